@@ -1,0 +1,34 @@
+// Holidays: fixed days of the year or days relative to Easter Sunday.
+//
+// Easter Sunday falls on 2024-03-31, 2025-04-20, 2026-04-05; an
+// "easter_relative" holiday with offset -2 falls on 2024-03-29.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "calendar/civil_time.h"
+#include "records/records.h"
+
+namespace capacity::calendar {
+
+// Holiday id to the last input element with that id.
+using HolidayTable = std::unordered_map<int64_t, records::Holiday>;
+
+HolidayTable buildHolidayTable(const std::vector<records::Holiday>& holidays);
+
+// Whether the local calendar date of `date` is the holiday date of at least
+// one listed id that the table holds.
+bool isHolidayDate(const Instant& date, const std::vector<int64_t>& holidayIds,
+                   const HolidayTable& holidayData);
+
+// 00:00 UTC (zone nullptr) of Easter Sunday of the year (anonymous Gregorian computus).
+Instant calculateEaster(int64_t year);
+
+bool isLeapYear(int64_t year);
+
+// Compares the calendar dates of a and b, each read in its own zone.
+bool isSameDay(const Instant& a, const Instant& b);
+
+}  // namespace capacity::calendar

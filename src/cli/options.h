@@ -1,0 +1,34 @@
+// The command line: -run-id and -reserve-pct, with one or two leading
+// hyphens, the value after '=' or in the next argument.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace capacity::cli {
+
+struct Options {
+  std::string runId = "capacity";
+  double reserveTarget = 0.1;
+};
+
+enum class ParseStatus {
+  Run,    // options accepted
+  Help,   // -h / -help: usage listing to standard error, exit 0
+  Error,  // message line then usage listing to standard error, exit 2
+};
+
+struct ParseResult {
+  ParseStatus status = ParseStatus::Run;
+  Options options;
+  std::string message;  // the error line without its line feed (Error only)
+};
+
+// args excludes the program name.
+ParseResult parseOptions(const std::vector<std::string_view>& args);
+
+// "Usage of NAME:" and the two options with their usage texts and defaults.
+std::string usageListing(std::string_view programName);
+
+}  // namespace capacity::cli

@@ -1,0 +1,129 @@
+#include "cli/run.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assessment/capacity.h"
+#include "assessment/demand.h"
+#include "assessment/rollup.h"
+#include "calendar/civil_time.h"
+#include "calendar/holiday.h"
+#include "calendar/month.h"
+#include "calendar/zone.h"
+#include "cli/options.h"
+#include "records/json_reader.h"
+#include "records/json_writer.h"
+#include "records/records.h"
+
+namespace capacity::cli {
+
+namespace {
+
+// Writes all of text; on failure returns the errno of the failed write.
+int writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+void writeError(std::string_view text) { (void)writeAll(STDERR_FILENO, text); }
+
+// The report goes out whole or not at all; a failed write is reported, since
+// a caller must never mistake a missing or cut report for success. A reader
+// that has gone away still ends the process by SIGPIPE before we get here.
+int writeReport(const records::AssessResponse& report) {
+  const auto text = records::encodeReport(report);
+  if (!text) return 0;
+  if (const int err = writeAll(STDOUT_FILENO, *text)) {
+    writeError(std::string("cannot write report: ") + std::strerror(err) + "\n");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int runCapacityAnalysis(int argc, char** argv) {
+  const std::string_view program = argc > 0 && argv[0] ? argv[0] : "capacity_analysis";
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+  const ParseResult parsed = parseOptions(args);
+  if (parsed.status == ParseStatus::Help) {
+    writeError(usageListing(program));
+    return 0;
+  }
+  if (parsed.status == ParseStatus::Error) {
+    writeError(parsed.message + "\n" + usageListing(program));
+    return 2;
+  }
+  const Options& options = parsed.options;
+
+  records::InputEnvelope input;
+  if (records::decodeEnvelopeFromFd(STDIN_FILENO, input) == records::DecodeOutcome::Failed) {
+    return 2;
+  }
+  const records::Payload& payload = input.Payload;
+
+  const calendar::Zone berlin = calendar::loadBerlin();
+  const calendar::MonthWindow window =
+      calendar::monthWindow(payload.Year, payload.Month, berlin, calendar::now(berlin));
+
+  records::AssessResponse resp;
+  resp.RunId = options.runId;
+  calendar::Instant created = calendar::now(berlin);
+  created.zone = nullptr;  // the creation time is written in UTC
+  resp.CreatedAtISO = calendar::rfc3339(created);
+  resp.Window = {calendar::rfc3339(window.start), calendar::rfc3339(window.end)};
+  resp.ReserveTargetPct = options.reserveTarget;
+  resp.Assumptions.assign(std::begin(records::kFixedAssumptions),
+                          std::end(records::kFixedAssumptions));
+
+  const std::vector<calendar::Instant> weekStarts = calendar::weekStarts(window);
+  std::vector<std::string> weekKeys;
+  weekKeys.reserve(weekStarts.size());
+  for (const calendar::Instant& ws : weekStarts) weekKeys.push_back(calendar::dateText(ws));
+
+  const calendar::HolidayTable holidayData = calendar::buildHolidayTable(payload.Holidays);
+
+  assessment::Demand demand = assessment::accumulateDemand(payload.ShiftTemplates, holidayData,
+                                                           window, weekStarts, berlin);
+  if (!demand.issues.empty()) {
+    resp.Assumptions.push_back(records::kDataIssuesHeading);
+    resp.Assumptions.insert(resp.Assumptions.end(),
+                            std::make_move_iterator(demand.issues.begin()),
+                            std::make_move_iterator(demand.issues.end()));
+    demand.issues.clear();
+  }
+
+  std::vector<assessment::Emp> emps;
+  emps.reserve(payload.Users.size());
+  for (const records::User& user : payload.Users) emps.push_back(assessment::makeEmp(user));
+  const std::vector<int64_t> roleList = assessment::rolesFromMap(demand);
+
+  if (roleList.empty()) {
+    resp.Overall = {1, 1, 1, 1};
+    return writeReport(resp);
+  }
+
+  const assessment::Capacity cap =
+      assessment::distributeCapacity(emps, roleList, weekKeys.size());
+  resp.Weeks = assessment::weekRollups(demand, roleList, cap, weekKeys, berlin);
+  resp.Roles = assessment::roleAssessments(demand, roleList, cap);
+  resp.Overall = assessment::overallValues(demand.totalReq, demand.totalNice, cap.totalCap,
+                                           options.reserveTarget);
+  return writeReport(resp);
+}
+
+}  // namespace capacity::cli

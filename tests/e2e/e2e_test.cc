@@ -1,0 +1,176 @@
+// The tool as its callers see it: each case under tests/e2e/cases is NAME.in
+// (stdin), optional NAME.args (one argument per line), and the expected
+// NAME.out, NAME.err and NAME.status. The report's createdAtISO is masked.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "process.h"
+
+namespace capacity::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCasesDir = std::string(CAPACITY_SOURCE_DIR) + "/tests/e2e/cases";
+const std::string kExamplesDir = std::string(CAPACITY_SOURCE_DIR) + "/examples";
+
+std::vector<std::string> caseNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(kCasesDir)) {
+    if (entry.path().extension() == ".in") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class CaseFiles : public testing::TestWithParam<std::string> {};
+
+TEST_P(CaseFiles, StdoutStderrAndStatusMatchExactly) {
+  const std::string base = kCasesDir + "/" + GetParam();
+  RunOptions options;
+  options.input = readFile(base + ".in");
+  if (const auto args = readFileIfExists(base + ".args")) options.args = splitLines(*args);
+  const RunResult r = runTool(options);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(std::to_string(r.status) + "\n", readFile(base + ".status"));
+  EXPECT_EQ(maskCreatedAt(r.out), maskCreatedAt(readFile(base + ".out")));
+  EXPECT_EQ(r.err, readFile(base + ".err"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CaseFiles, testing::ValuesIn(caseNames()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace_if(name.begin(), name.end(),
+                                           [](char c) { return !std::isalnum(c); }, '_');
+                           return name;
+                         });
+
+// Every shipped example comes with its report, so the examples never rot.
+std::vector<std::string> exampleNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(kExamplesDir)) {
+    const std::string file = entry.path().filename().string();
+    const std::string suffix = ".report.json";
+    if (file.size() > suffix.size() && file.ends_with(suffix)) {
+      names.push_back(file.substr(0, file.size() - suffix.size()));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Examples : public testing::TestWithParam<std::string> {};
+
+TEST_P(Examples, ReportMatchesTheShippedOne) {
+  RunOptions options;
+  options.input = readFile(kExamplesDir + "/" + GetParam() + ".json");
+  const RunResult r = runTool(options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(maskCreatedAt(r.out),
+            maskCreatedAt(readFile(kExamplesDir + "/" + GetParam() + ".report.json")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, Examples, testing::ValuesIn(exampleNames()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace_if(name.begin(), name.end(),
+                                           [](char c) { return !std::isalnum(c); }, '_');
+                           return name;
+                         });
+
+// --- Behaviour that needs more than bytes in and bytes out ---------------
+
+TEST(Process, StopsReadingOnceTheFirstValueIsComplete) {
+  for (const char* doc : {"{}", "null", "{\"payload\":{\"year\":2024,\"month\":5}} trailing"}) {
+    RunOptions options;
+    options.input = doc;
+    options.keepStdinOpen = true;  // a writer that never closes its end
+    const RunResult r = runTool(options);
+    EXPECT_EQ(r.signal, 0) << doc;
+    EXPECT_EQ(r.status, 0) << doc;
+    EXPECT_NE(r.out.find("\"roles\":[]"), std::string::npos) << doc;
+  }
+}
+
+TEST(Process, HelpAndOptionErrorsDoNotReadStandardInput) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"-h"}, {"--help"}, {"-x"}, {"-reserve-pct", "abc"}}) {
+    RunOptions options;
+    options.args = args;
+    options.keepStdinOpen = true;
+    const RunResult r = runTool(options);
+    EXPECT_EQ(r.signal, 0) << args[0];
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_NE(r.err.find("Usage of capacity_analysis:"), std::string::npos) << args[0];
+  }
+}
+
+TEST(Process, UnwritableStdoutIsReportedWithStatus1) {
+  struct Case {
+    StdoutMode mode;
+    const char* err;
+  } cases[] = {
+      {StdoutMode::DevFull, "cannot write report: No space left on device\n"},
+      {StdoutMode::Closed, "cannot write report: Bad file descriptor\n"},
+  };
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.input = "{}";
+    options.stdoutMode = c.mode;
+    const RunResult r = runTool(options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(Process, ReaderThatHasGoneEndsTheProcessBySigpipe) {
+  RunOptions options;
+  options.input = "{}";
+  options.stdoutMode = StdoutMode::PipeReaderGone;
+  const RunResult r = runTool(options);
+  EXPECT_EQ(r.signal, SIGPIPE);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(Process, EmptyInputCoversTheCurrentMonthInBerlin) {
+  const RunResult r = runTool({});
+  ASSERT_EQ(r.status, 0);
+  // The month of the Berlin clock, read by the C library for comparison.
+  const std::time_t now = std::time(nullptr);
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  std::tm local{};
+  localtime_r(&now, &local);
+  char expected[32];
+  std::strftime(expected, sizeof expected, "\"startISO\":\"%Y-%m-01T00:00:00", &local);
+  const std::string report = r.out;
+  // The clock may turn to a new month between the two readings; then retry once.
+  if (report.find(expected) == std::string::npos) {
+    const RunResult again = runTool({});
+    EXPECT_NE(again.out.find(expected), std::string::npos) << again.out;
+  }
+  const std::regex shape(
+      "\\{\"runId\":\"capacity\",\"createdAtISO\":\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\","
+      "\"window\":\\{\"startISO\":\"[^\"]+\",\"endISO\":\"[^\"]+T23:59:59[+]0[12]:00\"\\},"
+      "\"reserveTargetPct\":0.1,\"overall\":\\{\"requiredCoveragePct\":1,\"niceCoveragePct\":1,"
+      "\"reserveCoveragePct\":1,\"progressScore\":1\\},\"roles\":\\[\\],\"weeks\":\\[\\],"
+      "\"assumptions\":\\[(\"[^\"]+\",){6}\"[^\"]+\"\\]\\}\n");
+  EXPECT_TRUE(std::regex_match(report, shape)) << report;
+}
+
+}  // namespace
+}  // namespace capacity::e2e
