@@ -83,7 +83,12 @@ Zone loadBerlin();
 // The period that contains the instant unixSec. Instants before the first
 // change take the file's first time type (in Europe/Berlin local mean time,
 // +00:53:28); instants after the last change follow the footer rule when the
-// file has one.
+// file has one. Bounds are the change instants themselves (the first period
+// of the footer rule starts at the last listed change); two neighbouring
+// periods may share an offset where the file lists a change of name only.
+// No allocation; O(log n) in the listed changes, constant time in the rule;
+// defined for every int64 instant (far-off change instants clamp to the
+// int64 range).
 ZonePeriod lookupPeriod(const Zone& zone, int64_t unixSec);
 
 }  // namespace capacity::calendar

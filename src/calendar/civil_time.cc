@@ -1,0 +1,273 @@
+// The local-time construction, the reading of calendar fields and the text
+// forms of an instant.
+//
+// Every field passed in may be any 64-bit value (a year comes straight from
+// the input document). Where a sum or product can leave the 64-bit range it
+// is computed in wrapping arithmetic, so an absurd year gives some fixed
+// instant instead of undefined behaviour; for every year a calendar can
+// sensibly show the results are exact.
+#include "calendar/civil_time.h"
+
+#include <chrono>
+
+#include "common/arith.h"
+
+namespace capacity::calendar {
+namespace {
+
+constexpr int64_t kNanosPerSecond = 1000000000;
+constexpr int64_t kSecondsPerDay = 86400;
+
+// Days from 1970-01-01 to day 1 of (year, month), month 1..12, in the
+// proleptic Gregorian calendar. The year is counted from March so that the
+// leap day is the last day of the counted year; a 400-year era has exactly
+// 146097 days. Valid for every int64 year (wrapping once the day count
+// itself cannot be represented).
+int64_t daysToMonthStart(int64_t year, int64_t month) {
+  const int64_t y = month <= 2 ? wrapSub(year, 1) : year;
+  const int64_t era = floorDiv(y, 400);
+  const int64_t yoe = floorMod(y, 400);                      // 0..399
+  const int64_t mp = month > 2 ? month - 3 : month + 9;      // March = 0
+  const int64_t doy = (153 * mp + 2) / 5;                    // days before the month
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;  // 0..146096
+  return wrapAdd(wrapMul(era, 146097), doe - 719468);
+}
+
+struct CivilDate {
+  int64_t year;
+  int month;
+  int day;
+};
+
+// The inverse of daysToMonthStart plus day: the date of a day count. The day
+// count of any int64 second count divided by 86400 is small enough that no
+// step here overflows.
+CivilDate civilFromDays(int64_t days) {
+  const int64_t z = days + 719468;
+  const int64_t era = floorDiv(z, 146097);
+  const int64_t doe = z - era * 146097;                                       // 0..146096
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // 0..399
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // 0..365
+  const int64_t mp = (5 * doy + 2) / 153;                                     // March = 0
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  return CivilDate{year, month, day};
+}
+
+int64_t offsetAt(const Zone* zone, int64_t unixSec) {
+  if (zone == nullptr) return 0;
+  return lookupPeriod(*zone, unixSec).offset;
+}
+
+// Appends the decimal digits of v, zero-padded to at least `width` digits.
+void appendPadded(std::string& out, uint64_t v, int width) {
+  char buf[24];
+  int n = 0;
+  do {
+    buf[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (n < width) buf[n++] = '0';
+  while (n > 0) out.push_back(buf[--n]);
+}
+
+// The date part of the text: year (a sign when negative, at least four
+// digits), month and day.
+void appendDate(std::string& out, const CivilFields& f) {
+  uint64_t year = static_cast<uint64_t>(f.year);
+  if (f.year < 0) {
+    out.push_back('-');
+    year = 0 - year;  // magnitude, also for the smallest int64
+  }
+  appendPadded(out, year, 4);
+  out.push_back('-');
+  appendPadded(out, static_cast<uint64_t>(f.month), 2);
+  out.push_back('-');
+  appendPadded(out, static_cast<uint64_t>(f.day), 2);
+}
+
+bool isLeap(int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int daysInMonth(int64_t year, int64_t month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && isLeap(year)) return 29;
+  return kDays[month - 1];
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int64_t digitsValue(std::string_view s) {
+  int64_t v = 0;
+  for (char c : s) v = v * 10 + (c - '0');
+  return v;
+}
+
+// The construction itself; a null zone means UTC, where no offset is looked up.
+Instant makeLocalIn(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
+                    int64_t second, int64_t nsec, const Zone* zone) {
+  // Month into year: month 13 is January of the next year, 0 December of the
+  // previous one.
+  const int64_t m0 = wrapSub(month, 1);
+  year = wrapAdd(year, floorDiv(m0, 12));
+  month = floorMod(m0, 12) + 1;
+
+  // Carries from the small fields upward; floor division lets a negative
+  // field borrow from the next larger one.
+  second = wrapAdd(second, floorDiv(nsec, kNanosPerSecond));
+  nsec = floorMod(nsec, kNanosPerSecond);
+  minute = wrapAdd(minute, floorDiv(second, 60));
+  second = floorMod(second, 60);
+  hour = wrapAdd(hour, floorDiv(minute, 60));
+  minute = floorMod(minute, 60);
+  day = wrapAdd(day, floorDiv(hour, 24));
+  hour = floorMod(hour, 24);
+
+  // The day counts on or back from day 1 of the normalised month.
+  const int64_t days = wrapAdd(daysToMonthStart(year, month), wrapSub(day, 1));
+  const int64_t local =
+      wrapAdd(wrapMul(days, kSecondsPerDay), hour * 3600 + minute * 60 + second);
+
+  Instant result;
+  result.nsec = static_cast<int32_t>(nsec);
+  result.zone = zone;
+  result.sec = local;
+  if (zone == nullptr) return result;
+
+  // Offset resolution: try the offset of the period that holds the local
+  // reading taken as UTC; if the shifted instant leaves that period, the
+  // offset of the period it lands in decides, without a further test. In
+  // Europe/Berlin this reads every clock time of 02:00-02:59 on a changeover
+  // Sunday with +01:00.
+  const ZonePeriod p1 = lookupPeriod(*zone, local);
+  if (p1.offset == 0) return result;
+  const int64_t utc = wrapSub(local, p1.offset);
+  if (utc >= p1.start && utc < p1.end) {
+    result.sec = utc;
+    return result;
+  }
+  const int64_t o2 = lookupPeriod(*zone, utc).offset;
+  result.sec = wrapSub(local, o2);
+  return result;
+}
+
+}  // namespace
+
+Instant makeLocal(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
+                  int64_t second, int64_t nsec, const Zone& zone) {
+  return makeLocalIn(year, month, day, hour, minute, second, nsec, &zone);
+}
+
+Instant makeUtc(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
+                int64_t second, int64_t nsec) {
+  return makeLocalIn(year, month, day, hour, minute, second, nsec, nullptr);
+}
+
+CivilFields readFields(const Instant& t) {
+  const int64_t offset = offsetAt(t.zone, t.sec);
+  const int64_t local = wrapAdd(t.sec, offset);
+  const int64_t days = floorDiv(local, kSecondsPerDay);
+  const int64_t sod = floorMod(local, kSecondsPerDay);
+  const CivilDate date = civilFromDays(days);
+
+  CivilFields f;
+  f.year = date.year;
+  f.month = date.month;
+  f.day = date.day;
+  f.hour = static_cast<int>(sod / 3600);
+  f.minute = static_cast<int>(sod / 60 % 60);
+  f.second = static_cast<int>(sod % 60);
+  f.nsec = t.nsec;
+  f.weekday = static_cast<int>(floorMod(days + 4, 7));  // 1970-01-01 was a Thursday
+  f.offset = offset;
+  return f;
+}
+
+Instant addCalendar(const Instant& t, int64_t years, int64_t months, int64_t days) {
+  const CivilFields f = readFields(t);
+  return makeLocalIn(wrapAdd(f.year, years), wrapAdd(f.month, months), wrapAdd(f.day, days),
+                     f.hour, f.minute, f.second, f.nsec, t.zone);
+}
+
+Instant addDuration(const Instant& t, int64_t nanos) {
+  Instant r = t;
+  int64_t ns = static_cast<int64_t>(t.nsec) + floorMod(nanos, kNanosPerSecond);
+  int64_t sec = wrapAdd(t.sec, floorDiv(nanos, kNanosPerSecond));
+  if (ns >= kNanosPerSecond) {
+    ns -= kNanosPerSecond;
+    sec = wrapAdd(sec, 1);
+  }
+  r.sec = sec;
+  r.nsec = static_cast<int32_t>(ns);
+  return r;
+}
+
+int64_t elapsedNanos(const Instant& a, const Instant& b) {
+  const int64_t secs = wrapSub(b.sec, a.sec);
+  return wrapAdd(wrapMul(secs, kNanosPerSecond),
+                 static_cast<int64_t>(b.nsec) - static_cast<int64_t>(a.nsec));
+}
+
+bool isAfter(const Instant& a, const Instant& b) {
+  return a.sec > b.sec || (a.sec == b.sec && a.nsec > b.nsec);
+}
+
+bool isBefore(const Instant& a, const Instant& b) { return isAfter(b, a); }
+
+std::string rfc3339(const Instant& t) {
+  const CivilFields f = readFields(t);
+  std::string out;
+  out.reserve(32);
+  appendDate(out, f);
+  out.push_back('T');
+  appendPadded(out, static_cast<uint64_t>(f.hour), 2);
+  out.push_back(':');
+  appendPadded(out, static_cast<uint64_t>(f.minute), 2);
+  out.push_back(':');
+  appendPadded(out, static_cast<uint64_t>(f.second), 2);
+  if (f.offset == 0) {
+    out.push_back('Z');
+    return out;
+  }
+  // Offsets with seconds (local mean time) are cut toward zero to whole
+  // minutes; the sign follows the minutes that remain.
+  const int64_t minutes = f.offset / 60;
+  out.push_back(minutes < 0 ? '-' : '+');
+  const uint64_t mag = static_cast<uint64_t>(minutes < 0 ? -minutes : minutes);
+  appendPadded(out, mag / 60, 2);
+  out.push_back(':');
+  appendPadded(out, mag % 60, 2);
+  return out;
+}
+
+std::string dateText(const Instant& t) {
+  std::string out;
+  out.reserve(16);
+  appendDate(out, readFields(t));
+  return out;
+}
+
+std::optional<Instant> readDateText(std::string_view text, const Zone& zone) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (!isDigit(text[i])) return std::nullopt;
+  }
+  const int64_t year = digitsValue(text.substr(0, 4));
+  const int64_t month = digitsValue(text.substr(5, 2));
+  const int64_t day = digitsValue(text.substr(8, 2));
+  if (month < 1 || month > 12) return std::nullopt;
+  if (day < 1 || day > daysInMonth(year, month)) return std::nullopt;
+  return makeLocal(year, month, day, 0, 0, 0, 0, zone);
+}
+
+Instant now(const Zone& zone) {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+  Instant t;
+  t.sec = floorDiv(ns, kNanosPerSecond);
+  t.nsec = static_cast<int32_t>(floorMod(ns, kNanosPerSecond));
+  t.zone = &zone;
+  return t;
+}
+
+}  // namespace capacity::calendar

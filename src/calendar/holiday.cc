@@ -1,0 +1,76 @@
+// The holiday table and the question whether a day is one of a template's
+// holidays.
+#include "calendar/holiday.h"
+
+#include <string_view>
+
+namespace capacity::calendar {
+namespace {
+
+constexpr std::string_view kEasterRelative = "easter_relative";
+
+}  // namespace
+
+HolidayTable buildHolidayTable(const std::vector<records::Holiday>& holidays) {
+  HolidayTable table;
+  table.reserve(holidays.size());
+  // A later element with the same id replaces the whole earlier record.
+  for (const records::Holiday& h : holidays) table.insert_or_assign(h.ID, h);
+  return table;
+}
+
+bool isHolidayDate(const Instant& date, const std::vector<int64_t>& holidayIds,
+                   const HolidayTable& holidayData) {
+  if (holidayIds.empty() || holidayData.empty()) return false;
+  const int64_t year = readFields(date).year;
+  for (int64_t hid : holidayIds) {
+    const auto it = holidayData.find(hid);
+    if (it == holidayData.end()) continue;
+    const records::Holiday& h = it->second;
+    Instant holidayDate;
+    if (h.CalculationType == kEasterRelative) {
+      // Calendar days in UTC, so exactly EasterOffset times 24 hours.
+      holidayDate = addCalendar(calculateEaster(year), 0, 0, h.EasterOffset);
+    } else {
+      // 29 February belongs to leap years only; it is not moved to 1 March.
+      if (h.Month == 2 && h.Day == 29 && !isLeapYear(year)) continue;
+      holidayDate = makeUtc(year, h.Month, h.Day, 0, 0, 0, 0);
+    }
+    if (isSameDay(date, holidayDate)) return true;
+  }
+  return false;
+}
+
+Instant calculateEaster(int64_t year) {
+  // Anonymous Gregorian computus; / and % truncate toward zero. For years
+  // from 1 upward every operand is non-negative. The sums stay far inside
+  // the 64-bit range for every year, as b is year / 100.
+  const int64_t a = year % 19;
+  const int64_t b = year / 100;
+  const int64_t c = year % 100;
+  const int64_t d = b / 4;
+  const int64_t e = b % 4;
+  const int64_t f = (b + 8) / 25;
+  const int64_t g = (b - f + 1) / 3;
+  const int64_t h = (19 * a + b - d - g + 15) % 30;
+  const int64_t i = c / 4;
+  const int64_t k = c % 4;
+  const int64_t l = (32 + 2 * e + 2 * i - h - k) % 7;
+  const int64_t m = (a + 11 * h + 22 * l) / 451;
+  const int64_t n = h + l - 7 * m + 114;
+  return makeUtc(year, n / 31, n % 31 + 1, 0, 0, 0, 0);
+}
+
+bool isLeapYear(int64_t year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+bool isSameDay(const Instant& a, const Instant& b) {
+  // Each instant is read in its own zone: local midnight in the zone against
+  // 00:00 UTC of a holiday compares the two calendar dates.
+  const CivilFields fa = readFields(a);
+  const CivilFields fb = readFields(b);
+  return fa.year == fb.year && fa.month == fb.month && fa.day == fb.day;
+}
+
+}  // namespace capacity::calendar

@@ -1,0 +1,789 @@
+#include "calendar/zone.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace capacity::calendar {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+constexpr const char* kHostBerlin = "/usr/share/zoneinfo/Europe/Berlin";
+constexpr const char* kZic = "/usr/sbin/zic";
+
+// Unix seconds of a UTC date and clock time, by the standard calendar.
+int64_t utc(int y, unsigned mo, unsigned d, int h = 0, int mi = 0, int s = 0) {
+  using namespace std::chrono;
+  const sys_days day{year{y} / month{mo} / ::std::chrono::day{d}};
+  return day.time_since_epoch().count() * 86400LL + h * 3600LL + mi * 60LL + s;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// A fresh directory for one test, removed when the test ends.
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "zone_test_XXXXXX").string();
+    char* made = mkdtemp(tmpl.data());
+    if (made != nullptr) path = made;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
+// The EU rules as Germany has followed them since 1981, in zic's source
+// form; compiled slim, the file lists the changes up to 1996 and leaves every
+// later one to its footer rule.
+constexpr const char* kBerlinSource =
+    "Rule EU 1981 max - Mar lastSun 1:00u 1:00 S\n"
+    "Rule EU 1981 1995 - Sep lastSun 1:00u 0 -\n"
+    "Rule EU 1996 max - Oct lastSun 1:00u 0 -\n"
+    "Zone Europe/Berlin 0:53:28 - LMT 1893 Apr\n"
+    "  1:00 - CET 1980\n"
+    "  1:00 EU CE%sT\n";
+
+// Compiles kBerlinSource with `zic -b slim` into dir/Europe/Berlin.
+bool compileSlimBerlin(const fs::path& dir) {
+  const fs::path source = dir / "berlin.zi";
+  writeFile(source, kBerlinSource);
+  const std::string cmd = std::string(kZic) + " -b slim -d '" + (dir / "zones").string() + "' '" +
+                          source.string() + "' >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0 && fs::exists(dir / "zones/Europe/Berlin");
+}
+
+// Checks what every parsed zone must satisfy and what every lookup must give.
+void expectSoundZone(const Zone& z) {
+  ASSERT_FALSE(z.offsets.empty());
+  ASSERT_EQ(z.changeTimes.size(), z.changeTypes.size());
+  for (size_t i = 1; i < z.changeTimes.size(); ++i) {
+    ASSERT_LT(z.changeTimes[i - 1], z.changeTimes[i]);
+  }
+  for (uint8_t t : z.changeTypes) ASSERT_LT(t, z.offsets.size());
+  for (int64_t o : z.offsets) ASSERT_LT(o < 0 ? -o : o, 26 * 3600);
+  for (int64_t t : {kMin, int64_t{-1} << 40, int64_t{0}, utc(2024, 6, 1), int64_t{1} << 40, kMax}) {
+    const ZonePeriod p = lookupPeriod(z, t);
+    ASSERT_LE(p.start, t);
+    ASSERT_TRUE(t < p.end || p.end == kMax) << t;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Building zone files byte by byte
+
+struct TypeRec {
+  int32_t utoff;
+  uint8_t isdst;
+  uint8_t desig;
+};
+
+struct Block {
+  std::vector<int64_t> times;
+  std::vector<uint8_t> types;
+  std::vector<TypeRec> recs;
+  std::string chars;
+  std::vector<std::pair<int64_t, int32_t>> leaps;
+  uint32_t isstdcnt = 0;
+  uint32_t isutcnt = 0;
+};
+
+void putBE(std::string& out, uint64_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+std::string encodeBlock(char version, const Block& b, int timeSize) {
+  std::string out = "TZif";
+  out.push_back(version);
+  out.append(15, '\0');
+  putBE(out, b.isutcnt, 4);
+  putBE(out, b.isstdcnt, 4);
+  putBE(out, b.leaps.size(), 4);
+  putBE(out, b.times.size(), 4);
+  putBE(out, b.recs.size(), 4);
+  putBE(out, b.chars.size(), 4);
+  for (int64_t t : b.times) putBE(out, static_cast<uint64_t>(t), timeSize);
+  for (uint8_t t : b.types) out.push_back(static_cast<char>(t));
+  for (const TypeRec& r : b.recs) {
+    putBE(out, static_cast<uint32_t>(r.utoff), 4);
+    out.push_back(static_cast<char>(r.isdst));
+    out.push_back(static_cast<char>(r.desig));
+  }
+  out += b.chars;
+  for (const auto& [t, corr] : b.leaps) {
+    putBE(out, static_cast<uint64_t>(t), timeSize);
+    putBE(out, static_cast<uint32_t>(corr), 4);
+  }
+  out.append(b.isstdcnt, '\0');
+  out.append(b.isutcnt, '\1');
+  return out;
+}
+
+// Berlin in miniature: local mean time, then CET and CEST changes of 2023
+// and 2024. Local mean time ends in 1902 here (really 1893), so that every
+// change also fits the 32-bit times of a version 1 file.
+Block miniBerlin() {
+  Block b;
+  b.times = {utc(1902, 1, 1), utc(2023, 3, 26, 1), utc(2023, 10, 29, 1),
+             utc(2024, 3, 31, 1), utc(2024, 10, 27, 1)};
+  b.types = {1, 2, 1, 2, 1};
+  b.recs = {{3208, 0, 0}, {3600, 0, 4}, {7200, 1, 8}};
+  b.chars = std::string("LMT\0CET\0CEST\0", 13);
+  return b;
+}
+
+// The 32-bit block that a slim file carries for old readers.
+Block slimV1() {
+  Block b;
+  b.recs = {{0, 0, 0}};
+  b.chars = std::string(1, '\0');
+  return b;
+}
+
+std::string encodeV1(const Block& b) { return encodeBlock('\0', b, 4); }
+
+std::string encodeV2(char version, const Block& v1, const Block& v2, const std::string& footer) {
+  return encodeBlock(version, v1, 4) + encodeBlock(version, v2, 8) + "\n" + footer + "\n";
+}
+
+std::string validV2() { return encodeV2('2', slimV1(), miniBerlin(), "CET-1CEST,M3.5.0,M10.5.0/3"); }
+
+// ---------------------------------------------------------------------------
+// The host's Europe/Berlin
+
+class HostBerlin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kHostBerlin)) GTEST_SKIP() << "no " << kHostBerlin << " on this host";
+    auto z = parseZoneFile(readFile(kHostBerlin), "Europe/Berlin");
+    ASSERT_TRUE(z.has_value());
+    zone = *z;
+  }
+  Zone zone;
+};
+
+struct PeriodCase {
+  const char* what;
+  int64_t at;
+  int64_t offset;
+  int64_t start;
+  int64_t end;
+};
+
+TEST_F(HostBerlin, PeriodsAroundTheChangesOf2024AndBeforeStandardTime) {
+  const int64_t firstChange = utc(1893, 3, 31, 23, 6, 32);  // 1893-04-01 00:00 local mean time
+  const PeriodCase cases[] = {
+      {"local mean time in 1800", utc(1800, 1, 1), 3208, kMin, firstChange},
+      {"last second of local mean time", firstChange - 1, 3208, kMin, firstChange},
+      {"earliest instant", kMin, 3208, kMin, firstChange},
+      {"winter 2023/24", utc(2024, 1, 15), 3600, utc(2023, 10, 29, 1), utc(2024, 3, 31, 1)},
+      {"just before spring 2024", utc(2024, 3, 31, 0, 59, 59), 3600, utc(2023, 10, 29, 1),
+       utc(2024, 3, 31, 1)},
+      {"spring change 2024", utc(2024, 3, 31, 1), 7200, utc(2024, 3, 31, 1), utc(2024, 10, 27, 1)},
+      {"just before autumn 2024", utc(2024, 10, 27, 0, 59, 59), 7200, utc(2024, 3, 31, 1),
+       utc(2024, 10, 27, 1)},
+      {"autumn change 2024", utc(2024, 10, 27, 1), 3600, utc(2024, 10, 27, 1), utc(2025, 3, 30, 1)},
+  };
+  for (const auto& c : cases) {
+    const ZonePeriod p = lookupPeriod(zone, c.at);
+    EXPECT_EQ(p.offset, c.offset) << c.what;
+    EXPECT_EQ(p.start, c.start) << c.what;
+    EXPECT_EQ(p.end, c.end) << c.what;
+  }
+}
+
+TEST_F(HostBerlin, FooterRuleCarriesOnAfterTheListedChanges) {
+  ASSERT_TRUE(zone.footer.has_value());
+  EXPECT_EQ(zone.footer->stdOffset, 3600);
+  EXPECT_EQ(zone.footer->dstOffset, 7200);
+  // Year 2500: summer time from Sunday 28 March to Sunday 31 October.
+  const PeriodCase cases[] = {
+      {"new year 2500", utc(2500, 1, 1), 3600, utc(2499, 10, 25, 1), utc(2500, 3, 28, 1)},
+      {"summer 2500", utc(2500, 7, 1), 7200, utc(2500, 3, 28, 1), utc(2500, 10, 31, 1)},
+      {"autumn change 2500", utc(2500, 10, 31, 1), 3600, utc(2500, 10, 31, 1), utc(2501, 3, 27, 1)},
+  };
+  for (const auto& c : cases) {
+    const ZonePeriod p = lookupPeriod(zone, c.at);
+    EXPECT_EQ(p.offset, c.offset) << c.what;
+    EXPECT_EQ(p.start, c.start) << c.what;
+    EXPECT_EQ(p.end, c.end) << c.what;
+  }
+}
+
+TEST_F(HostBerlin, DoubleSummerTimeOf1945) {
+  const ZonePeriod p = lookupPeriod(zone, utc(1945, 6, 15));
+  EXPECT_EQ(p.offset, 3 * 3600);
+  EXPECT_LT(p.start, utc(1945, 6, 15));
+  EXPECT_GT(p.end, utc(1945, 6, 15));
+}
+
+// ---------------------------------------------------------------------------
+// A slim file compiled at test time: 2024 and 2500 come from the footer rule
+
+class SlimBerlin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(kZic, X_OK) != 0) GTEST_SKIP() << "no " << kZic << " on this host";
+    ASSERT_FALSE(dir.path.empty());
+    ASSERT_TRUE(compileSlimBerlin(dir.path));
+    auto z = parseZoneFile(readFile((dir.path / "zones/Europe/Berlin").string()), "Europe/Berlin");
+    ASSERT_TRUE(z.has_value());
+    zone = *z;
+  }
+  TempDir dir;
+  Zone zone;
+};
+
+TEST_F(SlimBerlin, ListsNoChangeAfter1996AndCarriesTheEuRule) {
+  ASSERT_FALSE(zone.changeTimes.empty());
+  EXPECT_LT(zone.changeTimes.back(), utc(1997, 1, 1));
+  ASSERT_TRUE(zone.footer.has_value());
+  const FooterRule& f = *zone.footer;
+  EXPECT_EQ(f.stdOffset, 3600);
+  EXPECT_TRUE(f.hasDst);
+  EXPECT_EQ(f.dstOffset, 7200);
+  EXPECT_EQ(f.dstStart.kind, RuleDate::MonthWeekDay);
+  EXPECT_EQ(f.dstStart.month, 3);
+  EXPECT_EQ(f.dstStart.week, 5);
+  EXPECT_EQ(f.dstStart.day, 0);
+  EXPECT_EQ(f.dstStart.time, 2 * 3600);
+  EXPECT_EQ(f.dstEnd.month, 10);
+  EXPECT_EQ(f.dstEnd.time, 3 * 3600);
+}
+
+TEST_F(SlimBerlin, PeriodsOf2024And2500FromTheFooter) {
+  const PeriodCase cases[] = {
+      {"local mean time", utc(1890, 1, 1), 3208, kMin, utc(1893, 3, 31, 23, 6, 32)},
+      {"winter 2023/24", utc(2024, 1, 15), 3600, utc(2023, 10, 29, 1), utc(2024, 3, 31, 1)},
+      {"just before spring 2024", utc(2024, 3, 31, 0, 59, 59), 3600, utc(2023, 10, 29, 1),
+       utc(2024, 3, 31, 1)},
+      {"spring change 2024", utc(2024, 3, 31, 1), 7200, utc(2024, 3, 31, 1), utc(2024, 10, 27, 1)},
+      {"just before autumn 2024", utc(2024, 10, 27, 0, 59, 59), 7200, utc(2024, 3, 31, 1),
+       utc(2024, 10, 27, 1)},
+      {"autumn change 2024", utc(2024, 10, 27, 1), 3600, utc(2024, 10, 27, 1), utc(2025, 3, 30, 1)},
+      {"new year 2500", utc(2500, 1, 1), 3600, utc(2499, 10, 25, 1), utc(2500, 3, 28, 1)},
+      {"summer 2500", utc(2500, 7, 1), 7200, utc(2500, 3, 28, 1), utc(2500, 10, 31, 1)},
+      // The last listed change (autumn 1996) opens the first footer period.
+      {"winter 1996/97", utc(1996, 12, 1), 3600, utc(1996, 10, 27, 1), utc(1997, 3, 30, 1)},
+  };
+  for (const auto& c : cases) {
+    const ZonePeriod p = lookupPeriod(zone, c.at);
+    EXPECT_EQ(p.offset, c.offset) << c.what;
+    EXPECT_EQ(p.start, c.start) << c.what;
+    EXPECT_EQ(p.end, c.end) << c.what;
+  }
+}
+
+TEST_F(SlimBerlin, FooterAgreesWithEveryChangeTheHostFileLists) {
+  if (!fs::exists(kHostBerlin)) GTEST_SKIP() << "no " << kHostBerlin << " on this host";
+  auto fat = parseZoneFile(readFile(kHostBerlin), "Europe/Berlin");
+  ASSERT_TRUE(fat.has_value());
+  int compared = 0;
+  for (int64_t change : fat->changeTimes) {
+    if (change < utc(1997, 1, 1)) continue;
+    const ZonePeriod before = lookupPeriod(zone, change - 1);
+    const ZonePeriod after = lookupPeriod(zone, change);
+    EXPECT_EQ(before.end, change);
+    EXPECT_EQ(after.start, change);
+    EXPECT_EQ(before.offset, lookupPeriod(*fat, change - 1).offset) << change;
+    EXPECT_EQ(after.offset, lookupPeriod(*fat, change).offset) << change;
+    EXPECT_EQ(after.end, lookupPeriod(*fat, change).end) << change;
+    ++compared;
+  }
+  EXPECT_GE(compared, 80);  // 1997 to 2037, two changes a year
+}
+
+// Walking from period to period: each period begins where the last one
+// ended, holds its offset throughout, and the offsets alternate.
+TEST_F(SlimBerlin, PeriodsTileTheTimeLineFrom1893To2600) {
+  int64_t t = lookupPeriod(zone, utc(1980, 1, 1)).start;  // CET since April 1893
+  ASSERT_EQ(t, utc(1893, 3, 31, 23, 6, 32));
+  int64_t previousOffset = lookupPeriod(zone, t - 1).offset;
+  int periods = 0;
+  while (t < utc(2600, 1, 1)) {
+    const ZonePeriod p = lookupPeriod(zone, t);
+    ASSERT_EQ(p.start, t);
+    ASSERT_GT(p.end, t);
+    ASSERT_NE(p.offset, previousOffset) << t;
+    ASSERT_EQ(lookupPeriod(zone, p.end - 1).offset, p.offset);
+    ASSERT_EQ(lookupPeriod(zone, (p.start + p.end) / 2).start, p.start);
+    previousOffset = p.offset;
+    t = p.end;
+    ++periods;
+  }
+  // CET until 1981, then summer and winter for each year up to 2599.
+  EXPECT_EQ(periods, 1 + 2 * (2599 - 1981 + 1));
+}
+
+// ---------------------------------------------------------------------------
+// Footer rules
+
+struct FooterCase {
+  const char* text;
+  int64_t stdOffset;
+  bool hasDst;
+  int64_t dstOffset;
+  RuleDate start;
+  RuleDate end;
+};
+
+RuleDate mwd(int m, int w, int d, int64_t time = 7200) {
+  return {RuleDate::MonthWeekDay, d, w, m, time};
+}
+RuleDate julian(int n, int64_t time = 7200) { return {RuleDate::JulianNoLeap, n, 0, 0, time}; }
+RuleDate zeroBased(int n, int64_t time = 7200) { return {RuleDate::ZeroBasedDay, n, 0, 0, time}; }
+
+TEST(FooterRule, ReadsTheFormsThatZoneFilesCarry) {
+  const FooterCase cases[] = {
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 3600, true, 7200, mwd(3, 5, 0), mwd(10, 5, 0, 10800)},
+      {"EST5EDT,M3.2.0,M11.1.0", -18000, true, -14400, mwd(3, 2, 0), mwd(11, 1, 0)},
+      {"<+03>-3", 10800, false, 0, {}, {}},
+      {"UTC0", 0, false, 0, {}, {}},
+      {"<-03>+3", -10800, false, 0, {}, {}},
+      {"IST-5:30", 19800, false, 0, {}, {}},
+      {"XXX-0:53:28", 3208, false, 0, {}, {}},
+      {"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", 37800, true, 39600, mwd(10, 1, 0),
+       mwd(4, 1, 0)},
+      {"NZST-12NZDT,M9.5.0,M4.1.0/3", 43200, true, 46800, mwd(9, 5, 0), mwd(4, 1, 0, 10800)},
+      {"<-02>2<-01>,M3.5.0/-1,M10.5.0/0", -7200, true, -3600, mwd(3, 5, 0, -3600),
+       mwd(10, 5, 0, 0)},
+      {"IST-2IDT,M3.4.4/26,M10.5.0", 7200, true, 10800, mwd(3, 4, 4, 26 * 3600), mwd(10, 5, 0)},
+      {"EST5EDT,0/0,J365/25", -18000, true, -14400, zeroBased(0, 0), julian(365, 25 * 3600)},
+      {"AAA0BBB,J60/0,59/+0:30", 0, true, 3600, julian(60, 0), zeroBased(59, 1800)},
+      {"AAA0BBB,J1/167,365/-167:59:59", 0, true, 3600, julian(1, 167 * 3600),
+       zeroBased(365, -(167 * 3600 + 59 * 60 + 59))},
+      {"AAA24BBB-24:59:59,M1.1.6,M12.5.6", -86400, true, 89999, mwd(1, 1, 6), mwd(12, 5, 6)},
+  };
+  for (const auto& c : cases) {
+    auto r = parseFooterRule(c.text);
+    ASSERT_TRUE(r.has_value()) << c.text;
+    EXPECT_EQ(r->stdOffset, c.stdOffset) << c.text;
+    EXPECT_EQ(r->hasDst, c.hasDst) << c.text;
+    if (!c.hasDst) continue;
+    EXPECT_EQ(r->dstOffset, c.dstOffset) << c.text;
+    for (const auto& [got, want] : {std::pair{r->dstStart, c.start}, std::pair{r->dstEnd, c.end}}) {
+      EXPECT_EQ(got.kind, want.kind) << c.text;
+      EXPECT_EQ(got.day, want.day) << c.text;
+      EXPECT_EQ(got.week, want.week) << c.text;
+      EXPECT_EQ(got.month, want.month) << c.text;
+      EXPECT_EQ(got.time, want.time) << c.text;
+    }
+  }
+}
+
+TEST(FooterRule, RefusesWhatIsNotATzString) {
+  const char* bad[] = {
+      "",                                 // nothing
+      "CE-1",                             // name too short
+      "<CE>-1",                           // quoted name too short
+      "<C_T>-1",                          // character not allowed in <...>
+      "<CET-1",                           // unclosed <
+      "CET",                              // no offset
+      "CET-",                             // sign without hours
+      "CET25",                            // hours beyond 24
+      "CET-1:60",                         // minutes beyond 59
+      "CET-1:30:60",                      // seconds beyond 59
+      "CET-001",                          // three-digit offset hours
+      "CET-1CEST",                        // summer time without rules
+      "CET-1CEST,M3.5.0",                 // one rule only
+      "CET-1CEST,M3.5.0,",                // empty second rule
+      "CET-1CEST,M0.5.0,M10.5.0",         // month 0
+      "CET-1CEST,M13.5.0,M10.5.0",        // month 13
+      "CET-1CEST,M3.0.0,M10.5.0",         // week 0
+      "CET-1CEST,M3.6.0,M10.5.0",         // week 6
+      "CET-1CEST,M3.5.7,M10.5.0",         // weekday 7
+      "CET-1CEST,M3.5,M10.5.0",           // weekday missing
+      "CET-1CEST,J0,J365",                // Julian day 0
+      "CET-1CEST,J366,J365",              // Julian day 366
+      "CET-1CEST,366,365",                // zero-based day 366
+      "CET-1CEST,M3.5.0/168,M10.5.0",     // rule time beyond 167 hours
+      "CET-1CEST,M3.5.0/,M10.5.0",        // empty rule time
+      "CET-1CEST,M3.5.0,M10.5.0/3x",      // trailing junk
+      "CET-1CEST,M3.5.0,M10.5.0,M11.1.0", // three rules
+      "CET-1 CEST,M3.5.0,M10.5.0",        // space
+      "CET-1CEST-,M3.5.0,M10.5.0",        // summer offset sign without hours
+  };
+  for (const char* text : bad) EXPECT_FALSE(parseFooterRule(text).has_value()) << text;
+}
+
+// Zones with a footer rule only, so that the rule alone answers.
+Zone footerZone(const char* rule) {
+  Zone z;
+  z.name = "Test";
+  auto r = parseFooterRule(rule);
+  EXPECT_TRUE(r.has_value()) << rule;
+  z.offsets = {r ? r->stdOffset : 0};
+  z.footer = r;
+  return z;
+}
+
+struct RuleCase {
+  const char* rule;
+  const char* what;
+  int64_t at;
+  int64_t offset;
+  int64_t start;
+  int64_t end;
+};
+
+TEST(FooterLookup, PeriodsOfRulesFromBothHemispheresAndOddDates) {
+  const RuleCase cases[] = {
+      // New Zealand: summer from the last Sunday of September to the first
+      // Sunday of April, spanning the new year.
+      {"NZST-12NZDT,M9.5.0,M4.1.0/3", "southern summer", utc(2024, 1, 15), 46800,
+       utc(2023, 9, 23, 14), utc(2024, 4, 6, 14)},
+      {"NZST-12NZDT,M9.5.0,M4.1.0/3", "southern winter", utc(2024, 6, 1), 43200,
+       utc(2024, 4, 6, 14), utc(2024, 9, 28, 14)},
+      {"NZST-12NZDT,M9.5.0,M4.1.0/3", "southern change", utc(2024, 9, 28, 14), 46800,
+       utc(2024, 9, 28, 14), utc(2025, 4, 5, 14)},
+      // Israel: the Friday before the last Sunday of March, written as the
+      // fourth Thursday at 26:00.
+      {"IST-2IDT,M3.4.4/26,M10.5.0", "time past midnight", utc(2024, 6, 1), 10800,
+       utc(2024, 3, 29, 0), utc(2024, 10, 26, 23)},
+      // Greenland: a change at -1:00, that is 23:00 on the Saturday.
+      {"<-02>2<-01>,M3.5.0/-1,M10.5.0/0", "negative time", utc(2024, 6, 1), -3600,
+       utc(2024, 3, 31, 1), utc(2024, 10, 27, 1)},
+      // Julian day 60 is always 1 March; zero-based day 59 is 29 February in
+      // a leap year and 1 March otherwise.
+      {"AAA0BBB,J60/0,59/0", "leap day", utc(2024, 2, 29, 12), 0, utc(2024, 2, 28, 23),
+       utc(2024, 3, 1)},
+      {"AAA0BBB,J60/0,59/0", "common year", utc(2023, 3, 1), 3600, utc(2023, 3, 1),
+       utc(2024, 2, 28, 23)},
+      // Week 5 of a month with four such weekdays is the last one.
+      {"CET-1CEST,M3.5.0,M10.5.0/3", "October 2024 has four Sundays", utc(2024, 10, 27, 1), 3600,
+       utc(2024, 10, 27, 1), utc(2025, 3, 30, 1)},
+  };
+  for (const auto& c : cases) {
+    const Zone z = footerZone(c.rule);
+    const ZonePeriod p = lookupPeriod(z, c.at);
+    EXPECT_EQ(p.offset, c.offset) << c.rule << ": " << c.what;
+    EXPECT_EQ(p.start, c.start) << c.rule << ": " << c.what;
+    EXPECT_EQ(p.end, c.end) << c.rule << ": " << c.what;
+  }
+}
+
+TEST(FooterLookup, SummerTimeAllYearRound) {
+  // Summer time begins on 1 January at 00:00 standard time and ends on
+  // 31 December at 25:00 summer time: the same instant, so no standard time
+  // remains.
+  const Zone z = footerZone("EST5EDT,0/0,J365/25");
+  for (int64_t t : {utc(2024, 1, 1, 5) - 1, utc(2024, 1, 1, 5), utc(2024, 7, 1),
+                    utc(2025, 1, 1, 5) - 1, utc(2025, 1, 1, 5), utc(1900, 3, 1)}) {
+    EXPECT_EQ(lookupPeriod(z, t).offset, -14400) << t;
+  }
+}
+
+TEST(FooterLookup, RuleWithoutSummerTimeHoldsFromTheLastChange) {
+  Zone z;
+  z.name = "Test";
+  z.changeTimes = {utc(2000, 1, 1), utc(2016, 9, 7)};
+  z.changeTypes = {1, 2};
+  z.offsets = {7200, 10800, 10800};
+  z.footer = parseFooterRule("<+03>-3");
+  const ZonePeriod p = lookupPeriod(z, utc(2500, 1, 1));
+  EXPECT_EQ(p.offset, 10800);
+  EXPECT_EQ(p.start, utc(2016, 9, 7));
+  EXPECT_EQ(p.end, kMax);
+}
+
+TEST(FooterLookup, InstantsAtTheEndsOfTheTimeLine) {
+  const Zone zones[] = {footerZone("CET-1CEST,M3.5.0,M10.5.0/3"),
+                        footerZone("NZST-12NZDT,M9.5.0,M4.1.0/3"),
+                        footerZone("AAA24BBB-24:59:59,J1/-167,365/167"), utcZone()};
+  const int64_t instants[] = {kMin,      kMin + 1,  kMin + 86400 * 400LL, -(int64_t{1} << 62),
+                              int64_t{1} << 62, kMax - 86400 * 400LL, kMax - 1, kMax};
+  for (const Zone& z : zones) {
+    for (int64_t t : instants) {
+      const ZonePeriod p = lookupPeriod(z, t);
+      EXPECT_LE(p.start, t);
+      EXPECT_TRUE(t < p.end || p.end == kMax) << t;
+      EXPECT_LT(p.offset < 0 ? -p.offset : p.offset, 26 * 3600);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Parsing crafted files
+
+TEST(ParseZoneFile, UtcZoneHasOneOffsetForAllTime) {
+  const Zone z = utcZone();
+  EXPECT_EQ(z.name, "UTC");
+  for (int64_t t : {kMin, int64_t{0}, kMax}) {
+    const ZonePeriod p = lookupPeriod(z, t);
+    EXPECT_EQ(p.offset, 0);
+    EXPECT_EQ(p.start, kMin);
+    EXPECT_EQ(p.end, kMax);
+  }
+}
+
+TEST(ParseZoneFile, AcceptsEveryVersionAndReadsTheRightBlock) {
+  Block decoy = miniBerlin();  // a 32-bit block that differs from the 64-bit one
+  decoy.recs[1].utoff = 999;
+  Block withLeaps = miniBerlin();
+  withLeaps.leaps = {{utc(1972, 6, 30, 23, 59, 60), 1}, {utc(1972, 12, 31, 23, 59, 60), 2}};
+  withLeaps.isstdcnt = 3;
+  withLeaps.isutcnt = 3;
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t changes;
+    bool footer;
+  };
+  const Case cases[] = {
+      {"version 1", encodeV1(miniBerlin()), 5, false},
+      {"version 2, slim 32-bit block", validV2(), 5, true},
+      {"version 2, 32-bit block ignored", encodeV2('2', decoy, miniBerlin(), "CET-1CEST,M3.5.0,M10.5.0/3"), 5, true},
+      {"version 3", encodeV2('3', slimV1(), miniBerlin(), "<+01>-1<+02>,M3.5.0,M10.5.0/167"), 5, true},
+      {"version 4", encodeV2('4', slimV1(), miniBerlin(), "CET-1CEST,M3.5.0,M10.5.0/3"), 5, true},
+      {"empty footer", encodeV2('2', slimV1(), miniBerlin(), ""), 5, false},
+      {"leap seconds and indicators", encodeV2('2', slimV1(), withLeaps, "CET-1CEST,M3.5.0,M10.5.0/3"), 5, true},
+      {"no changes", encodeV2('2', slimV1(), slimV1(), ""), 0, false},
+  };
+  for (const auto& c : cases) {
+    auto z = parseZoneFile(c.bytes, "Europe/Berlin");
+    ASSERT_TRUE(z.has_value()) << c.what;
+    EXPECT_EQ(z->name, "Europe/Berlin");
+    EXPECT_EQ(z->changeTimes.size(), c.changes) << c.what;
+    EXPECT_EQ(z->footer.has_value(), c.footer) << c.what;
+    if (c.changes == 5) {
+      EXPECT_EQ(z->offsets, (std::vector<int64_t>{3208, 3600, 7200})) << c.what;
+      EXPECT_EQ(lookupPeriod(*z, utc(2024, 6, 1)).offset, 7200) << c.what;
+      EXPECT_EQ(lookupPeriod(*z, utc(1893, 1, 1)).offset, 3208) << c.what;
+    }
+  }
+}
+
+TEST(ParseZoneFile, LastListedPeriodWithoutFooterLastsForever) {
+  auto z = parseZoneFile(encodeV1(miniBerlin()), "Europe/Berlin");
+  ASSERT_TRUE(z.has_value());
+  const ZonePeriod p = lookupPeriod(*z, utc(2500, 7, 1));
+  EXPECT_EQ(p.offset, 3600);
+  EXPECT_EQ(p.start, utc(2024, 10, 27, 1));
+  EXPECT_EQ(p.end, kMax);
+}
+
+TEST(ParseZoneFile, VersionOneTimesAreSigned32Bit) {
+  Block b = miniBerlin();
+  b.times = {-2147483648LL, -1, 2147483647LL};
+  b.types = {1, 2, 1};
+  auto z = parseZoneFile(encodeV1(b), "X");
+  ASSERT_TRUE(z.has_value());
+  EXPECT_EQ(z->changeTimes, (std::vector<int64_t>{-2147483648LL, -1, 2147483647LL}));
+}
+
+TEST(ParseZoneFile, RefusesMalformedData) {
+  using Mutate = std::function<void(Block&)>;
+  struct Case {
+    const char* what;
+    Mutate mutate;
+  };
+  const Case cases[] = {
+      {"no time types", [](Block& b) { b.times.clear(); b.types.clear(); b.recs.clear(); }},
+      {"type index out of range", [](Block& b) { b.types[2] = 3; }},
+      {"times out of order", [](Block& b) { std::swap(b.times[1], b.times[2]); }},
+      {"repeated time", [](Block& b) { b.times[2] = b.times[1]; }},
+      {"offset of 26 hours", [](Block& b) { b.recs[1].utoff = 26 * 3600; }},
+      {"offset of -26 hours", [](Block& b) { b.recs[1].utoff = -26 * 3600; }},
+      {"most negative offset", [](Block& b) { b.recs[1].utoff = std::numeric_limits<int32_t>::min(); }},
+      {"summer flag 2", [](Block& b) { b.recs[2].isdst = 2; }},
+      {"designation out of range", [](Block& b) { b.recs[2].desig = 13; }},
+      {"no designations", [](Block& b) { b.chars.clear(); for (auto& r : b.recs) r.desig = 0; }},
+      {"standard indicators for some types", [](Block& b) { b.isstdcnt = 2; }},
+      {"UT indicators for too many types", [](Block& b) { b.isutcnt = 4; }},
+  };
+  for (const auto& c : cases) {
+    Block b = miniBerlin();
+    c.mutate(b);
+    EXPECT_FALSE(parseZoneFile(encodeV1(b), "X").has_value()) << c.what << " (version 1)";
+    EXPECT_FALSE(parseZoneFile(encodeV2('2', slimV1(), b, ""), "X").has_value())
+        << c.what << " (version 2)";
+  }
+}
+
+TEST(ParseZoneFile, RefusesMalformedFraming) {
+  const std::string good = validV2();
+  const size_t second = encodeBlock('2', slimV1(), 4).size();  // start of the 64-bit header
+  auto patched = [&](size_t at, std::string_view with) {
+    std::string s = good;
+    s.replace(at, with.size(), with);
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"bad magic", patched(0, "TZiF")},
+      {"version 1 byte '1'", patched(4, "1")},
+      {"version 5", patched(4, "5")},
+      {"second header of another version", patched(second + 4, "3")},
+      {"second header without magic", patched(second, "TZix")},
+      {"trailing byte", good + "x"},
+      {"footer without final line feed", good.substr(0, good.size() - 1)},
+      {"footer without leading line feed",
+       encodeBlock('2', slimV1(), 4) + encodeBlock('2', miniBerlin(), 8) + "CET-1\n"},
+      {"footer with a line feed inside", encodeV2('2', slimV1(), miniBerlin(), "CET-1\nCET-1")},
+      {"footer that is no TZ string", encodeV2('2', slimV1(), miniBerlin(), "Central European")},
+      {"trailing byte after version 1 data", encodeV1(miniBerlin()) + "\n"},
+      {"huge transition count", patched(second + 32, "\xff\xff\xff\xff")},
+      {"huge designation count", patched(second + 40, "\x7f\xff\xff\xff")},
+      {"huge leap count in the 32-bit block", patched(28, "\xff\xff\xff\xff")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(parseZoneFile(c.bytes, "X").has_value()) << c.what;
+  }
+}
+
+// Every proper prefix of a real file is truncated and must be refused;
+// every single-byte change must give no zone or a sound one.
+TEST(ParseZoneFile, TruncatedAndCorruptedFilesNeverBreakTheReader) {
+  std::vector<std::string> files = {validV2(), encodeV1(miniBerlin())};
+  if (fs::exists(kHostBerlin)) files.push_back(readFile(kHostBerlin));
+  for (const std::string& file : files) {
+    ASSERT_TRUE(parseZoneFile(file, "X").has_value());
+    for (size_t n = 0; n < file.size(); ++n) {
+      EXPECT_FALSE(parseZoneFile(std::string_view(file).substr(0, n), "X").has_value()) << n;
+    }
+    for (size_t i = 0; i < file.size(); ++i) {
+      for (unsigned char flip : {0x01, 0x80, 0xff}) {
+        std::string bad = file;
+        bad[i] = static_cast<char>(static_cast<unsigned char>(bad[i]) ^ flip);
+        auto z = parseZoneFile(bad, "X");
+        if (z) expectSoundZone(*z);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Finding the file
+
+TEST(LoadZone, FirstDirectoryWithAGoodFileWins) {
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path.empty());
+  const fs::path empty = tmp.path / "empty";
+  const fs::path broken = tmp.path / "broken";
+  const fs::path good = tmp.path / "good";
+  const fs::path other = tmp.path / "other";
+  const fs::path nested = tmp.path / "nested";
+  fs::create_directories(empty);
+  writeFile(broken / "Europe/Berlin", validV2().substr(0, 100));
+  writeFile(good / "Europe/Berlin", validV2());
+  writeFile(other / "Europe/Berlin", encodeV1(miniBerlin()));
+  fs::create_directories(nested / "Europe/Berlin");  // a directory, not a file
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> dirs;
+    const char* name;
+    bool footer;  // distinguishes the good file (footer) from the other one
+  };
+  const Case cases[] = {
+      {"no directories", {}, "UTC", false},
+      {"empty directory", {empty.string()}, "UTC", false},
+      {"missing directory", {(tmp.path / "missing").string()}, "UTC", false},
+      {"entry is a directory", {nested.string()}, "UTC", false},
+      {"truncated file", {broken.string()}, "UTC", false},
+      {"empty name skipped", {"", good.string()}, "Europe/Berlin", true},
+      {"without trailing slash", {good.string()}, "Europe/Berlin", true},
+      {"with trailing slash", {good.string() + "/"}, "Europe/Berlin", true},
+      {"failures fall through",
+       {empty.string(), nested.string(), broken.string(), good.string(), other.string()},
+       "Europe/Berlin", true},
+      {"earlier good file wins", {other.string(), good.string()}, "Europe/Berlin", false},
+  };
+  for (const auto& c : cases) {
+    const Zone z = loadZoneFrom(c.dirs, "Europe/Berlin");
+    EXPECT_EQ(z.name, c.name) << c.what;
+    EXPECT_EQ(z.footer.has_value(), c.footer) << c.what;
+    if (z.name == std::string("UTC")) {
+      EXPECT_TRUE(z.changeTimes.empty()) << c.what;
+      EXPECT_EQ(z.offsets, std::vector<int64_t>{0}) << c.what;
+    }
+  }
+}
+
+TEST(LoadZone, OversizedFileIsRefusedUnread) {
+  // A well-formed file whose designation block alone is over the bound.
+  Block big = miniBerlin();
+  big.chars.resize(kMaxZoneFileBytes, 'A');
+  const std::string bytes = encodeV2('2', slimV1(), big, "CET-1CEST,M3.5.0,M10.5.0/3");
+  ASSERT_TRUE(parseZoneFile(bytes, "X").has_value());
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path.empty());
+  writeFile(tmp.path / "Europe/Berlin", bytes);
+  EXPECT_EQ(loadZoneFrom({tmp.path.string()}, "Europe/Berlin").name, "UTC");
+}
+
+// Sets ZONEINFO for one test and restores the previous value.
+struct ZoneinfoEnv {
+  std::optional<std::string> saved;
+  explicit ZoneinfoEnv(const std::string& value) {
+    if (const char* v = std::getenv("ZONEINFO")) saved = v;
+    setenv("ZONEINFO", value.c_str(), 1);
+  }
+  ~ZoneinfoEnv() {
+    if (saved) {
+      setenv("ZONEINFO", saved->c_str(), 1);
+    } else {
+      unsetenv("ZONEINFO");
+    }
+  }
+};
+
+TEST(LoadBerlin, ZoneinfoDirectoryComesFirst) {
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path.empty());
+  writeFile(tmp.path / "Europe/Berlin", encodeV1(miniBerlin()));
+  ZoneinfoEnv env(tmp.path.string());
+  const Zone z = loadBerlin();
+  EXPECT_EQ(z.name, "Europe/Berlin");
+  EXPECT_EQ(z.changeTimes.size(), 5u);
+  EXPECT_FALSE(z.footer.has_value());
+}
+
+TEST(LoadBerlin, EmptyOrMissingZoneinfoFallsBackToTheSystemFiles) {
+  if (!fs::exists(kHostBerlin)) GTEST_SKIP() << "no " << kHostBerlin << " on this host";
+  auto host = parseZoneFile(readFile(kHostBerlin), "Europe/Berlin");
+  ASSERT_TRUE(host.has_value());
+  TempDir tmp;
+  ASSERT_FALSE(tmp.path.empty());
+  for (const std::string& dir : {tmp.path.string(), (tmp.path / "missing").string(), std::string()}) {
+    ZoneinfoEnv env(dir);
+    const Zone z = loadBerlin();
+    EXPECT_EQ(z.name, "Europe/Berlin") << dir;
+    EXPECT_EQ(z.changeTimes, host->changeTimes) << dir;
+    EXPECT_EQ(z.offsets, host->offsets) << dir;
+  }
+}
+
+}  // namespace
+}  // namespace capacity::calendar
