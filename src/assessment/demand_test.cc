@@ -86,21 +86,21 @@ TEST_F(May2024, SelectionRulesForHolidayModeAndMasks) {
       {"parentless holiday template runs every day",
        holidayVariant(shift(5, "09:00", "12:00", 0, {{7, 1}}, {}, 1), std::nullopt, {}), 5580},
       {"variant with a parent but no holiday ids never runs",
-       holidayVariant(shift(5, "09:00", "12:00", 127, {{7, 1}}), 1, {}), 0},
+       holidayVariant(shift(5, "09:00", "12:00", 127, {{7, 1}}, {}, 1), 1, {}), 0},
       {"variant runs on its holiday only, whatever its mask",
-       holidayVariant(shift(5, "09:00", "12:00", 0, {{7, 1}}), 99, {10}), 180},
+       holidayVariant(shift(5, "09:00", "12:00", 0, {{7, 1}}, {}, 1), 99, {10}), 180},
       {"ordinary template ignores parent and holiday ids",
        [] {
-         ShiftTemplate st = shift(5, "09:00", "12:00", 64, {{7, 1}});
+         ShiftTemplate st = shift(5, "09:00", "12:00", 64, {{7, 1}}, {}, 1);
          st.ZstParentTemplateID = 1;
          st.HolidayIds = {10};
          return st;
        }(),
        180 * 4},  // the four Sundays of May 2024
-      {"mask bits above Sunday select nothing", shift(5, "09:00", "12:00", 128, {{7, 1}}), 0},
-      {"negative mask selects its low seven bits", shift(5, "09:00", "12:00", -1, {{7, 1}}),
+      {"mask bits above Sunday select nothing", shift(5, "09:00", "12:00", 128, {{7, 1}}, {}, 1), 0},
+      {"negative mask selects its low seven bits", shift(5, "09:00", "12:00", -1, {{7, 1}}, {}, 1),
        180 * 31},
-      {"unreadable start time is never counted", shift(5, "8:00", "12:00", 127, {{7, 1}}), 0},
+      {"unreadable start time is never counted", shift(5, "8:00", "12:00", 127, {{7, 1}}), 0},  // no issue either
   };
   for (const Case& c : cases) {
     const Demand d = run({c.st}, mayDay);

@@ -73,6 +73,7 @@ std::vector<std::string> exampleNames() {
 }
 
 class Examples : public testing::TestWithParam<std::string> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Examples);
 
 TEST_P(Examples, ReportMatchesTheShippedOne) {
   RunOptions options;
