@@ -1,5 +1,6 @@
 #include "records/json_reader.h"
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -51,6 +52,40 @@ constexpr ByteTables makeByteTables() {
 }
 
 constexpr ByteTables kBytes = makeByteTables();
+
+// Word-at-a-time search for the end of a plain run inside a string. Each
+// helper sets the high bit of the bytes it looks for; bits above the lowest
+// true hit may be spurious (borrows), but the lowest one is always exact.
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+inline uint64_t zeroBytes(uint64_t v) { return (v - kOnes) & ~v & kHighBits; }
+
+template <bool HighBytesStop>
+inline uint64_t stopBytes(uint64_t v) {
+  uint64_t m = zeroBytes(v ^ (kOnes * '"')) | zeroBytes(v ^ (kOnes * '\\')) |
+               ((v - kOnes * 0x20) & ~v & kHighBits);  // bytes below 0x20
+  if constexpr (HighBytesStop) m |= v & kHighBits;
+  return m;
+}
+
+// The first byte in [s, e) that ends a plain run: a quote, a backslash, a
+// control byte and, when HighBytesStop, any byte above 0x7F.
+template <bool HighBytesStop>
+inline const char* scanPlain(const char* s, const char* e) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (e - s >= 8) {
+      uint64_t v = 0;
+      std::memcpy(&v, s, 8);
+      const uint64_t m = stopBytes<HighBytesStop>(v);
+      if (m != 0) return s + (std::countr_zero(m) >> 3);
+      s += 8;
+    }
+  }
+  const bool* stop = HighBytesStop ? kBytes.stringStop : kBytes.skipStringStop;
+  while (s < e && !stop[static_cast<unsigned char>(*s)]) ++s;
+  return s;
+}
 
 inline bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
@@ -349,11 +384,10 @@ void lexUtf8(Parser& p, Sink& sink) {
 template <class Sink>
 bool lexString(Parser& p, Sink& sink) {
   Input& in = p.in;
-  const bool* stop = Sink::kDecodesUtf8 ? kBytes.stringStop : kBytes.skipStringStop;
   for (;;) {
     const char* s = in.pos;
     const char* e = in.end;
-    while (s < e && !stop[static_cast<unsigned char>(*s)]) ++s;
+    s = scanPlain<Sink::kDecodesUtf8>(s, e);
     if (s != in.pos) sink.plain(in.pos, static_cast<size_t>(s - in.pos));
     in.pos = s;
     if (s == e) {
@@ -403,6 +437,34 @@ struct Cursor {
 
 // Reads an integer field: no fraction, no exponent, inside int64.
 bool lexInteger(Parser& p, int64_t& out) {
+  constexpr uint64_t kMaxPositive = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  // Fast path: when the buffer surely holds the whole number and the byte
+  // after it (a sign, at most 20 digits, one more byte), no bounds checks are
+  // needed. 19 digits cannot overflow uint64; a 20th means the number is out
+  // of range anyway.
+  if (p.in.end - p.in.pos >= 22) {
+    const char* s = p.in.pos;
+    const bool negative = *s == '-';
+    if (negative) ++s;
+    uint64_t magnitude = 0;
+    if (*s == '0') {
+      ++s;
+    } else if (*s >= '1' && *s <= '9') {
+      const char* first = s;
+      do {
+        magnitude = magnitude * 10 + static_cast<uint64_t>(*s - '0');
+        ++s;
+      } while (isDigit(*s) && s - first < 19);
+      if (isDigit(*s)) return false;
+    } else {
+      return false;
+    }
+    if (*s == '.' || *s == 'e' || *s == 'E') return false;
+    if (magnitude > kMaxPositive + (negative ? 1 : 0)) return false;
+    p.in.pos = s;
+    out = static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
+    return true;
+  }
   Cursor cur(p.in);
   int c = cur.peek();
   const bool negative = c == '-';
@@ -429,7 +491,6 @@ bool lexInteger(Parser& p, int64_t& out) {
   // A fraction or an exponent is never accepted for an integer field, so the
   // decode fails here whatever the rest of the number looks like.
   if (c == '.' || c == 'e' || c == 'E' || tooLarge) return false;
-  constexpr uint64_t kMaxPositive = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
   if (magnitude > kMaxPositive + (negative ? 1 : 0)) return false;
   out = static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
   return true;
@@ -786,6 +847,29 @@ bool decodeIntList(Parser& p, std::vector<int64_t>& list) {
   return true;
 }
 
+constexpr int kNoField = -1;
+constexpr int kBadKey = -2;
+
+// Compares short byte strings eight bytes at a time (keys are at most 32).
+inline bool sameBytes(const char* a, const char* b, size_t n) {
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  uint64_t x = 0;
+  uint64_t y = 0;
+  for (size_t i = 0; i + 8 < n; i += 8) {
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  std::memcpy(&x, a + n - 8, 8);  // the last eight bytes, overlapping if need be
+  std::memcpy(&y, b + n - 8, 8);
+  return x == y;
+}
+
 // Field keys of one record, all lowercase ASCII, zero-padded like KeySink.
 struct FieldKey {
   char text[kMaxKeyLength];
@@ -803,29 +887,45 @@ constexpr FieldKey key(const char (&text)[N]) {
 
 template <size_t N>
 int findField(const FieldKey (&keys)[N], const KeySink& k) {
-  if (!k.matchable) return -1;
+  if (!k.matchable) return kNoField;
   for (size_t i = 0; i < N; ++i) {
     if (keys[i].length == k.length && std::memcmp(keys[i].text, k.text, kMaxKeyLength) == 0) {
       return static_cast<int>(i);
     }
   }
-  return -1;
+  return kNoField;
 }
 
-// Reads a key (opening quote consumed). Most keys are short plain ASCII with
-// their closing quote already in the buffer; those are folded in one pass.
-bool lexKey(Parser& p, KeySink& k) {
+// Reads a key (opening quote consumed) and returns the index of the field it
+// selects, kNoField, or kBadKey on a syntax error. Most keys are short plain
+// ASCII with the closing quote already in the buffer: those are compared in
+// place, exactly first and then ignoring ASCII letter case. Everything else
+// (escapes, non-ASCII, long keys, keys cut by the buffer's end) goes through
+// the general string reader and full folding.
+template <size_t N>
+int readKey(Parser& p, const FieldKey (&keys)[N]) {
   Input& in = p.in;
-  const char* s = in.pos;
-  const size_t avail = static_cast<size_t>(in.end - s);
-  const char* limit = s + (avail < kMaxKeyLength ? avail : kMaxKeyLength);
-  while (s < limit && !kBytes.stringStop[static_cast<unsigned char>(*s)]) ++s;
-  if (s < in.end && *s == '"') {
-    k.plain(in.pos, static_cast<size_t>(s - in.pos));
+  const char* start = in.pos;
+  const char* s = scanPlain<true>(start, in.end);
+  const size_t n = static_cast<size_t>(s - start);
+  if (s < in.end && *s == '"' && n <= kMaxKeyLength) {
     in.pos = s + 1;
-    return true;
+    for (size_t i = 0; i < N; ++i) {
+      if (keys[i].length == n && sameBytes(keys[i].text, start, n)) {
+        return static_cast<int>(i);
+      }
+    }
+    for (size_t i = 0; i < N; ++i) {
+      if (keys[i].length != n) continue;
+      size_t j = 0;
+      while (j < n && foldAscii(start[j]) == keys[i].text[j]) ++j;
+      if (j == n) return static_cast<int>(i);
+    }
+    return kNoField;
   }
-  return lexString(p, k);
+  KeySink k;
+  if (!lexString(p, k)) return kBadKey;
+  return findField(keys, k);
 }
 
 // A record: null leaves it as it is; an object is decoded member by member
@@ -844,13 +944,12 @@ bool decodeRecord(Parser& p, const FieldKey (&keys)[N], DecodeField decodeField)
     for (;;) {
       if (next != '"') return false;
       ++in.pos;
-      KeySink k;
-      if (!lexKey(p, k)) return false;
+      const int field = readKey(p, keys);
+      if (field == kBadKey) return false;
       if (skipSpace(p) != ':') return false;
       ++in.pos;
       if (skipSpace(p) < 0) return false;
-      const int field = findField(keys, k);
-      if (!(field < 0 ? skipValue(p) : decodeField(field))) return false;
+      if (!(field == kNoField ? skipValue(p) : decodeField(field))) return false;
       next = skipSpace(p);
       if (next == '}') break;
       if (next != ',') return false;
