@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -47,6 +48,16 @@ RunResult runTool(const RunOptions& options) {
       case StdoutMode::Closed:
         ::close(STDOUT_FILENO);
         break;
+      case StdoutMode::FileSizeLimit: {
+        const int file = ::open(options.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(file, STDOUT_FILENO);
+        if (file > STDERR_FILENO) ::close(file);
+        const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                           static_cast<rlim_t>(options.fileSizeLimit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec: the write fails with EFBIG
+        break;
+      }
     }
     ::dup2(err[1], STDERR_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
@@ -69,16 +80,29 @@ RunResult runTool(const RunOptions& options) {
   closeFd(err[1]);
   if (options.stdoutMode == StdoutMode::PipeReaderGone) closeFd(out[0]);
 
-  // Feed stdin and drain both outputs together so no pipe can fill up.
+  // Feed stdin and drain both outputs together so no pipe can fill up. The
+  // input is `input`, then whatever moreInput generates; only one piece is
+  // held at a time.
   RunResult result;
-  size_t written = 0;
+  std::string_view piece = options.input;
+  size_t written = 0;  // of piece
+  bool generating = static_cast<bool>(options.moreInput);
+  auto inputLeft = [&] {
+    while (written == piece.size() && generating) {
+      piece = options.moreInput();
+      written = 0;
+      generating = !piece.empty();
+    }
+    return written < piece.size();
+  };
   ::signal(SIGPIPE, SIG_IGN);
   const time_t deadline = ::time(nullptr) + kDeadlineSeconds;
   bool killed = false;
   while (out[0] >= 0 || err[0] >= 0) {
-    if (in[1] >= 0 && written == options.input.size() && !options.keepStdinOpen) closeFd(in[1]);
+    const bool pending = in[1] >= 0 && inputLeft();
+    if (in[1] >= 0 && !pending && !options.keepStdinOpen) closeFd(in[1]);
     std::vector<pollfd> fds;
-    if (in[1] >= 0 && written < options.input.size()) fds.push_back({in[1], POLLOUT, 0});
+    if (pending) fds.push_back({in[1], POLLOUT, 0});
     if (out[0] >= 0) fds.push_back({out[0], POLLIN, 0});
     if (err[0] >= 0) fds.push_back({err[0], POLLIN, 0});
     const int ready = ::poll(fds.data(), fds.size(), 200);
@@ -90,13 +114,14 @@ RunResult runTool(const RunOptions& options) {
     for (const pollfd& p : fds) {
       if (!p.revents) continue;
       if (p.fd == in[1]) {
-        const ssize_t n = ::write(in[1], options.input.data() + written,
-                                  std::min<size_t>(options.input.size() - written, 65536));
+        const ssize_t n = ::write(in[1], piece.data() + written,
+                                  std::min<size_t>(piece.size() - written, 65536));
         if (n > 0) {
           written += static_cast<size_t>(n);
         } else {
           closeFd(in[1]);  // the tool stopped reading: it has what it needs
-          written = options.input.size();
+          written = piece.size();
+          generating = false;
         }
         continue;
       }
@@ -113,8 +138,10 @@ RunResult runTool(const RunOptions& options) {
     }
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  result.peakRssKb = usage.ru_maxrss;
   closeFd(in[1]);
   if (WIFEXITED(status)) {
     result.status = WEXITSTATUS(status);

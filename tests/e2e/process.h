@@ -1,8 +1,10 @@
 // Runs the built binary as a caller would and captures everything it does.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,16 +15,30 @@ struct RunResult {
   std::string err;
   int status = -1;  // exit status, or -1 when a signal ended the process
   int signal = 0;   // the signal that ended the process, else 0
+  // Peak resident set size in KiB (wait4). Linux counts the forked copy of
+  // the test process before exec too, so this bounds the tool's own peak
+  // from above; the test process keeps itself small for it.
+  long peakRssKb = 0;
 };
 
-enum class StdoutMode { Pipe, DevFull, Closed, PipeReaderGone };
+// FileSizeLimit: stdout is the file `stdoutFile`, and the process may write
+// at most `fileSizeLimit` bytes to any file (RLIMIT_FSIZE, SIGXFSZ ignored),
+// so a write stops part way through with EFBIG.
+enum class StdoutMode { Pipe, DevFull, Closed, PipeReaderGone, FileSizeLimit };
 
 struct RunOptions {
   std::vector<std::string> args;                       // without argv[0]
   std::string input;                                   // written to stdin
+  // When set, stdin gets `input` and then the pieces this returns one call
+  // after another, until it returns an empty piece: inputs of hundreds of
+  // megabytes are generated on the fly. A piece stays valid until the next
+  // call; the generator owns it, so nothing is allocated per piece.
+  std::function<std::string_view()> moreInput;
   bool keepStdinOpen = false;                          // do not close stdin after input
   std::vector<std::pair<std::string, std::string>> env;  // added to the environment
   StdoutMode stdoutMode = StdoutMode::Pipe;
+  std::string stdoutFile;    // FileSizeLimit only
+  long fileSizeLimit = 0;    // FileSizeLimit only, bytes
 };
 
 // argv[0] is always "capacity_analysis". A process still running after a
