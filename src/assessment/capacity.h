@@ -44,4 +44,11 @@ struct Capacity {
 Capacity distributeCapacity(const std::vector<Emp>& emps, const std::vector<int64_t>& roleList,
                             size_t weekCount);
 
+// The same as makeEmp for every user of `users` and then of `roster`
+// followed by distributeCapacity, straight from the input records: no
+// employee record or role list is built per user.
+Capacity distributeUserCapacity(const std::vector<records::User>& users,
+                                const records::UserRoster& roster,
+                                const std::vector<int64_t>& roleList, size_t weekCount);
+
 }  // namespace capacity::assessment

@@ -61,5 +61,60 @@ TEST(Capacity, NegativeAndZeroRoleIdsAreOrdinaryRoles) {
   EXPECT_EQ(cap.perWeekByRole, (std::vector<int64_t>{300, 300}));
 }
 
+TEST(Capacity, RoundingHalvesAwayFromZeroAtEveryScale) {
+  struct Case {
+    double hours;
+    int64_t minutes;
+  } cases[] = {
+      {0.00875, 1},            // 0.525 minutes
+      {0.025, 2},              // 1.5 minutes
+      {0.041666666666666664, 3},          // 2.5 minutes after the product's rounding
+      {1.0 / 120, 1},                     // exactly half a minute
+      {75059993789509.0, 4503599627370540},  // above 2^52 every double is whole
+      {1.5372286728091292e17, 2310},      // 2^63 minutes and more
+  };
+  for (const Case& c : cases) EXPECT_EQ(weeklyTargetMinutes(c.hours), c.minutes) << c.hours;
+  EXPECT_EQ(evenShare(5, 2), 3);   // 2.5
+  EXPECT_EQ(evenShare(7, 2), 4);   // 3.5
+  EXPECT_EQ(evenShare(1, 2), 1);   // 0.5
+  EXPECT_EQ(evenShare(1, 4), 0);   // 0.25
+}
+
+// The capacity straight from the input records (a list of users and a roster)
+// is the capacity of their employee records, user for user.
+TEST(Capacity, UsersAndRosterGiveTheCapacityOfTheirEmployeeRecords) {
+  const std::vector<records::User> users = {
+      {0, "", {2, 1, 2}, 38.5}, {0, "", {3, 7}, 20}, {0, "", {}, 10}, {0, "", {9, 9, 9}, 0}};
+  records::UserRoster roster;
+  const std::vector<std::vector<int64_t>> rosterRoles = {{1}, {}, {7, 3, 3, 1}, {2, 1, 3, 7}};
+  const std::vector<double> rosterHours = {12.5, 40, -1, 39.99};
+  for (size_t i = 0; i < rosterRoles.size(); ++i) {
+    roster.roles.insert(roster.roles.end(), rosterRoles[i].begin(), rosterRoles[i].end());
+    roster.rolesEnd.push_back(roster.roles.size());
+    roster.hours.push_back(rosterHours[i]);
+  }
+  std::vector<Emp> emps;
+  for (const records::User& u : users) emps.push_back(makeEmp(u));
+  for (size_t i = 0; i < rosterRoles.size(); ++i) {
+    emps.push_back(makeEmp({0, "", rosterRoles[i], rosterHours[i]}));
+  }
+  // Dense ids, ids spread too far apart for a direct table, negative ids.
+  const std::vector<std::vector<int64_t>> roleLists = {
+      {1, 2, 3}, {1, 3, 7}, {3}, {1, 2, 3, 7, 1000000}, {-5, 1, 7, 9},
+      {std::numeric_limits<int64_t>::min(), 2, std::numeric_limits<int64_t>::max()}};
+  for (const std::vector<int64_t>& roleList : roleLists) {
+    const Capacity expected = distributeCapacity(emps, roleList, 5);
+    const Capacity got = distributeUserCapacity(users, roster, roleList, 5);
+    EXPECT_EQ(got.perWeekByRole, expected.perWeekByRole) << roleList.size();
+    EXPECT_EQ(got.byRole, expected.byRole);
+    EXPECT_EQ(got.totalCap, expected.totalCap);
+  }
+  const Capacity cap = distributeUserCapacity(users, roster, {1, 3}, 1);
+  // U1: {1} eligible -> 2310; U2: {3} -> 1200; roster 0: {1} -> 750;
+  // roster 2: {1, 3} of a default week -> 1155 each; roster 3: {1, 3} of
+  // 2399.4 minutes -> 2399 / 2 = 1199.5 -> 1200 each.
+  EXPECT_EQ(cap.perWeekByRole, (std::vector<int64_t>{2310 + 750 + 1155 + 1200, 1200 + 1155 + 1200}));
+}
+
 }  // namespace
 }  // namespace capacity::assessment

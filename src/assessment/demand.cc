@@ -1,7 +1,9 @@
 #include "assessment/demand.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <bit>
+#include <optional>
+#include <unordered_map>
 
 #include "calendar/shift.h"
 #include "common/arith.h"
@@ -40,27 +42,58 @@ size_t roleSlot(Demand& d, int64_t roleId) {
   return it->second;
 }
 
-// Adds count * paid for every entry with a positive count, in list order.
-void addRoleMinutes(Demand& d, const std::vector<records::RoleCount>& counts, int64_t paid,
-                    size_t week, bool required) {
-  for (const records::RoleCount& rc : counts) {
-    if (rc.Count <= 0) continue;
-    const int64_t minutes = wrapMul(rc.Count, paid);
-    const size_t slot = roleSlot(d, rc.RoleID);
-    std::vector<int64_t>& byRole = required ? d.reqByRole : d.niceByRole;
-    std::vector<int64_t>& byRoleWeek = required ? d.reqByRoleWeek : d.niceByRoleWeek;
-    int64_t& total = required ? d.totalReq : d.totalNice;
-    byRole[slot] = wrapAdd(byRole[slot], minutes);
-    // A shift always starts on a day of the window, so its week is one of the
-    // window's weeks; the guard only matters for zones whose midnights do not
-    // exist, where the week total is then kept in the role total alone.
-    if (week < d.weekCount) {
-      int64_t& cell = byRoleWeek[slot * d.weekCount + week];
-      cell = wrapAdd(cell, minutes);
-    }
-    total = wrapAdd(total, minutes);
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// Id to dense index (ids are any int64): open addressing with linear
+// probing over a power-of-two table kept at most half full. The day loop
+// looks up every template's parent, holidays and roles here; unlike a
+// node-based map a lookup touches one cache line.
+struct IdIndex {
+  struct Cell {
+    int64_t id = 0;
+    size_t index = kNone;  // kNone: empty
+  };
+  std::vector<Cell> cells;
+  size_t used = 0;
+
+  explicit IdIndex(size_t expected = 0) {
+    size_t n = 16;
+    while (n < expected * 2) n *= 2;
+    cells.assign(n, Cell{});
   }
-}
+  size_t home(int64_t id) const {
+    return static_cast<size_t>((static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ULL) >> 32) &
+           (cells.size() - 1);
+  }
+  size_t find(int64_t id) const {
+    for (size_t at = home(id);; at = (at + 1) & (cells.size() - 1)) {
+      if (cells[at].index == kNone) return kNone;
+      if (cells[at].id == id) return cells[at].index;
+    }
+  }
+  // The index of id; when absent, id is added with makeIndex().
+  template <class MakeIndex>
+  size_t findOrAdd(int64_t id, MakeIndex makeIndex) {
+    size_t at = home(id);
+    for (; cells[at].index != kNone; at = (at + 1) & (cells.size() - 1)) {
+      if (cells[at].id == id) return cells[at].index;
+    }
+    const size_t index = makeIndex();
+    cells[at] = {id, index};
+    if (++used * 2 > cells.size()) grow();
+    return index;
+  }
+  void grow() {
+    std::vector<Cell> old(cells.size() * 2);
+    old.swap(cells);
+    for (const Cell& c : old) {
+      if (c.index == kNone) continue;
+      size_t at = home(c.id);
+      while (cells[at].index != kNone) at = (at + 1) & (cells.size() - 1);
+      cells[at] = c;
+    }
+  }
+};
 
 int64_t lookupRole(const Demand& d, const std::vector<int64_t>& byRole, int64_t roleId) {
   const auto it = d.roleIndex.find(roleId);
@@ -74,21 +107,212 @@ int64_t lookupRoleWeek(const Demand& d, const std::vector<int64_t>& byRoleWeek, 
   return byRoleWeek[it->second * d.weekCount + week];
 }
 
-// Holiday ids of the table that fall on `day`: one test per holiday and day,
-// so templates only look their ids up in this set.
-std::unordered_set<int64_t> holidaysOn(const Instant& day, const calendar::HolidayTable& table) {
-  std::unordered_set<int64_t> ids;
-  std::vector<int64_t> one(1);
-  for (const auto& [id, holiday] : table) {
-    one[0] = id;
-    if (calendar::isHolidayDate(day, one, table)) ids.insert(id);
+// One row of bits per item (holiday or template), one bit per day of the
+// window: which days a holiday falls on, which days a template runs.
+struct DayBits {
+  size_t words = 1;
+  std::vector<uint64_t> bits;
+
+  DayBits(size_t days, size_t rows) : words(days == 0 ? 1 : (days + 63) / 64) {
+    bits.assign(rows * words, 0);
   }
-  return ids;
+  uint64_t* row(size_t r) { return bits.data() + r * words; }
+  const uint64_t* row(size_t r) const { return bits.data() + r * words; }
+  static bool test(const uint64_t* row, size_t day) { return (row[day >> 6] >> (day & 63)) & 1; }
+  static void set(uint64_t* row, size_t day) { row[day >> 6] |= uint64_t{1} << (day & 63); }
+  void orInto(uint64_t* to, const uint64_t* from) const {
+    for (size_t w = 0; w < words; ++w) to[w] |= from[w];
+  }
+};
+
+// The days on which each holiday of the table falls, as rows of `bits`;
+// `rowOf` maps a holiday id to its row. Every holiday date is worked out
+// once per calendar year of the window (one year in practice) rather than
+// once per template and day.
+struct HolidayDays {
+  IdIndex rowOf;
+  DayBits bits;
+};
+
+HolidayDays holidayDays(const calendar::HolidayTable& table,
+                        const std::vector<calendar::CivilFields>& dayFields) {
+  HolidayDays out{IdIndex(table.size()), DayBits(dayFields.size(), table.size())};
+  std::vector<int64_t> years;
+  for (const calendar::CivilFields& f : dayFields) {
+    if (std::find(years.begin(), years.end(), f.year) == years.end()) years.push_back(f.year);
+  }
+  size_t row = 0;
+  for (const auto& [id, holiday] : table) {
+    out.rowOf.findOrAdd(id, [&] { return row; });
+    uint64_t* bits = out.bits.row(row++);
+    for (const int64_t year : years) {
+      const std::optional<Instant> date = calendar::holidayDateInYear(holiday, year);
+      if (!date) continue;
+      // The same comparison as isSameDay: the day's local date in the zone
+      // against the holiday's date read in UTC.
+      const calendar::CivilFields h = calendar::readFields(*date);
+      for (size_t di = 0; di < dayFields.size(); ++di) {
+        const calendar::CivilFields& f = dayFields[di];
+        if (f.year == year && f.year == h.year && f.month == h.month && f.day == h.day) {
+          DayBits::set(bits, di);
+        }
+      }
+    }
+  }
+  return out;
 }
 
-bool anyListed(const std::vector<int64_t>& ids, const std::unordered_set<int64_t>& todays) {
-  if (todays.empty()) return false;
-  return std::any_of(ids.begin(), ids.end(), [&](int64_t id) { return todays.count(id) != 0; });
+// What the day loop needs of one template, copied in one walk over the
+// templates in input order: the templates themselves are large and their
+// lists live all over the heap, so every later pass reads these instead.
+struct TemplatePlan {
+  enum Kind : uint8_t { Ordinary, Variant, EveryDay };
+  Kind kind = Ordinary;   // Variant: holiday mode with a parent; EveryDay: holiday mode without
+  uint8_t mask = 0;       // the weekday bits of the day mask
+  size_t pair = kNone;    // index of the (start, end) clock-time pair; kNone: unreadable
+  int64_t id = 0;         // ZstID
+  int64_t parent = 0;     // ZstParentTemplateID of a variant
+  size_t holidaysBegin = 0, holidaysEnd = 0;  // a variant's holiday ids in `holidayIds`
+  size_t entriesBegin = 0, mustEnd = 0, entriesEnd = 0;  // role entries, must-have first
+  int64_t minW = 0;       // ZstMinWorkers, negative counted as 0
+};
+
+struct RoleEntry {
+  int64_t roleId;
+  int64_t count;  // positive
+};
+
+struct Plans {
+  std::vector<TemplatePlan> templates;
+  std::vector<int64_t> holidayIds;
+  std::vector<RoleEntry> entries;
+  size_t pairs = 0;
+};
+
+Plans planTemplates(const std::vector<records::ShiftTemplate>& templates) {
+  Plans out;
+  out.templates.resize(templates.size());
+  // Clock-time pairs by their minutes of the day: start * 1440 + end.
+  IdIndex pairOf;
+  for (size_t ti = 0; ti < templates.size(); ++ti) {
+    // The role lists sit elsewhere on the heap: ask for them a few templates
+    // ahead so that the walk does not wait on memory for each of them.
+    if (ti + 8 < templates.size()) {
+      __builtin_prefetch(templates[ti + 8].MustHaveRoles.data());
+      __builtin_prefetch(templates[ti + 8].NiceToHaveRoles.data());
+    }
+    const records::ShiftTemplate& st = templates[ti];
+    TemplatePlan& plan = out.templates[ti];
+    plan.id = st.ZstID;
+    plan.minW = std::max<int64_t>(st.ZstMinWorkers, 0);
+    plan.mask = static_cast<uint8_t>(static_cast<uint64_t>(st.ZstDayMask) & 127);
+    if (st.ZstHolidayMode) {
+      plan.kind = st.ZstParentTemplateID ? TemplatePlan::Variant : TemplatePlan::EveryDay;
+    }
+    plan.holidaysBegin = out.holidayIds.size();
+    if (plan.kind == TemplatePlan::Variant) {
+      plan.parent = *st.ZstParentTemplateID;
+      out.holidayIds.insert(out.holidayIds.end(), st.HolidayIds.begin(), st.HolidayIds.end());
+    }
+    plan.holidaysEnd = out.holidayIds.size();
+    plan.entriesBegin = out.entries.size();
+    for (const records::RoleCount& rc : st.MustHaveRoles) {
+      if (rc.Count > 0) out.entries.push_back({rc.RoleID, rc.Count});
+    }
+    plan.mustEnd = out.entries.size();
+    for (const records::RoleCount& rc : st.NiceToHaveRoles) {
+      if (rc.Count > 0) out.entries.push_back({rc.RoleID, rc.Count});
+    }
+    plan.entriesEnd = out.entries.size();
+    const calendar::ClockParts s = calendar::hhmmToParts(st.ZstStartTime);
+    const calendar::ClockParts e = calendar::hhmmToParts(st.ZstEndTime);
+    if (s.ok && e.ok) {
+      plan.pair = pairOf.findOrAdd((s.h * 60 + s.m) * 1440 + e.h * 60 + e.m,
+                                   [&] { return out.pairs++; });
+    }
+  }
+  return out;
+}
+
+// The days on which each template runs: holiday variants on their holidays,
+// displacing their parents there (wherever either is listed); parentless
+// holiday-mode templates every day; the others by weekday mask.
+DayBits runningDays(const Plans& plans, const calendar::HolidayTable& holidayData,
+                    const std::vector<calendar::CivilFields>& dayFields) {
+  const size_t dayCount = dayFields.size();
+  // Only the weekday's bit of a mask counts, so masks fall into 128 classes.
+  DayBits maskDays(dayCount, 128);
+  for (size_t mask = 0; mask < 128; ++mask) {
+    for (size_t di = 0; di < dayCount; ++di) {
+      if (calendar::maskHasDay(static_cast<int64_t>(mask), dayFields[di].weekday)) {
+        DayBits::set(maskDays.row(mask), di);
+      }
+    }
+  }
+  const HolidayDays holidays = holidayDays(holidayData, dayFields);
+  const std::vector<TemplatePlan>& ts = plans.templates;
+  DayBits runs(dayCount, ts.size());
+
+  IdIndex displacedRow;
+  std::vector<size_t> variantRow;  // for each variant in order, its parent's row
+  for (size_t ti = 0; ti < ts.size(); ++ti) {
+    if (ts[ti].kind != TemplatePlan::Variant) continue;
+    uint64_t* row = runs.row(ti);
+    for (size_t i = ts[ti].holidaysBegin; i < ts[ti].holidaysEnd; ++i) {
+      const size_t h = holidays.rowOf.find(plans.holidayIds[i]);
+      if (h != kNone) runs.orInto(row, holidays.bits.row(h));
+    }
+    variantRow.push_back(
+        displacedRow.findOrAdd(ts[ti].parent, [&] { return displacedRow.used; }));
+  }
+  DayBits displaced(dayCount, displacedRow.used);
+  size_t variant = 0;
+  for (size_t ti = 0; ti < ts.size(); ++ti) {
+    if (ts[ti].kind != TemplatePlan::Variant) continue;
+    displaced.orInto(displaced.row(variantRow[variant++]), runs.row(ti));
+  }
+  for (size_t ti = 0; ti < ts.size(); ++ti) {
+    uint64_t* row = runs.row(ti);
+    if (ts[ti].kind == TemplatePlan::Variant) continue;  // done above
+    if (ts[ti].kind == TemplatePlan::EveryDay) {
+      for (size_t di = 0; di < dayCount; ++di) DayBits::set(row, di);
+      continue;
+    }
+    const uint64_t* byMask = maskDays.row(ts[ti].mask);
+    const size_t gone = displacedRow.used == 0 ? kNone : displacedRow.find(ts[ti].id);
+    for (size_t w = 0; w < runs.words; ++w) {
+      row[w] = byMask[w] & ~(gone == kNone ? 0 : displaced.row(gone)[w]);
+    }
+  }
+  return runs;
+}
+
+// The shift of one (start, end) clock-time pair on one day: whether it
+// counts, its paid minutes and the index of its start's week.
+struct DayShift {
+  bool counted = false;
+  int64_t paid = 0;
+  size_t week = 0;
+};
+
+DayShift shiftOnDay(const Instant& day, const records::ShiftTemplate& st,
+                    const calendar::MonthWindow& window, const Instant& boundEnd,
+                    const std::vector<DateKey>& weekDates, const calendar::Zone& zone) {
+  DayShift out;
+  const calendar::ShiftInterval shift =
+      calendar::buildShiftInterval(day, st.ZstStartTime, st.ZstEndTime, zone);
+  if (!shift.ok || !calendar::isAfter(shift.end, shift.start)) return out;
+  if (!calendar::intervalIntersects(shift.start, shift.end, window.start, boundEnd)) return out;
+  const int64_t total = calendar::minutesBetween(shift.start, shift.end);
+  if (total < 1) return out;
+  const int64_t paid = total - calendar::mandatoryBreak(total);
+  if (paid < 1) return out;
+  const DateKey wk = dateKeyOf(calendar::weekStartMonday(shift.start));
+  out.week = static_cast<size_t>(std::find(weekDates.begin(), weekDates.end(), wk) -
+                                 weekDates.begin());
+  out.paid = paid;
+  out.counted = true;
+  return out;
 }
 
 }  // namespace
@@ -124,63 +348,153 @@ Demand accumulateDemand(const std::vector<records::ShiftTemplate>& templates,
                         const calendar::MonthWindow& window,
                         const std::vector<Instant>& weekStarts, const calendar::Zone& zone) {
   Demand d;
-  d.weekCount = weekStarts.size();
+  const size_t weekCount = weekStarts.size();
+  d.weekCount = weekCount;
   std::vector<DateKey> weekDates;
-  weekDates.reserve(weekStarts.size());
+  weekDates.reserve(weekCount);
   for (const Instant& ws : weekStarts) weekDates.push_back(dateKeyOf(ws));
 
-  // The issue text of a template does not change from day to day: build it
-  // once, on its first counted shift.
-  std::vector<std::string> issueText(templates.size());
-
+  const std::vector<Instant> days = calendar::windowDays(window);
+  const size_t dayCount = days.size();
+  std::vector<calendar::CivilFields> dayFields;
+  dayFields.reserve(dayCount);
+  for (const Instant& day : days) dayFields.push_back(calendar::readFields(day));
   const Instant boundEnd = calendar::addDuration(window.end, kNanosPerDay);
-  std::unordered_set<int64_t> overriddenParents;
 
-  for (const Instant& day : calendar::windowDays(window)) {
-    const int dow = calendar::readFields(day).weekday;
-    const std::unordered_set<int64_t> todays = holidaysOn(day, holidayData);
+  const Plans plans = planTemplates(templates);
+  const DayBits runs = runningDays(plans, holidayData, dayFields);
+  const size_t templateCount = templates.size();
 
-    // Every variant displaces its parent before any template is selected, so
-    // the order of the templates in the input does not matter.
-    overriddenParents.clear();
-    for (const records::ShiftTemplate& st : templates) {
-      if (st.ZstHolidayMode && st.ZstParentTemplateID && anyListed(st.HolidayIds, todays)) {
-        overriddenParents.insert(*st.ZstParentTemplateID);
+  // Pass 1, per template: its paid minutes per week over the days it counts,
+  // and its first counted day. Summed count * paid over the days equals count
+  // times the summed paid minutes in wrapping arithmetic too, so each role
+  // entry is then added once per week instead of once per shift.
+  //
+  // Templates share a handful of clock times, so the shift of a clock-time
+  // pair on a day is kept once worked out: per day, a direct-mapped cache of
+  // kCachedPairs entries by pair index. Months with up to that many pairs
+  // work out each pair and day once; a month with more only works some out
+  // again, and the cache never grows with the input.
+  constexpr size_t kCachedPairs = 256;
+  struct CachedShift {
+    size_t pair = kNone;
+    DayShift shift;
+  };
+  const size_t weekCols = weekCount + 1;  // the last column: a week outside the window
+  std::vector<int64_t> paidByWeek(templateCount * weekCols, 0);
+  std::vector<size_t> firstDay(templateCount, kNone);
+  DayBits counted(dayCount, templateCount);
+  std::vector<CachedShift> cache(dayCount * kCachedPairs);
+  for (size_t ti = 0; ti < templateCount; ++ti) {
+    const size_t pair = plans.templates[ti].pair;
+    if (pair == kNone) continue;  // a clock text that cannot be read: never counts
+    const uint64_t* row = runs.row(ti);
+    int64_t* paid = &paidByWeek[ti * weekCols];
+    for (size_t w = 0; w < runs.words; ++w) {
+      for (uint64_t bits = row[w]; bits != 0; bits &= bits - 1) {
+        const size_t di = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+        CachedShift& cached = cache[di * kCachedPairs + pair % kCachedPairs];
+        if (cached.pair != pair) {
+          cached.pair = pair;
+          cached.shift = shiftOnDay(days[di], templates[ti], window, boundEnd, weekDates, zone);
+        }
+        const DayShift& shift = cached.shift;
+        if (!shift.counted) continue;
+        if (firstDay[ti] == kNone) firstDay[ti] = di;
+        DayBits::set(counted.row(ti), di);
+        const size_t col = shift.week < weekCount ? shift.week : weekCount;
+        paid[col] = wrapAdd(paid[col], shift.paid);
       }
     }
+  }
 
-    for (size_t ti = 0; ti < templates.size(); ++ti) {
-      const records::ShiftTemplate& st = templates[ti];
-      if (!st.ZstHolidayMode && overriddenParents.count(st.ZstID)) continue;
-      if (st.ZstHolidayMode && st.ZstParentTemplateID && !anyListed(st.HolidayIds, todays)) {
-        continue;
+  // Pass 2: roles enter the accumulators in the order in which they first
+  // receive demand (day by day, templates in input order), as a plain walk
+  // over the days would insert them; then every entry adds its minutes.
+  std::vector<size_t> order;
+  {
+    std::vector<size_t> start(dayCount + 1, 0);
+    for (const size_t fd : firstDay) {
+      if (fd != kNone) ++start[fd + 1];
+    }
+    for (size_t di = 0; di < dayCount; ++di) start[di + 1] += start[di];
+    order.resize(start.back());
+    for (size_t ti = 0; ti < templateCount; ++ti) {
+      if (firstDay[ti] != kNone) order[start[firstDay[ti]]++] = ti;
+    }
+  }
+  // Role ids are mostly small dense numbers: when those of the entries span
+  // no more than four times the entries, a role's slot sits at id - min in a
+  // plain array (plus one; 0: none yet), which is far smaller than a hash
+  // table and so stays in cache; otherwise the hash table serves.
+  IdIndex slots;
+  std::vector<uint32_t> directSlot;
+  int64_t minRole = 0;
+  if (!plans.entries.empty() && plans.entries.size() < UINT32_MAX) {
+    int64_t maxRole = plans.entries[0].roleId;
+    minRole = maxRole;
+    for (const RoleEntry& e : plans.entries) {
+      minRole = std::min(minRole, e.roleId);
+      maxRole = std::max(maxRole, e.roleId);
+    }
+    const uint64_t span = static_cast<uint64_t>(maxRole) - static_cast<uint64_t>(minRole);
+    if (span < plans.entries.size() * 4) directSlot.assign(span + 1, 0);
+  }
+  auto slotOf = [&](int64_t roleId) -> size_t {
+    if (directSlot.empty()) return slots.findOrAdd(roleId, [&] { return roleSlot(d, roleId); });
+    uint32_t& slot = directSlot[static_cast<uint64_t>(roleId) - static_cast<uint64_t>(minRole)];
+    if (slot == 0) slot = static_cast<uint32_t>(roleSlot(d, roleId) + 1);
+    return slot - 1;
+  };
+  auto add = [&](size_t begin, size_t end, const int64_t* paid, bool required) {
+    std::vector<int64_t>& byRole = required ? d.reqByRole : d.niceByRole;
+    std::vector<int64_t>& byRoleWeek = required ? d.reqByRoleWeek : d.niceByRoleWeek;
+    int64_t& total = required ? d.totalReq : d.totalNice;
+    for (size_t i = begin; i < end; ++i) {
+      const RoleEntry& e = plans.entries[i];
+      const size_t slot = slotOf(e.roleId);
+      // A shift always starts on a day of the window, so its week is one of
+      // the window's weeks; the last column only matters for zones whose
+      // midnights do not exist, where such minutes count in the role total
+      // alone.
+      for (size_t w = 0; w < weekCols; ++w) {
+        if (paid[w] == 0) continue;
+        const int64_t minutes = wrapMul(e.count, paid[w]);
+        byRole[slot] = wrapAdd(byRole[slot], minutes);
+        total = wrapAdd(total, minutes);
+        if (w < weekCount) {
+          int64_t& cell = byRoleWeek[slot * weekCount + w];
+          cell = wrapAdd(cell, minutes);
+        }
       }
-      if (!st.ZstHolidayMode && !calendar::maskHasDay(st.ZstDayMask, dow)) continue;
+    }
+  };
+  for (const size_t ti : order) {
+    const TemplatePlan& plan = plans.templates[ti];
+    const int64_t* paid = &paidByWeek[ti * weekCols];
+    add(plan.entriesBegin, plan.mustEnd, paid, true);
+    add(plan.mustEnd, plan.entriesEnd, paid, false);
+  }
 
-      const calendar::ShiftInterval shift =
-          calendar::buildShiftInterval(day, st.ZstStartTime, st.ZstEndTime, zone);
-      if (!shift.ok || !calendar::isAfter(shift.end, shift.start)) continue;
-      if (!calendar::intervalIntersects(shift.start, shift.end, window.start, boundEnd)) continue;
-      const int64_t total = calendar::minutesBetween(shift.start, shift.end);
-      if (total < 1) continue;
-      const int64_t paid = total - calendar::mandatoryBreak(total);
-      if (paid < 1) continue;
-
-      const int64_t minW = std::max<int64_t>(st.ZstMinWorkers, 0);
-      int64_t sumMust = 0;
-      for (const records::RoleCount& rc : st.MustHaveRoles) {
-        if (rc.Count > 0) sumMust = wrapAdd(sumMust, rc.Count);
-      }
-      if (sumMust > minW) {
-        if (issueText[ti].empty()) issueText[ti] = dataIssueText(st, sumMust, minW);
-        d.issues.push_back(issueText[ti]);
-      }
-
-      const DateKey wk = dateKeyOf(calendar::weekStartMonday(shift.start));
-      const size_t week = static_cast<size_t>(
-          std::find(weekDates.begin(), weekDates.end(), wk) - weekDates.begin());
-      addRoleMinutes(d, st.MustHaveRoles, paid, week, true);
-      addRoleMinutes(d, st.NiceToHaveRoles, paid, week, false);
+  // Data issues: one text per counted shift of a template whose must-have
+  // counts exceed its minimum staffing, day by day and, within a day, in
+  // input order. The text of a template is built once.
+  std::vector<size_t> issueTemplates;
+  std::vector<std::string> issueText;
+  for (size_t ti = 0; ti < templateCount; ++ti) {
+    if (firstDay[ti] == kNone) continue;
+    const TemplatePlan& plan = plans.templates[ti];
+    int64_t sumMust = 0;
+    for (size_t i = plan.entriesBegin; i < plan.mustEnd; ++i) {
+      sumMust = wrapAdd(sumMust, plans.entries[i].count);
+    }
+    if (sumMust <= plan.minW) continue;
+    issueTemplates.push_back(ti);
+    issueText.push_back(dataIssueText(templates[ti], sumMust, plan.minW));
+  }
+  for (size_t di = 0; di < dayCount; ++di) {
+    for (size_t i = 0; i < issueTemplates.size(); ++i) {
+      if (DayBits::test(counted.row(issueTemplates[i]), di)) d.issues.push_back(issueText[i]);
     }
   }
   return d;

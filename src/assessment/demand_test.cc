@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+
 #include "calendar/month.h"
+#include "calendar/shift.h"
 #include "calendar/zone.h"
 
 namespace capacity::assessment {
@@ -140,6 +147,196 @@ TEST_F(May2024, NiceOnlyRoleIsDemanded) {
   EXPECT_EQ(d.roleIds, (std::vector<int64_t>{11}));
   EXPECT_EQ(reqMinutesOfRole(d, 11), 0);
   EXPECT_EQ(niceMinutesOfRole(d, 11), 120 * 4);
+}
+
+// The day loop as the rules state it, one day and one template at a time,
+// with plain maps: the reference that the grouped, per-template computation
+// of accumulateDemand must reproduce exactly.
+struct Reference {
+  std::vector<int64_t> roleIds;  // in order of first demand
+  std::map<int64_t, int64_t> req, nice;
+  std::map<std::pair<int64_t, size_t>, int64_t> reqWeek, niceWeek;
+  int64_t totalReq = 0, totalNice = 0;
+  std::vector<std::string> issues;
+};
+
+Reference referenceDayLoop(const std::vector<ShiftTemplate>& templates,
+                           const calendar::HolidayTable& table,
+                           const calendar::MonthWindow& window,
+                           const std::vector<calendar::Instant>& weekStarts) {
+  Reference r;
+  const calendar::Instant boundEnd = calendar::addDuration(window.end, 86400000000000LL);
+  for (const calendar::Instant& day : calendar::windowDays(window)) {
+    const int dow = calendar::readFields(day).weekday;
+    std::set<int64_t> overridden;
+    for (const ShiftTemplate& st : templates) {
+      if (st.ZstHolidayMode && st.ZstParentTemplateID &&
+          calendar::isHolidayDate(day, st.HolidayIds, table)) {
+        overridden.insert(*st.ZstParentTemplateID);
+      }
+    }
+    for (const ShiftTemplate& st : templates) {
+      if (!st.ZstHolidayMode && overridden.count(st.ZstID)) continue;
+      if (st.ZstHolidayMode && st.ZstParentTemplateID &&
+          !calendar::isHolidayDate(day, st.HolidayIds, table)) {
+        continue;
+      }
+      if (!st.ZstHolidayMode && !calendar::maskHasDay(st.ZstDayMask, dow)) continue;
+      const calendar::ShiftInterval interval =
+          calendar::buildShiftInterval(day, st.ZstStartTime, st.ZstEndTime, *window.start.zone);
+      if (!interval.ok || !calendar::isAfter(interval.end, interval.start)) continue;
+      if (!calendar::intervalIntersects(interval.start, interval.end, window.start, boundEnd)) continue;
+      const int64_t total = calendar::minutesBetween(interval.start, interval.end);
+      if (total < 1) continue;
+      const int64_t paid = total - calendar::mandatoryBreak(total);
+      if (paid < 1) continue;
+      const int64_t minW = std::max<int64_t>(st.ZstMinWorkers, 0);
+      int64_t sumMust = 0;
+      for (const RoleCount& rc : st.MustHaveRoles) {
+        if (rc.Count > 0) sumMust += rc.Count;
+      }
+      if (sumMust > minW) r.issues.push_back(dataIssueText(st, sumMust, minW));
+      const std::string wk = calendar::dateText(calendar::weekStartMonday(interval.start));
+      size_t week = 0;
+      while (week < weekStarts.size() && calendar::dateText(weekStarts[week]) != wk) ++week;
+      auto add = [&](const std::vector<RoleCount>& counts, bool required) {
+        for (const RoleCount& rc : counts) {
+          if (rc.Count <= 0) continue;
+          if (std::find(r.roleIds.begin(), r.roleIds.end(), rc.RoleID) == r.roleIds.end()) {
+            r.roleIds.push_back(rc.RoleID);
+          }
+          (required ? r.req : r.nice)[rc.RoleID] += rc.Count * paid;
+          (required ? r.reqWeek : r.niceWeek)[{rc.RoleID, week}] += rc.Count * paid;
+          (required ? r.totalReq : r.totalNice) += rc.Count * paid;
+        }
+      };
+      add(st.MustHaveRoles, true);
+      add(st.NiceToHaveRoles, false);
+    }
+  }
+  return r;
+}
+
+// Small pseudo-random department months: shared and unreadable clock times,
+// times in the skipped and repeated hours, masks with stray bits, variants
+// listed before and after their parents, parents and holidays that name
+// nothing, repeated template ids, counts of zero and below.
+std::vector<ShiftTemplate> randomTemplates(uint64_t seed) {
+  uint64_t x = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+  auto next = [&](int64_t n) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return static_cast<int64_t>(x % static_cast<uint64_t>(n));
+  };
+  static const char* kTimes[] = {"06:00", "14:00", "22:00", "00:00", "02:30",
+                                 "02:00", "03:00", "23:59", "8:00",  "07:45"};
+  static const int64_t kMasks[] = {31, 96, 127, 0, 1, 64, 128, -1, 255, 62};
+  // Role ids close together, far apart, or at the ends of the 64-bit range.
+  static const int64_t kSparse[] = {std::numeric_limits<int64_t>::min(), -1, 0, 1000000007,
+                                    std::numeric_limits<int64_t>::max()};
+  auto role = [&] {
+    const int64_t r = next(7) - 2;
+    if (seed % 3 == 1) return r * 1000000007;
+    if (seed % 3 == 2) return kSparse[(r + 2) % 5];
+    return r;
+  };
+  std::vector<ShiftTemplate> out;
+  const int64_t count = 3 + next(14);
+  for (int64_t i = 0; i < count; ++i) {
+    std::vector<RoleCount> must, nice;
+    for (int64_t k = next(4); k > 0; --k) must.push_back({role(), next(5) - 1});
+    for (int64_t k = next(3); k > 0; --k) nice.push_back({role(), next(4) - 1});
+    ShiftTemplate st = shift(next(3) == 0 ? next(4) : 100 + i, kTimes[next(10)],
+                             kTimes[next(10)], kMasks[next(10)], must, nice, next(6) - 2);
+    const int64_t kind = next(6);
+    if (kind == 0) st = holidayVariant(st, std::nullopt, {});
+    if (kind == 1 || kind == 2) {
+      std::vector<int64_t> ids;
+      for (int64_t k = next(3); k > 0; --k) ids.push_back(next(8));
+      st = holidayVariant(st, next(4) == 0 ? next(4) : 100 + next(count), ids);
+    }
+    if (kind == 3) st.HolidayIds = {1, 2};  // ignored outside holiday mode
+    out.push_back(st);
+  }
+  return out;
+}
+
+TEST(DayLoop, GroupedComputationMatchesTheDayByDayRules) {
+  const calendar::Zone zone = calendar::loadBerlin();
+  ASSERT_EQ(zone.name, "Europe/Berlin") << "the host zone database is needed";
+  const std::vector<Holiday> holidays = {
+      {1, "easter_relative", 0, 0, -2}, {2, "easter_relative", 0, 0, 1},
+      {3, "fixed", 5, 1, 0},            {4, "fixed", 10, 27, 0},
+      {5, "fixed", 3, 31, 0},           {6, "easter_relative", 0, 0, 39},
+      {7, "fixed", 2, 29, 0},           {3, "fixed", 5, 9, 0},  // replaces the first id 3
+  };
+  const calendar::HolidayTable table = calendar::buildHolidayTable(holidays);
+  const std::pair<int64_t, int64_t> months[] = {{2024, 3}, {2024, 5}, {2024, 10}, {2021, 2}};
+  for (uint64_t seed = 1; seed <= 60; ++seed) {
+    const std::vector<ShiftTemplate> templates = randomTemplates(seed);
+    for (const auto& [year, month] : months) {
+      const calendar::MonthWindow window =
+          calendar::monthWindow(year, month, zone, calendar::now(zone));
+      const auto starts = calendar::weekStarts(window);
+      const Demand d = accumulateDemand(templates, table, window, starts, zone);
+      const Reference r = referenceDayLoop(templates, table, window, starts);
+      const std::string what = "seed " + std::to_string(seed) + ", " + std::to_string(year) +
+                               "-" + std::to_string(month);
+      EXPECT_EQ(d.roleIds, r.roleIds) << what;
+      EXPECT_EQ(d.totalReq, r.totalReq) << what;
+      EXPECT_EQ(d.totalNice, r.totalNice) << what;
+      EXPECT_EQ(d.issues, r.issues) << what;
+      for (const int64_t rid : r.roleIds) {
+        EXPECT_EQ(reqMinutesOfRole(d, rid), r.req.count(rid) ? r.req.at(rid) : 0) << what;
+        EXPECT_EQ(niceMinutesOfRole(d, rid), r.nice.count(rid) ? r.nice.at(rid) : 0) << what;
+        for (size_t w = 0; w < starts.size(); ++w) {
+          const auto key = std::make_pair(rid, w);
+          EXPECT_EQ(reqMinutesInWeek(d, rid, w), r.reqWeek.count(key) ? r.reqWeek.at(key) : 0)
+              << what;
+          EXPECT_EQ(niceMinutesInWeek(d, rid, w),
+                    r.niceWeek.count(key) ? r.niceWeek.at(key) : 0)
+              << what;
+        }
+      }
+    }
+  }
+}
+
+// More distinct clock times than the day loop keeps worked out at once: the
+// shifts that drop out are worked out again, with the same result.
+TEST(DayLoop, ManyDistinctClockTimes) {
+  const calendar::Zone zone = calendar::loadBerlin();
+  ASSERT_EQ(zone.name, "Europe/Berlin") << "the host zone database is needed";
+  std::vector<ShiftTemplate> templates;
+  auto clock = [](unsigned minutes) {
+    const unsigned h = minutes / 60 % 24, m = minutes % 60;
+    return std::string{static_cast<char>('0' + h / 10), static_cast<char>('0' + h % 10), ':',
+                       static_cast<char>('0' + m / 10), static_cast<char>('0' + m % 10)};
+  };
+  for (int i = 0; i < 700; ++i) {
+    const unsigned start = static_cast<unsigned>(i * 37 % 1440);
+    ShiftTemplate st = shift(i, "", "", i % 3 == 0 ? 127 : 31, {{i % 5, 1 + i % 2}}, {}, 1);
+    st.ZstStartTime = clock(start);
+    st.ZstEndTime = clock(start + 240 + static_cast<unsigned>(i * 53 % 600));
+    templates.push_back(st);
+  }
+  const calendar::HolidayTable table;
+  for (const int64_t month : {3, 10}) {
+    const calendar::MonthWindow window = calendar::monthWindow(2024, month, zone, calendar::now(zone));
+    const auto starts = calendar::weekStarts(window);
+    const Demand d = accumulateDemand(templates, table, window, starts, zone);
+    const Reference r = referenceDayLoop(templates, table, window, starts);
+    EXPECT_EQ(d.roleIds, r.roleIds);
+    EXPECT_EQ(d.totalReq, r.totalReq);
+    EXPECT_EQ(d.issues, r.issues);
+    for (const int64_t rid : r.roleIds) {
+      for (size_t w = 0; w < starts.size(); ++w) {
+        const auto key = std::make_pair(rid, w);
+        EXPECT_EQ(reqMinutesInWeek(d, rid, w), r.reqWeek.count(key) ? r.reqWeek.at(key) : 0);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -46,14 +46,25 @@ std::vector<records::WeekRollup> weekRollups(const Demand& demand,
                                              const Capacity& capacity,
                                              const std::vector<std::string>& weekKeys,
                                              const calendar::Zone& zone) {
+  // Each role's row of weekly minutes is found once, not once per week.
+  std::vector<size_t> rows;
+  rows.reserve(roleList.size());
+  for (const int64_t rid : roleList) {
+    const auto it = demand.roleIndex.find(rid);
+    if (it != demand.roleIndex.end()) rows.push_back(it->second);
+  }
+  int64_t capSum = 0;
+  for (size_t i = 0; i < roleList.size(); ++i) capSum = wrapAdd(capSum, capacity.perWeekByRole[i]);
+
   std::vector<records::WeekRollup> weeks;
   weeks.reserve(weekKeys.size());
   for (size_t w = 0; w < weekKeys.size(); ++w) {
-    int64_t reqSum = 0, niceSum = 0, capSum = 0;
-    for (size_t i = 0; i < roleList.size(); ++i) {
-      reqSum = wrapAdd(reqSum, reqMinutesInWeek(demand, roleList[i], w));
-      niceSum = wrapAdd(niceSum, niceMinutesInWeek(demand, roleList[i], w));
-      capSum = wrapAdd(capSum, capacity.perWeekByRole[i]);
+    int64_t reqSum = 0, niceSum = 0;
+    if (w < demand.weekCount) {
+      for (const size_t row : rows) {
+        reqSum = wrapAdd(reqSum, demand.reqByRoleWeek[row * demand.weekCount + w]);
+        niceSum = wrapAdd(niceSum, demand.niceByRoleWeek[row * demand.weekCount + w]);
+      }
     }
     weeks.push_back({weekStartText(weekKeys[w], zone), reqSum, niceSum, capSum});
   }

@@ -19,6 +19,16 @@ HolidayTable buildHolidayTable(const std::vector<records::Holiday>& holidays) {
   return table;
 }
 
+std::optional<Instant> holidayDateInYear(const records::Holiday& h, int64_t year) {
+  if (h.CalculationType == kEasterRelative) {
+    // Calendar days in UTC, so exactly EasterOffset times 24 hours.
+    return addCalendar(calculateEaster(year), 0, 0, h.EasterOffset);
+  }
+  // 29 February belongs to leap years only; it is not moved to 1 March.
+  if (h.Month == 2 && h.Day == 29 && !isLeapYear(year)) return std::nullopt;
+  return makeUtc(year, h.Month, h.Day, 0, 0, 0, 0);
+}
+
 bool isHolidayDate(const Instant& date, const std::vector<int64_t>& holidayIds,
                    const HolidayTable& holidayData) {
   if (holidayIds.empty() || holidayData.empty()) return false;
@@ -26,17 +36,8 @@ bool isHolidayDate(const Instant& date, const std::vector<int64_t>& holidayIds,
   for (int64_t hid : holidayIds) {
     const auto it = holidayData.find(hid);
     if (it == holidayData.end()) continue;
-    const records::Holiday& h = it->second;
-    Instant holidayDate;
-    if (h.CalculationType == kEasterRelative) {
-      // Calendar days in UTC, so exactly EasterOffset times 24 hours.
-      holidayDate = addCalendar(calculateEaster(year), 0, 0, h.EasterOffset);
-    } else {
-      // 29 February belongs to leap years only; it is not moved to 1 March.
-      if (h.Month == 2 && h.Day == 29 && !isLeapYear(year)) continue;
-      holidayDate = makeUtc(year, h.Month, h.Day, 0, 0, 0, 0);
-    }
-    if (isSameDay(date, holidayDate)) return true;
+    const std::optional<Instant> holidayDate = holidayDateInYear(it->second, year);
+    if (holidayDate && isSameDay(date, *holidayDate)) return true;
   }
   return false;
 }

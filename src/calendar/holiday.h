@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +23,13 @@ HolidayTable buildHolidayTable(const std::vector<records::Holiday>& holidays);
 // one listed id that the table holds.
 bool isHolidayDate(const Instant& date, const std::vector<int64_t>& holidayIds,
                    const HolidayTable& holidayData);
+
+// The date on which one holiday falls in `year`, as 00:00 UTC (zone
+// nullptr), possibly in a neighbouring year; no result for a fixed
+// 29 February in a common year. isHolidayDate compares days with this, and
+// the day loop uses it to place every holiday once per year instead of once
+// per template and day.
+std::optional<Instant> holidayDateInYear(const records::Holiday& holiday, int64_t year);
 
 // 00:00 UTC (zone nullptr) of Easter Sunday of the year (anonymous Gregorian computus).
 Instant calculateEaster(int64_t year);

@@ -254,5 +254,38 @@ TEST(SameDay, ComparesEachInstantsOwnCalendarDate) {
   EXPECT_FALSE(isSameDay(a, makeUtc(2024, 6, 1, 0, 0, 0, 0)));
 }
 
+TEST(HolidayDateInYear, EasterRelativeAndFixedDates) {
+  auto holiday = [](const char* type, int64_t month, int64_t day, int64_t offset) {
+    return records::Holiday{1, type, month, day, offset};
+  };
+  struct Case {
+    records::Holiday holiday;
+    int64_t year;
+    const char* date;  // nullptr: no date that year
+  } cases[] = {
+      {holiday("easter_relative", 0, 0, -2), 2024, "2024-03-29"},
+      {holiday("easter_relative", 0, 0, 0), 2025, "2025-04-20"},
+      {holiday("easter_relative", 9, 9, 39), 2024, "2024-05-09"},  // month and day ignored
+      {holiday("easter_relative", 0, 0, -100), 2024, "2023-12-22"},
+      {holiday("fixed", 12, 25, 7), 2024, "2024-12-25"},              // offset ignored
+      {holiday("Easter_Relative", 0, 0, 1), 2024, "2023-11-30"},      // a fixed date: month 0, day 0
+      {holiday("", 4, 31, 0), 2024, "2024-05-01"},
+      {holiday("fixed", 13, 0, 0), 2024, "2024-12-31"},
+      {holiday("fixed", 2, 29, 0), 2024, "2024-02-29"},
+      {holiday("fixed", 2, 29, 0), 2025, nullptr},
+      {holiday("fixed", 2, 29, 0), 2100, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Instant> date = holidayDateInYear(c.holiday, c.year);
+    if (c.date == nullptr) {
+      EXPECT_FALSE(date.has_value()) << c.holiday.CalculationType << " " << c.year;
+      continue;
+    }
+    ASSERT_TRUE(date.has_value()) << c.date;
+    EXPECT_EQ(date->zone, nullptr) << c.date;
+    EXPECT_EQ(rfc3339(*date), std::string(c.date) + "T00:00:00Z");
+  }
+}
+
 }  // namespace
 }  // namespace capacity::calendar

@@ -54,35 +54,17 @@ int writeReport(const records::AssessResponse& report) {
 
 }  // namespace
 
-int runCapacityAnalysis(int argc, char** argv) {
-  const std::string_view program = argc > 0 && argv[0] ? argv[0] : "capacity_analysis";
-  std::vector<std::string_view> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-
-  const ParseResult parsed = parseOptions(args);
-  if (parsed.status == ParseStatus::Help) {
-    writeError(usageListing(program));
-    return 0;
-  }
-  if (parsed.status == ParseStatus::Error) {
-    writeError(parsed.message + "\n" + usageListing(program));
-    return 2;
-  }
-  const Options& options = parsed.options;
-
-  records::InputEnvelope input;
-  if (records::decodeEnvelopeFromFd(STDIN_FILENO, input) == records::DecodeOutcome::Failed) {
-    return 2;
-  }
+records::AssessResponse buildReport(const records::InputEnvelope& input, const Options& options,
+                                    const calendar::Zone& berlin,
+                                    const calendar::Instant& windowClock,
+                                    const calendar::Instant& createdClock) {
   const records::Payload& payload = input.Payload;
-
-  const calendar::Zone berlin = calendar::loadBerlin();
   const calendar::MonthWindow window =
-      calendar::monthWindow(payload.Year, payload.Month, berlin, calendar::now(berlin));
+      calendar::monthWindow(payload.Year, payload.Month, berlin, windowClock);
 
   records::AssessResponse resp;
   resp.RunId = options.runId;
-  calendar::Instant created = calendar::now(berlin);
+  calendar::Instant created = createdClock;
   created.zone = nullptr;  // the creation time is written in UTC
   resp.CreatedAtISO = calendar::rfc3339(created);
   resp.Window = {calendar::rfc3339(window.start), calendar::rfc3339(window.end)};
@@ -107,23 +89,48 @@ int runCapacityAnalysis(int argc, char** argv) {
     demand.issues.clear();
   }
 
-  std::vector<assessment::Emp> emps;
-  emps.reserve(payload.Users.size());
-  for (const records::User& user : payload.Users) emps.push_back(assessment::makeEmp(user));
   const std::vector<int64_t> roleList = assessment::rolesFromMap(demand);
 
   if (roleList.empty()) {
     resp.Overall = {1, 1, 1, 1};
-    return writeReport(resp);
+    return resp;
   }
 
   const assessment::Capacity cap =
-      assessment::distributeCapacity(emps, roleList, weekKeys.size());
+      assessment::distributeUserCapacity(payload.Users, payload.Roster, roleList,
+                                         weekKeys.size());
   resp.Weeks = assessment::weekRollups(demand, roleList, cap, weekKeys, berlin);
   resp.Roles = assessment::roleAssessments(demand, roleList, cap);
   resp.Overall = assessment::overallValues(demand.totalReq, demand.totalNice, cap.totalCap,
                                            options.reserveTarget);
-  return writeReport(resp);
+  return resp;
+}
+
+int runCapacityAnalysis(int argc, char** argv) {
+  const std::string_view program = argc > 0 && argv[0] ? argv[0] : "capacity_analysis";
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+  const ParseResult parsed = parseOptions(args);
+  if (parsed.status == ParseStatus::Help) {
+    writeError(usageListing(program));
+    return 0;
+  }
+  if (parsed.status == ParseStatus::Error) {
+    writeError(parsed.message + "\n" + usageListing(program));
+    return 2;
+  }
+  const Options& options = parsed.options;
+
+  records::InputEnvelope input;
+  if (records::decodeEnvelopeFromFd(STDIN_FILENO, input, records::Keep::AssessedOnly) ==
+      records::DecodeOutcome::Failed) {
+    return 2;
+  }
+  const calendar::Zone berlin = calendar::loadBerlin();
+  const calendar::Instant windowClock = calendar::now(berlin);
+  const calendar::Instant createdClock = calendar::now(berlin);
+  return writeReport(buildReport(input, options, berlin, windowClock, createdClock));
 }
 
 }  // namespace capacity::cli

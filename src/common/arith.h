@@ -47,7 +47,20 @@ inline int64_t doubleToInt64(double v) {
   return static_cast<int64_t>(v);
 }
 
-// Nearest whole number, halves away from zero, then converted as above.
-inline int64_t roundToInt64(double v) { return doubleToInt64(std::round(v)); }
+// Nearest whole number, halves away from zero, then converted as above:
+// the same as doubleToInt64(std::round(v)), without a library call (the
+// capacity step rounds twice per user). Inside the range the truncated value
+// and the fraction v - t are exact doubles, so comparing the fraction with
+// one half decides exactly; at 2^52 and above every double is whole and the
+// fraction is 0.
+inline int64_t roundToInt64(double v) {
+  constexpr double two63 = 9223372036854775808.0;
+  if (!(v >= -two63 && v < two63)) return std::numeric_limits<int64_t>::min();
+  const int64_t t = static_cast<int64_t>(v);
+  const double frac = v - static_cast<double>(t);
+  if (frac >= 0.5) return t + 1;
+  if (frac <= -0.5) return t - 1;
+  return t;
+}
 
 }  // namespace capacity

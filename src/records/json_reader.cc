@@ -160,6 +160,7 @@ inline bool ensure(Input& in, size_t want) {
 
 struct Parser {
   Input in;
+  bool keepAll = true;  // false: fields outside the assessment are checked, not stored
   int depth = 0;
   std::vector<char> skipStack;     // open containers of a value being skipped
   std::vector<int64_t> intScratch;  // elements of the integer list being read
@@ -812,15 +813,14 @@ bool decodeList(Parser& p, std::vector<T>& list, DecodeElement decodeElement) {
   return true;
 }
 
-// Same rules as decodeList; the elements are gathered first so that the list
-// gets its final size in one step instead of growing element by element.
-bool decodeIntList(Parser& p, std::vector<int64_t>& list) {
+// Reads an integer list into p.intScratch; element i starts from earlier[i]
+// (a null element keeps it). False on a syntax or type error; *wasNull is set
+// when the value is null.
+bool gatherIntList(Parser& p, const int64_t* earlier, size_t earlierSize, bool& wasNull) {
   Input& in = p.in;
   const int c = static_cast<unsigned char>(*in.pos);
-  if (c == 'n') {
-    list.clear();
-    return consumeNull(p);
-  }
+  wasNull = c == 'n';
+  if (wasNull) return consumeNull(p);
   if (c != '[') return false;
   if (!enterContainer(p)) return false;
   ++in.pos;
@@ -831,7 +831,7 @@ bool decodeIntList(Parser& p, std::vector<int64_t>& list) {
     for (;;) {
       if (next < 0) return false;
       const size_t i = values.size();
-      int64_t v = i < list.size() ? list[i] : 0;
+      int64_t v = i < earlierSize ? earlier[i] : 0;
       if (!decodeInt(p, v)) return false;
       values.push_back(v);
       next = skipSpace(p);
@@ -843,8 +843,42 @@ bool decodeIntList(Parser& p, std::vector<int64_t>& list) {
   }
   ++in.pos;
   --p.depth;
-  list.assign(values.begin(), values.end());
   return true;
+}
+
+// Same rules as decodeList; the elements are gathered first so that the list
+// gets its final size in one step instead of growing element by element.
+bool decodeIntList(Parser& p, std::vector<int64_t>& list) {
+  bool wasNull = false;
+  if (!gatherIntList(p, list.data(), list.size(), wasNull)) return false;
+  if (wasNull) {
+    list.clear();
+  } else {
+    list.assign(p.intScratch.begin(), p.intScratch.end());
+  }
+  return true;
+}
+
+// A text field that is not stored: the same checks as decodeText, without
+// collecting the text.
+bool checkText(Parser& p) {
+  const int c = static_cast<unsigned char>(*p.in.pos);
+  if (c == 'n') return consumeNull(p);
+  if (c != '"') return false;
+  ++p.in.pos;
+  SkipSink sink;
+  return lexString(p, sink);
+}
+
+// An integer field or list that is not stored: the same checks, into scratch.
+bool checkInt(Parser& p) {
+  int64_t unused = 0;
+  return decodeInt(p, unused);
+}
+
+bool checkIntList(Parser& p) {
+  bool wasNull = false;
+  return gatherIntList(p, nullptr, 0, wasNull);
 }
 
 constexpr int kNoField = -1;
@@ -903,9 +937,20 @@ int findField(const FieldKey (&keys)[N], const KeySink& k) {
 // (escapes, non-ASCII, long keys, keys cut by the buffer's end) goes through
 // the general string reader and full folding.
 template <size_t N>
-int readKey(Parser& p, const FieldKey (&keys)[N]) {
+int readKey(Parser& p, const FieldKey (&keys)[N], size_t guess) {
   Input& in = p.in;
   const char* start = in.pos;
+  // Documents list the members of every record in the same order, mostly
+  // the order of the table: first try whether the key is, byte for byte, the
+  // one after the previous member's, closing quote included.
+  if (guess < N) {
+    const size_t n = keys[guess].length;
+    if (static_cast<size_t>(in.end - start) > n && start[n] == '"' &&
+        sameBytes(keys[guess].text, start, n)) {
+      in.pos = start + n + 1;
+      return static_cast<int>(guess);
+    }
+  }
   const char* s = scanPlain<true>(start, in.end);
   const size_t n = static_cast<size_t>(s - start);
   if (s < in.end && *s == '"' && n <= kMaxKeyLength) {
@@ -940,12 +985,14 @@ bool decodeRecord(Parser& p, const FieldKey (&keys)[N], DecodeField decodeField)
   if (!enterContainer(p)) return false;
   ++in.pos;
   int next = skipSpace(p);
+  size_t guess = 0;  // the field expected next
   if (next != '}') {
     for (;;) {
       if (next != '"') return false;
       ++in.pos;
-      const int field = readKey(p, keys);
+      const int field = readKey(p, keys, guess);
       if (field == kBadKey) return false;
+      if (field >= 0) guess = static_cast<size_t>(field) + 1;
       if (skipSpace(p) != ':') return false;
       ++in.pos;
       if (skipSpace(p) < 0) return false;
@@ -979,12 +1026,81 @@ constexpr FieldKey kUserKeys[] = {key("user_id"), key("name"), key("roles"),
 bool decodeUser(Parser& p, User& u) {
   return decodeRecord(p, kUserKeys, [&](int field) {
     switch (field) {
-      case 0: return decodeInt(p, u.UserID);
-      case 1: return decodeText(p, u.Name);
+      case 0: return p.keepAll ? decodeInt(p, u.UserID) : checkInt(p);
+      case 1: return p.keepAll ? decodeText(p, u.Name) : checkText(p);
       case 2: return decodeIntList(p, u.Roles);
       default: return decodeDouble(p, u.RequiredHoursPerWeek);
     }
   });
+}
+
+// A user appended to the roster: the same keys and checks as decodeUser,
+// with the roles and hours going to the roster's last user.
+bool decodeRosterUser(Parser& p, UserRoster& r) {
+  r.hours.push_back(0);
+  r.rolesEnd.push_back(r.roles.size());
+  return decodeRecord(p, kUserKeys, [&](int field) {
+    switch (field) {
+      case 0: return checkInt(p);
+      case 1: return checkText(p);
+      case 2: {
+        // The user's roles so far are the tail of the pool.
+        const size_t begin = r.rolesEnd.size() > 1 ? r.rolesEnd[r.rolesEnd.size() - 2] : 0;
+        bool wasNull = false;
+        if (!gatherIntList(p, r.roles.data() + begin, r.roles.size() - begin, wasNull)) {
+          return false;
+        }
+        r.roles.resize(begin);
+        if (!wasNull) r.roles.insert(r.roles.end(), p.intScratch.begin(), p.intScratch.end());
+        r.rolesEnd.back() = r.roles.size();
+        return true;
+      }
+      default: return decodeDouble(p, r.hours.back());
+    }
+  });
+}
+
+// The "users" list when only the assessed fields are kept. Into the roster
+// while nothing has been decoded before; a later list, which must be decoded
+// over the earlier elements, moves the roster into Users and goes there.
+bool decodeUsers(Parser& p, Payload& pl) {
+  UserRoster& r = pl.Roster;
+  if (p.keepAll || !pl.Users.empty() || !r.hours.empty()) {
+    if (!r.hours.empty()) {
+      size_t begin = 0;
+      for (size_t i = 0; i < r.hours.size(); ++i) {
+        User u;
+        u.Roles.assign(r.roles.begin() + static_cast<ptrdiff_t>(begin),
+                       r.roles.begin() + static_cast<ptrdiff_t>(r.rolesEnd[i]));
+        u.RequiredHoursPerWeek = r.hours[i];
+        pl.Users.push_back(std::move(u));
+        begin = r.rolesEnd[i];
+      }
+      r = UserRoster{};
+    }
+    return decodeList(p, pl.Users, decodeUser);
+  }
+  Input& in = p.in;
+  const int c = static_cast<unsigned char>(*in.pos);
+  if (c == 'n') return consumeNull(p);  // the list was empty already
+  if (c != '[') return false;
+  if (!enterContainer(p)) return false;
+  ++in.pos;
+  int next = skipSpace(p);
+  if (next != ']') {
+    for (;;) {
+      if (next < 0) return false;
+      if (!decodeRosterUser(p, r)) return false;
+      next = skipSpace(p);
+      if (next == ']') break;
+      if (next != ',') return false;
+      ++in.pos;
+      next = skipSpace(p);
+    }
+  }
+  ++in.pos;
+  --p.depth;
+  return true;
 }
 
 constexpr FieldKey kTemplateKeys[] = {
@@ -1006,12 +1122,12 @@ bool decodeTemplate(Parser& p, ShiftTemplate& t) {
       case 3: return decodeText(p, t.ZstEndTime);
       case 4: return decodeInt(p, t.ZstDayMask);
       case 5: return decodeInt(p, t.ZstMinWorkers);
-      case 6: return decodeInt(p, t.ZstMaxWorkers);
+      case 6: return p.keepAll ? decodeInt(p, t.ZstMaxWorkers) : checkInt(p);
       case 7: return decodeBool(p, t.ZstHolidayMode);
-      case 8: return decodeInt(p, t.ZstPriority);
+      case 8: return p.keepAll ? decodeInt(p, t.ZstPriority) : checkInt(p);
       case 9: return decodeOptionalInt(p, t.ZstParentTemplateID);
       case 10: return decodeIntList(p, t.HolidayIds);
-      case 11: return decodeIntList(p, t.DepartmentIds);
+      case 11: return p.keepAll ? decodeIntList(p, t.DepartmentIds) : checkIntList(p);
       case 12: return decodeList(p, t.MustHaveRoles, decodeRoleCount);
       default: return decodeList(p, t.NiceToHaveRoles, decodeRoleCount);
     }
@@ -1040,10 +1156,10 @@ constexpr FieldKey kPayloadKeys[] = {key("department_id"),   key("year"),     ke
 bool decodePayload(Parser& p, Payload& pl) {
   return decodeRecord(p, kPayloadKeys, [&](int field) {
     switch (field) {
-      case 0: return decodeInt(p, pl.DepartmentID);
+      case 0: return p.keepAll ? decodeInt(p, pl.DepartmentID) : checkInt(p);
       case 1: return decodeInt(p, pl.Year);
       case 2: return decodeInt(p, pl.Month);
-      case 3: return decodeList(p, pl.Users, decodeUser);
+      case 3: return decodeUsers(p, pl);
       case 4: return decodeList(p, pl.ShiftTemplates, decodeTemplate);
       default: return decodeList(p, pl.Holidays, decodeHoliday);
     }
@@ -1055,7 +1171,7 @@ constexpr FieldKey kEnvelopeKeys[] = {key("user_id"), key("payload")};
 bool decodeEnvelopeObject(Parser& p, InputEnvelope& env) {
   return decodeRecord(p, kEnvelopeKeys, [&](int field) {
     switch (field) {
-      case 0: return decodeInt(p, env.UserID);
+      case 0: return p.keepAll ? decodeInt(p, env.UserID) : checkInt(p);
       default: return decodePayload(p, env.Payload);
     }
   });
@@ -1073,8 +1189,9 @@ DecodeOutcome decodeFirstValue(Parser& p, InputEnvelope& out) {
 
 }  // namespace
 
-DecodeOutcome decodeEnvelope(const ByteSource& source, InputEnvelope& out) {
+DecodeOutcome decodeEnvelope(const ByteSource& source, InputEnvelope& out, Keep keep) {
   Parser p;
+  p.keepAll = keep == Keep::AllFields;
   p.in.source = &source;
   p.in.buf.resize(kChunkSize);
   p.in.pos = p.in.buf.data();
@@ -1082,18 +1199,19 @@ DecodeOutcome decodeEnvelope(const ByteSource& source, InputEnvelope& out) {
   return decodeFirstValue(p, out);
 }
 
-DecodeOutcome decodeEnvelopeFromFd(int fd, InputEnvelope& out) {
+DecodeOutcome decodeEnvelopeFromFd(int fd, InputEnvelope& out, Keep keep) {
   const ByteSource source = [fd](char* buf, size_t n) -> ssize_t {
     for (;;) {
       const ssize_t got = ::read(fd, buf, n);
       if (got >= 0 || errno != EINTR) return got;
     }
   };
-  return decodeEnvelope(source, out);
+  return decodeEnvelope(source, out, keep);
 }
 
-DecodeOutcome decodeEnvelopeFromBytes(std::string_view bytes, InputEnvelope& out) {
+DecodeOutcome decodeEnvelopeFromBytes(std::string_view bytes, InputEnvelope& out, Keep keep) {
   Parser p;
+  p.keepAll = keep == Keep::AllFields;
   p.in.pos = bytes.data();
   p.in.end = bytes.data() + bytes.size();
   return decodeFirstValue(p, out);

@@ -25,12 +25,28 @@ enum class DecodeOutcome {
 // a read error.
 using ByteSource = std::function<ssize_t(char* buf, size_t n)>;
 
-DecodeOutcome decodeEnvelope(const ByteSource& source, InputEnvelope& out);
+// Which fields the reader stores. Every field is checked the same way either
+// way (a wrong type fails the decode); AssessedOnly leaves the fields that
+// take no part in the assessment at their zero values instead of storing
+// them: User.UserID and User.Name, ShiftTemplate.ZstMaxWorkers,
+// ZstPriority and DepartmentIds, Payload.DepartmentID and
+// InputEnvelope.UserID. It also puts the users into Payload.Roster instead
+// of Payload.Users (a "users" list that follows another one and must be
+// decoded over its elements goes to Users, the earlier users moved there
+// first), so that a user costs no allocation of its own. The run uses it.
+enum class Keep {
+  AllFields,
+  AssessedOnly,
+};
+
+DecodeOutcome decodeEnvelope(const ByteSource& source, InputEnvelope& out,
+                             Keep keep = Keep::AllFields);
 
 // Reads the file descriptor with read(2) in chunks (EINTR retried).
-DecodeOutcome decodeEnvelopeFromFd(int fd, InputEnvelope& out);
+DecodeOutcome decodeEnvelopeFromFd(int fd, InputEnvelope& out, Keep keep = Keep::AllFields);
 
 // Convenience for tests and fuzzing: the whole input in memory.
-DecodeOutcome decodeEnvelopeFromBytes(std::string_view bytes, InputEnvelope& out);
+DecodeOutcome decodeEnvelopeFromBytes(std::string_view bytes, InputEnvelope& out,
+                                      Keep keep = Keep::AllFields);
 
 }  // namespace capacity::records

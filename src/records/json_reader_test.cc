@@ -806,5 +806,108 @@ TEST(JsonReader, ReadsFileDescriptorsInChunks) {
   EXPECT_EQ(decodeEnvelopeFromFd(-1, none), kFailed);  // read(2) fails
 }
 
+// What a decode keeps when only the assessed fields are asked for: the users
+// (from Users and the roster, in order) as roles and hours, the rest of the
+// envelope without the fields the assessment never reads.
+std::string assessedDump(const InputEnvelope& e) {
+  InputEnvelope copy = e;
+  Payload& p = copy.Payload;
+  std::vector<User> users;
+  for (const User& u : p.Users) users.push_back({0, "", u.Roles, u.RequiredHoursPerWeek});
+  size_t begin = 0;
+  for (size_t i = 0; i < p.Roster.hours.size(); ++i) {
+    User u;
+    u.Roles.assign(p.Roster.roles.begin() + static_cast<ptrdiff_t>(begin),
+                   p.Roster.roles.begin() + static_cast<ptrdiff_t>(p.Roster.rolesEnd[i]));
+    u.RequiredHoursPerWeek = p.Roster.hours[i];
+    users.push_back(u);
+    begin = p.Roster.rolesEnd[i];
+  }
+  p.Users = users;
+  copy.UserID = 0;
+  p.DepartmentID = 0;
+  for (ShiftTemplate& t : p.ShiftTemplates) {
+    t.ZstMaxWorkers = 0;
+    t.ZstPriority = 0;
+    t.DepartmentIds.clear();
+  }
+  return dump(copy);
+}
+
+TEST(AssessedOnly, KeepsWhatTheAssessmentReadsAndChecksTheRest) {
+  const std::string tmpl =
+      R"({"zst_id":3,"zst_name":"Night","zst_start_time":"22:00","zst_end_time":"06:00",)"
+      R"("zst_max_workers":4,"zst_priority":-1,"department_ids":[7,8],)"
+      R"("zst_must_have_roles":[{"role_id":1,"count":2}]})";
+  const std::vector<std::string> docs = {
+      R"({"user_id":9,"payload":{"department_id":4,"year":2024,"month":3,"users":[)"
+      R"({"user_id":1,"name":"Ann","roles":[1,2],"required_hours_per_week":38.5},)"
+      R"({"name":"B\u00f6","roles":[],"x":{"y":[1,2]}},null,{"Roles":[5],"REQUIRED_HOURS_PER_WEEK":2e1}],)"
+      R"("shift_templates":[)" + tmpl + "]}}",
+      // A later "roles" key decodes over the earlier list: null keeps an element.
+      R"({"payload":{"users":[{"roles":[1,2,3],"roles":[7,null]},{"roles":[4],"roles":null}]}})",
+      // A second "users" list decodes over the first one's elements.
+      R"({"payload":{"users":[{"roles":[1],"required_hours_per_week":10},{"roles":[2]}],)"
+      R"("users":[{"required_hours_per_week":20}]}})",
+      R"({"payload":{"users":[{"roles":[1]}],"users":null,"users":[{"roles":[6]},{}]}})",
+      R"({"payload":{"users":[],"users":[{"roles":[6]}]}})",
+      R"({"payload":{"users":null}})",
+      R"({"payload":{"shift_templates":[)" + tmpl + "," + tmpl + "]}}",
+      "null",
+      "",
+      // Failures: the fields that are not stored are checked all the same.
+      R"({"payload":{"users":[{"name":5}]}})",
+      R"({"payload":{"users":[{"name":"a\x"}]}})",
+      R"({"payload":{"users":[{"user_id":1.5}]}})",
+      R"({"payload":{"users":[{"roles":[1,"2"]}]}})",
+      R"({"payload":{"users":[{"roles":[1],"required_hours_per_week":"8"}]}})",
+      R"({"payload":{"users":[{"roles":[1]},]}})",
+      R"({"payload":{"users":[{"roles":[1]})",
+      R"({"user_id":"1","payload":{}})",
+      R"({"payload":{"department_id":true}})",
+      R"({"payload":{"shift_templates":[{"department_ids":[1.0]}]}})",
+      R"({"payload":{"shift_templates":[{"zst_priority":"high"}]}})",
+      R"({"payload":{"shift_templates":[{"zst_max_workers":1e2}]}})",
+  };
+  for (const std::string& doc : docs) {
+    InputEnvelope all;
+    const DecodeOutcome expected = decodeEnvelopeFromBytes(doc, all);
+    InputEnvelope lean;
+    EXPECT_EQ(decodeEnvelopeFromBytes(doc, lean, Keep::AssessedOnly), expected) << doc;
+    if (expected == kDecoded) {
+      EXPECT_EQ(assessedDump(lean), assessedDump(all)) << doc;
+    }
+    for (size_t chunk : {1, 3}) {
+      InputEnvelope env;
+      EXPECT_EQ(decodeEnvelope(pieces(doc, chunk), env, Keep::AssessedOnly), expected) << doc;
+      if (expected == kDecoded) {
+        EXPECT_EQ(assessedDump(env), assessedDump(all)) << doc;
+      }
+    }
+  }
+}
+
+TEST(AssessedOnly, UsersGoToTheRosterWithoutTheirNames) {
+  const std::string doc =
+      R"({"user_id":9,"payload":{"department_id":4,"users":[)"
+      R"({"user_id":1,"name":"A rather long name that would need memory","roles":[3,1,3],)"
+      R"("required_hours_per_week":30},{"roles":[2]},{}]}})";
+  InputEnvelope env;
+  ASSERT_EQ(decodeEnvelopeFromBytes(doc, env, Keep::AssessedOnly), kDecoded);
+  EXPECT_TRUE(env.Payload.Users.empty());
+  EXPECT_EQ(env.Payload.Roster.roles, (std::vector<int64_t>{3, 1, 3, 2}));
+  EXPECT_EQ(env.Payload.Roster.rolesEnd, (std::vector<size_t>{3, 4, 4}));
+  EXPECT_EQ(env.Payload.Roster.hours, (std::vector<double>{30, 0, 0}));
+  EXPECT_EQ(env.UserID, 0);
+  EXPECT_EQ(env.Payload.DepartmentID, 0);
+
+  // All fields: the same users as records, the roster left empty.
+  InputEnvelope all;
+  ASSERT_EQ(decodeEnvelopeFromBytes(doc, all), kDecoded);
+  EXPECT_TRUE(all.Payload.Roster.hours.empty());
+  ASSERT_EQ(all.Payload.Users.size(), 3u);
+  EXPECT_EQ(all.Payload.Users[0].Name, "A rather long name that would need memory");
+}
+
 }  // namespace
 }  // namespace capacity::records

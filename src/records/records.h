@@ -48,6 +48,17 @@ struct Holiday {
   int64_t EasterOffset = 0;      // "easter_offset"
 };
 
+// Users as the capacity step reads them (roles and weekly hours), without
+// one allocation per user: user i holds roles[rolesEnd[i - 1] .. rolesEnd[i])
+// (from 0 for the first user) and works hours[i] a week. The reader fills it
+// instead of Payload.Users when asked to keep only what the assessment reads;
+// a department month can hold hundreds of thousands of users.
+struct UserRoster {
+  std::vector<int64_t> roles;
+  std::vector<size_t> rolesEnd;
+  std::vector<double> hours;
+};
+
 struct Payload {
   int64_t DepartmentID = 0;                     // "department_id" (not used)
   int64_t Year = 0;                             // "year"
@@ -55,6 +66,7 @@ struct Payload {
   std::vector<User> Users;                      // "users"
   std::vector<ShiftTemplate> ShiftTemplates;    // "shift_templates"
   std::vector<Holiday> Holidays;                // "holidays"
+  UserRoster Roster;  // "users" in compact form; the run's users are Users and Roster together
 };
 
 struct InputEnvelope {
