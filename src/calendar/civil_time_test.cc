@@ -1,4 +1,5 @@
 #include "calendar/civil_time.h"
+#include "calendar/test_zones.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +15,7 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 constexpr int64_t kHour = 3600;
 
-const Zone& berlin() {
-  static const Zone zone = loadBerlin();
-  return zone;
-}
-
-const Zone& utc() {
-  static const Zone zone = utcZone();
-  return zone;
-}
-
-// Cases that depend on the real rules of Europe/Berlin; skipped, with a
-// message, on a host without that zone file.
-class CivilTimeBerlin : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (berlin().name != "Europe/Berlin") {
-      GTEST_SKIP() << "Europe/Berlin could not be loaded from the host's zone database";
-    }
-  }
-};
+class CivilTimeBerlin : public BerlinTest {};
 
 struct Construction {
   int64_t year, month, day, hour, minute;

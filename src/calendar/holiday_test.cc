@@ -1,4 +1,5 @@
 #include "calendar/holiday.h"
+#include "calendar/test_zones.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,7 @@ namespace {
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
-const Zone& berlin() {
-  static const Zone zone = loadBerlin();
-  return zone;
-}
-
-class HolidayBerlin : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (berlin().name != "Europe/Berlin") {
-      GTEST_SKIP() << "Europe/Berlin could not be loaded from the host's zone database";
-    }
-  }
-};
+class HolidayBerlin : public BerlinTest {};
 
 // The instant the day loop passes: local midnight of the date in Berlin.
 Instant localDay(int64_t y, int64_t m, int64_t d) { return makeLocal(y, m, d, 0, 0, 0, 0, berlin()); }

@@ -1,4 +1,5 @@
 #include "calendar/month.h"
+#include "calendar/test_zones.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +15,7 @@ namespace {
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kNanosPerHour = int64_t{3600} * 1000000000;
 
-const Zone& berlin() {
-  static const Zone zone = loadBerlin();
-  return zone;
-}
-
-const Zone& utc() {
-  static const Zone zone = utcZone();
-  return zone;
-}
-
-class MonthBerlin : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (berlin().name != "Europe/Berlin") {
-      GTEST_SKIP() << "Europe/Berlin could not be loaded from the host's zone database";
-    }
-  }
-};
+class MonthBerlin : public BerlinTest {};
 
 // A fixed "current instant" for the cases that fall back to the current
 // month: 2024-05-31 23:30 UTC, already 1 June on the Berlin wall clock.

@@ -1,4 +1,5 @@
 #include "calendar/shift.h"
+#include "calendar/test_zones.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +13,7 @@ namespace {
 
 constexpr int64_t kNanosPerSecond = 1000000000;
 
-const Zone& berlin() {
-  static const Zone zone = loadBerlin();
-  return zone;
-}
-
-const Zone& utc() {
-  static const Zone zone = utcZone();
-  return zone;
-}
-
-class ShiftBerlin : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (berlin().name != "Europe/Berlin") {
-      GTEST_SKIP() << "Europe/Berlin could not be loaded from the host's zone database";
-    }
-  }
-};
+class ShiftBerlin : public BerlinTest {};
 
 struct ClockCase {
   std::string text;
