@@ -28,37 +28,13 @@ namespace records = capacity::records;
 const char kFffd[] = "\xEF\xBF\xBD";
 constexpr char kHex[] = "0123456789abcdef";
 
-// Length of the valid UTF-8 sequence at s[i], or 0 when the byte there
-// starts none (overlong forms, surrogates and values past U+10FFFF are not
-// valid).
-size_t validSequence(std::string_view s, size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return 1;
-  size_t len;
-  uint32_t cp, min;
-  if (b >= 0xC2 && b <= 0xDF) {
-    len = 2, cp = b & 0x1F, min = 0x80;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3, cp = b & 0x0F, min = 0x800;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4, cp = b & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
+using capacity::e2e::appendUtf8CodePoint;
+using capacity::e2e::validUtf8SequenceLength;
 
 std::string replaceInvalid(std::string_view s) {
   std::string out;
   for (size_t i = 0; i < s.size();) {
-    const size_t n = validSequence(s, i);
+    const size_t n = validUtf8SequenceLength(s, i);
     if (n == 0) {
       out += kFffd;
       ++i;
@@ -74,7 +50,7 @@ std::string replaceInvalid(std::string_view s) {
 std::string referenceJsonString(std::string_view s) {
   std::string out = "\"";
   for (size_t i = 0; i < s.size();) {
-    const size_t n = validSequence(s, i);
+    const size_t n = validUtf8SequenceLength(s, i);
     if (n == 0) {
       out += "\\ufffd";
       ++i;
@@ -184,12 +160,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t v = u[i];
     if (v >= 0xD800 && v <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 &&
         u[i + 1] <= 0xDFFF) {
-      capacity::e2e::detail::putUtf8(want, 0x10000 + ((v - 0xD800) << 10) + (u[i + 1] - 0xDC00));
+      appendUtf8CodePoint(want, 0x10000 + ((v - 0xD800) << 10) + (u[i + 1] - 0xDC00));
       ++i;
     } else if (v >= 0xD800 && v <= 0xDFFF) {
       want += kFffd;
     } else {
-      capacity::e2e::detail::putUtf8(want, v);
+      appendUtf8CodePoint(want, v);
     }
   }
   expectName(documentWithName(escaped), want);

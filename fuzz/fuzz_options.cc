@@ -19,33 +19,17 @@
 #include "cli/options.h"
 #include "cli/quote.h"
 #include "fuzz_check.h"
+#include "report_json.h"
 
 namespace {
 
 namespace cli = capacity::cli;
+using capacity::e2e::appendUtf8CodePoint;
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;  // the quoting writes lowercase only
-}
-
-void putUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 // Undoes quoteText; checks on the way that only its escapes occur and that
@@ -89,14 +73,14 @@ std::string unquote(std::string_view q) {
         const uint32_t cp = hex(4);
         FUZZ_CHECK(cp >= 0x80 && !(cp >= 0xD800 && cp <= 0xDFFF));
         FUZZ_CHECK(!cli::isPrintableRune(cp));
-        putUtf8(out, cp);
+        appendUtf8CodePoint(out, cp);
         break;
       }
       case 'U': {
         const uint32_t cp = hex(8);
         FUZZ_CHECK(cp >= 0x10000 && cp <= 0x10FFFF);
         FUZZ_CHECK(!cli::isPrintableRune(cp));
-        putUtf8(out, cp);
+        appendUtf8CodePoint(out, cp);
         break;
       }
       default:

@@ -33,6 +33,7 @@
 
 namespace {
 
+using capacity::e2e::isValidUtf8;
 using capacity::e2e::JsonValue;
 namespace records = capacity::records;
 namespace calendar = capacity::calendar;
@@ -50,37 +51,6 @@ const calendar::Zone& berlinZone() {
 const calendar::Zone& utcZoneRef() {
   static const calendar::Zone zone = calendar::utcZone();
   return zone;
-}
-
-bool validUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    int len;
-    uint32_t cp, min;
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2, cp = b & 0x1F, min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3, cp = b & 0x0F, min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4, cp = b & 0x07, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + static_cast<size_t>(len) > s.size()) return false;
-    for (int k = 1; k < len; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += static_cast<size_t>(len);
-  }
-  return true;
 }
 
 // A flat, comparable picture of a decoded envelope.
@@ -132,13 +102,13 @@ std::string dump(const records::InputEnvelope& e) {
 }
 
 void checkTexts(const records::InputEnvelope& e) {
-  for (const records::User& u : e.Payload.Users) FUZZ_CHECK(validUtf8(u.Name));
+  for (const records::User& u : e.Payload.Users) FUZZ_CHECK(isValidUtf8(u.Name));
   for (const records::ShiftTemplate& t : e.Payload.ShiftTemplates) {
-    FUZZ_CHECK(validUtf8(t.ZstName));
-    FUZZ_CHECK(validUtf8(t.ZstStartTime));
-    FUZZ_CHECK(validUtf8(t.ZstEndTime));
+    FUZZ_CHECK(isValidUtf8(t.ZstName));
+    FUZZ_CHECK(isValidUtf8(t.ZstStartTime));
+    FUZZ_CHECK(isValidUtf8(t.ZstEndTime));
   }
-  for (const records::Holiday& h : e.Payload.Holidays) FUZZ_CHECK(validUtf8(h.CalculationType));
+  for (const records::Holiday& h : e.Payload.Holidays) FUZZ_CHECK(isValidUtf8(h.CalculationType));
 }
 
 int64_t toInt(const JsonValue* v) {

@@ -1,6 +1,7 @@
 // A small, independent JSON reader for the tests and fuzz targets: it reads the
 // report the tool wrote back into a tree, so the checks do not trust the
 // writer they are checking. Strict RFC 8259 syntax; numbers keep their text.
+// The strict UTF-8 helpers it reads with serve the fuzz targets as well.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,67 @@ struct JsonValue {
   }
 };
 
+// UTF-8 written out once more for the checks, on purpose apart from the
+// product's own UTF-8 code: an oracle that shared it would agree with its
+// mistakes. Strict: no overlong forms, no surrogates, nothing above U+10FFFF.
+
+// Length (1 to 4) of the valid UTF-8 sequence that starts at s[i], or 0 when
+// none starts there (also when i is past the end).
+inline size_t validUtf8SequenceLength(std::string_view s, size_t i) {
+  if (i >= s.size()) return 0;
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) return 1;
+  size_t len;
+  uint32_t cp, min;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2, cp = b & 0x1F, min = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3, cp = b & 0x0F, min = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4, cp = b & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (len > s.size() - i) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    const auto c = static_cast<unsigned char>(s[i + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+// Whether all of `s` is valid UTF-8.
+inline bool isValidUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = validUtf8SequenceLength(s, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+// Appends the UTF-8 bytes of code point `cp` (at most U+10FFFF; callers
+// never pass a surrogate).
+inline void appendUtf8CodePoint(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
 namespace detail {
 
 struct Cursor {
@@ -47,24 +109,6 @@ struct Cursor {
     return true;
   }
 };
-
-inline void putUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 inline std::optional<uint32_t> hex4(Cursor& c) {
   if (c.pos + 4 > c.in.size()) return std::nullopt;
@@ -122,7 +166,7 @@ inline bool parseString(Cursor& c, std::string& out) {
           } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
             return false;
           }
-          putUtf8(out, cp);
+          appendUtf8CodePoint(out, cp);
           break;
         }
         default:
@@ -130,33 +174,11 @@ inline bool parseString(Cursor& c, std::string& out) {
       }
       continue;
     }
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++c.pos;
-      continue;
-    }
-    // Multi-byte UTF-8, checked strictly (no overlong forms, no surrogates,
-    // nothing above U+10FFFF).
-    int len = 0;
-    uint32_t cp = 0, min = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2, cp = b & 0x1F, min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3, cp = b & 0x0F, min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4, cp = b & 0x07, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (c.pos + static_cast<size_t>(len) > c.in.size()) return false;
-    for (int i = 1; i < len; ++i) {
-      const auto cb = static_cast<unsigned char>(c.in[c.pos + static_cast<size_t>(i)]);
-      if ((cb & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cb & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    out.append(c.in.substr(c.pos, static_cast<size_t>(len)));
-    c.pos += static_cast<size_t>(len);
+    // Raw bytes: ASCII or a strict multi-byte UTF-8 sequence.
+    const size_t len = validUtf8SequenceLength(c.in, c.pos);
+    if (len == 0) return false;
+    out.append(c.in.substr(c.pos, len));
+    c.pos += len;
   }
   return false;
 }
