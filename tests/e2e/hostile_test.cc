@@ -48,8 +48,7 @@ std::string repeat(const std::string& s, size_t n) {
 
 // A generator that hands out `unit` over and over, `total` bytes in all
 // (rounded down to whole units), in pieces of about a megabyte cut from one
-// buffer: the test process allocates nothing per piece, so it stays small
-// (see RunResult::peakRssKb).
+// buffer: the test process allocates nothing per piece.
 std::function<std::string_view()> repeated(const std::string& unit, size_t total) {
   const size_t perPiece = std::max<size_t>(1, (1u << 20) / unit.size());
   auto piece = std::make_shared<const std::string>(repeat(unit, perPiece));

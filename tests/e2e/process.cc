@@ -28,12 +28,15 @@ void closeFd(int& fd) {
 }  // namespace
 
 RunResult runTool(const RunOptions& options) {
-  int in[2], out[2], err[2];
-  if (::pipe(in) || ::pipe(out) || ::pipe(err)) std::abort();
+  int in[2], out[2], err[2], rss[2];
+  if (::pipe(in) || ::pipe(out) || ::pipe(err) || ::pipe(rss)) std::abort();
 
   const pid_t pid = ::fork();
   if (pid < 0) std::abort();
   if (pid == 0) {
+    // Its own process group, so a hang is ended for the launcher and the
+    // tool together.
+    ::setpgid(0, 0);
     ::dup2(in[0], STDIN_FILENO);
     switch (options.stdoutMode) {
       case StdoutMode::Pipe:
@@ -60,24 +63,32 @@ RunResult runTool(const RunOptions& options) {
       }
     }
     ::dup2(err[1], STDERR_FILENO);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1], rss[0]}) {
       if (fd > STDERR_FILENO) ::close(fd);
     }
     ::signal(SIGPIPE, SIG_DFL);
     for (const auto& [name, value] : options.env) ::setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
+    std::string launcher = CAPACITY_RSS_LAUNCHER;
+    std::string resultFd = std::to_string(rss[1]);
+    std::string tool = CAPACITY_BINARY;
     std::string argv0 = "capacity_analysis";
+    argv.push_back(launcher.data());
+    argv.push_back(resultFd.data());
+    argv.push_back(tool.data());
     argv.push_back(argv0.data());
     std::vector<std::string> args = options.args;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    ::execv(CAPACITY_BINARY, argv.data());
+    ::execv(CAPACITY_RSS_LAUNCHER, argv.data());
     ::_exit(127);
   }
 
+  ::setpgid(pid, pid);  // also here, so the group exists before any kill
   closeFd(in[0]);
   closeFd(out[1]);
   closeFd(err[1]);
+  closeFd(rss[1]);
   if (options.stdoutMode == StdoutMode::PipeReaderGone) closeFd(out[0]);
 
   // Feed stdin and drain both outputs together so no pipe can fill up. The
@@ -107,7 +118,7 @@ RunResult runTool(const RunOptions& options) {
     if (err[0] >= 0) fds.push_back({err[0], POLLIN, 0});
     const int ready = ::poll(fds.data(), fds.size(), 200);
     if (::time(nullptr) > deadline && !killed) {
-      ::kill(pid, SIGKILL);
+      ::kill(-pid, SIGKILL);
       killed = true;
     }
     if (ready <= 0) continue;
@@ -138,10 +149,11 @@ RunResult runTool(const RunOptions& options) {
     }
   }
   int status = 0;
-  rusage usage{};
-  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  result.peakRssKb = usage.ru_maxrss;
+  char figure[32] = {};
+  if (::read(rss[0], figure, sizeof figure - 1) > 0) result.peakRssKb = std::atol(figure);
+  closeFd(rss[0]);
   closeFd(in[1]);
   if (WIFEXITED(status)) {
     result.status = WEXITSTATUS(status);

@@ -15,9 +15,9 @@ struct RunResult {
   std::string err;
   int status = -1;  // exit status, or -1 when a signal ended the process
   int signal = 0;   // the signal that ended the process, else 0
-  // Peak resident set size in KiB (wait4). Linux counts the forked copy of
-  // the test process before exec too, so this bounds the tool's own peak
-  // from above; the test process keeps itself small for it.
+  // The tool's peak resident set size in KiB. The tool is started by a small
+  // launcher (rss_launcher.cc), so the figure is the tool's own, whatever
+  // the size of the test process.
   long peakRssKb = 0;
 };
 
@@ -41,7 +41,7 @@ struct RunOptions {
   long fileSizeLimit = 0;    // FileSizeLimit only, bytes
 };
 
-// argv[0] is always "capacity_analysis". A process still running after a
+// argv[0] is always "capacity_analysis". A tool still running after a
 // generous deadline is killed and reported with signal SIGKILL, so a hang
 // fails a test instead of blocking the suite.
 RunResult runTool(const RunOptions& options);
