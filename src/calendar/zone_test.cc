@@ -196,6 +196,16 @@ struct PeriodCase {
   int64_t end;
 };
 
+template <size_t N>
+void expectPeriods(const Zone& zone, const PeriodCase (&cases)[N]) {
+  for (const PeriodCase& c : cases) {
+    const ZonePeriod p = lookupPeriod(zone, c.at);
+    EXPECT_EQ(p.offset, c.offset) << c.what;
+    EXPECT_EQ(p.start, c.start) << c.what;
+    EXPECT_EQ(p.end, c.end) << c.what;
+  }
+}
+
 TEST_F(HostBerlin, PeriodsAroundTheChangesOf2024AndBeforeStandardTime) {
   const int64_t firstChange = utc(1893, 3, 31, 23, 6, 32);  // 1893-04-01 00:00 local mean time
   const PeriodCase cases[] = {
@@ -210,12 +220,7 @@ TEST_F(HostBerlin, PeriodsAroundTheChangesOf2024AndBeforeStandardTime) {
        utc(2024, 10, 27, 1)},
       {"autumn change 2024", utc(2024, 10, 27, 1), 3600, utc(2024, 10, 27, 1), utc(2025, 3, 30, 1)},
   };
-  for (const auto& c : cases) {
-    const ZonePeriod p = lookupPeriod(zone, c.at);
-    EXPECT_EQ(p.offset, c.offset) << c.what;
-    EXPECT_EQ(p.start, c.start) << c.what;
-    EXPECT_EQ(p.end, c.end) << c.what;
-  }
+  expectPeriods(zone, cases);
 }
 
 TEST_F(HostBerlin, FooterRuleCarriesOnAfterTheListedChanges) {
@@ -228,12 +233,7 @@ TEST_F(HostBerlin, FooterRuleCarriesOnAfterTheListedChanges) {
       {"summer 2500", utc(2500, 7, 1), 7200, utc(2500, 3, 28, 1), utc(2500, 10, 31, 1)},
       {"autumn change 2500", utc(2500, 10, 31, 1), 3600, utc(2500, 10, 31, 1), utc(2501, 3, 27, 1)},
   };
-  for (const auto& c : cases) {
-    const ZonePeriod p = lookupPeriod(zone, c.at);
-    EXPECT_EQ(p.offset, c.offset) << c.what;
-    EXPECT_EQ(p.start, c.start) << c.what;
-    EXPECT_EQ(p.end, c.end) << c.what;
-  }
+  expectPeriods(zone, cases);
 }
 
 TEST_F(HostBerlin, DoubleSummerTimeOf1945) {
@@ -292,12 +292,7 @@ TEST_F(SlimBerlin, PeriodsOf2024And2500FromTheFooter) {
       // The last listed change (autumn 1996) opens the first footer period.
       {"winter 1996/97", utc(1996, 12, 1), 3600, utc(1996, 10, 27, 1), utc(1997, 3, 30, 1)},
   };
-  for (const auto& c : cases) {
-    const ZonePeriod p = lookupPeriod(zone, c.at);
-    EXPECT_EQ(p.offset, c.offset) << c.what;
-    EXPECT_EQ(p.start, c.start) << c.what;
-    EXPECT_EQ(p.end, c.end) << c.what;
-  }
+  expectPeriods(zone, cases);
 }
 
 TEST_F(SlimBerlin, FooterAgreesWithEveryChangeTheHostFileLists) {
