@@ -644,6 +644,22 @@ bool decimalToDouble(const Parser& p, const Decimal& dec, double& out) {
 // Skipping a value of any type: checked, nothing kept. Uses its own stack of
 // open containers, so deep nesting costs no native stack.
 
+// Checks the string whose opening quote is at pos.
+bool skipString(Parser& p) {
+  ++p.in.pos;
+  SkipSink sink;
+  return lexString(p, sink);
+}
+
+// Checks a member's key and the colon after it; `first` is the byte at pos,
+// which must be the key's opening quote.
+bool skipKey(Parser& p, int first) {
+  if (first != '"' || !skipString(p)) return false;
+  if (skipSpace(p) != ':') return false;
+  ++p.in.pos;
+  return true;
+}
+
 bool skipValue(Parser& p) {
   Input& in = p.in;
   std::vector<char>& open = p.skipStack;
@@ -666,22 +682,12 @@ bool skipValue(Parser& p) {
         }
         open.push_back(static_cast<char>(c));
         valueDone = false;
-        if (c == '{') {
-          if (next != '"') return false;
-          ++in.pos;
-          SkipSink sink;
-          if (!lexString(p, sink)) return false;
-          if (skipSpace(p) != ':') return false;
-          ++in.pos;
-        }
+        if (c == '{' && !skipKey(p, next)) return false;
         break;
       }
-      case '"': {
-        ++in.pos;
-        SkipSink sink;
-        if (!lexString(p, sink)) return false;
+      case '"':
+        if (!skipString(p)) return false;
         break;
-      }
       case 't':
         if (!consumeLiteral(p, "true", 4)) return false;
         break;
@@ -706,14 +712,7 @@ bool skipValue(Parser& p) {
       const bool inObject = open.back() == '{';
       if (next == ',') {
         ++in.pos;
-        if (inObject) {
-          if (skipSpace(p) != '"') return false;
-          ++in.pos;
-          SkipSink sink;
-          if (!lexString(p, sink)) return false;
-          if (skipSpace(p) != ':') return false;
-          ++in.pos;
-        }
+        if (inObject && !skipKey(p, skipSpace(p))) return false;
         break;
       }
       if (next != (inObject ? '}' : ']')) return false;
@@ -728,6 +727,35 @@ bool skipValue(Parser& p) {
 // Typed values. Each starts with pos at the value's first byte (whitespace
 // already skipped). A value of the wrong JSON type fails the decode just as a
 // syntax error does, so neither needs to be told apart from the other.
+
+// Walks the array (Open '[') or object (Open '{') whose first byte is at pos:
+// calls item() with pos at the first byte of each element or member, and
+// consumes the commas between them and the closing bracket. item() returns
+// false to fail the decode. The container counts towards the nesting limit
+// while it is open. False when the value is no such container or a separator
+// is wrong. Each nesting level is a call here, which is fine for the fixed
+// shape of the records; values of unknown shape go through skipValue.
+template <char Open, class Item>
+bool forEachItem(Parser& p, Item&& item) {
+  constexpr int kClose = Open == '[' ? ']' : '}';
+  Input& in = p.in;
+  if (*in.pos != Open || !enterContainer(p)) return false;
+  ++in.pos;
+  int next = skipSpace(p);
+  if (next != kClose) {
+    for (;;) {
+      if (next < 0 || !item()) return false;
+      next = skipSpace(p);
+      if (next == kClose) break;
+      if (next != ',') return false;
+      ++in.pos;
+      next = skipSpace(p);
+    }
+  }
+  ++in.pos;
+  --p.depth;
+  return true;
+}
 
 bool decodeInt(Parser& p, int64_t& field) {
   const int c = static_cast<unsigned char>(*p.in.pos);
@@ -783,32 +811,18 @@ bool decodeText(Parser& p, std::string& field) {
 // over the element already at that place (new places start zero).
 template <class T, class DecodeElement>
 bool decodeList(Parser& p, std::vector<T>& list, DecodeElement decodeElement) {
-  Input& in = p.in;
-  const int c = static_cast<unsigned char>(*in.pos);
-  if (c == 'n') {
+  if (*p.in.pos == 'n') {
     list.clear();
     return consumeNull(p);
   }
-  if (c != '[') return false;
-  if (!enterContainer(p)) return false;
-  ++in.pos;
   size_t count = 0;
-  int next = skipSpace(p);
-  if (next != ']') {
-    for (;;) {
-      if (next < 0) return false;
-      if (count == list.size()) list.emplace_back();
-      if (!decodeElement(p, list[count])) return false;
-      ++count;
-      next = skipSpace(p);
-      if (next == ']') break;
-      if (next != ',') return false;
-      ++in.pos;
-      next = skipSpace(p);
-    }
-  }
-  ++in.pos;
-  --p.depth;
+  const bool ok = forEachItem<'['>(p, [&] {
+    if (count == list.size()) list.emplace_back();
+    if (!decodeElement(p, list[count])) return false;
+    ++count;
+    return true;
+  });
+  if (!ok) return false;
   list.resize(count);
   return true;
 }
@@ -817,33 +831,17 @@ bool decodeList(Parser& p, std::vector<T>& list, DecodeElement decodeElement) {
 // (a null element keeps it). False on a syntax or type error; *wasNull is set
 // when the value is null.
 bool gatherIntList(Parser& p, const int64_t* earlier, size_t earlierSize, bool& wasNull) {
-  Input& in = p.in;
-  const int c = static_cast<unsigned char>(*in.pos);
-  wasNull = c == 'n';
+  wasNull = *p.in.pos == 'n';
   if (wasNull) return consumeNull(p);
-  if (c != '[') return false;
-  if (!enterContainer(p)) return false;
-  ++in.pos;
   std::vector<int64_t>& values = p.intScratch;
   values.clear();
-  int next = skipSpace(p);
-  if (next != ']') {
-    for (;;) {
-      if (next < 0) return false;
-      const size_t i = values.size();
-      int64_t v = i < earlierSize ? earlier[i] : 0;
-      if (!decodeInt(p, v)) return false;
-      values.push_back(v);
-      next = skipSpace(p);
-      if (next == ']') break;
-      if (next != ',') return false;
-      ++in.pos;
-      next = skipSpace(p);
-    }
-  }
-  ++in.pos;
-  --p.depth;
-  return true;
+  return forEachItem<'['>(p, [&] {
+    const size_t i = values.size();
+    int64_t v = i < earlierSize ? earlier[i] : 0;
+    if (!decodeInt(p, v)) return false;
+    values.push_back(v);
+    return true;
+  });
 }
 
 // Same rules as decodeList; the elements are gathered first so that the list
@@ -865,9 +863,7 @@ bool checkText(Parser& p) {
   const int c = static_cast<unsigned char>(*p.in.pos);
   if (c == 'n') return consumeNull(p);
   if (c != '"') return false;
-  ++p.in.pos;
-  SkipSink sink;
-  return lexString(p, sink);
+  return skipString(p);
 }
 
 // An integer field or list that is not stored: the same checks, into scratch.
@@ -979,34 +975,19 @@ int readKey(Parser& p, const FieldKey (&keys)[N], size_t guess) {
 template <size_t N, class DecodeField>
 bool decodeRecord(Parser& p, const FieldKey (&keys)[N], DecodeField decodeField) {
   Input& in = p.in;
-  const int c = static_cast<unsigned char>(*in.pos);
-  if (c == 'n') return consumeNull(p);
-  if (c != '{') return false;
-  if (!enterContainer(p)) return false;
-  ++in.pos;
-  int next = skipSpace(p);
+  if (*in.pos == 'n') return consumeNull(p);
   size_t guess = 0;  // the field expected next
-  if (next != '}') {
-    for (;;) {
-      if (next != '"') return false;
-      ++in.pos;
-      const int field = readKey(p, keys, guess);
-      if (field == kBadKey) return false;
-      if (field >= 0) guess = static_cast<size_t>(field) + 1;
-      if (skipSpace(p) != ':') return false;
-      ++in.pos;
-      if (skipSpace(p) < 0) return false;
-      if (!(field == kNoField ? skipValue(p) : decodeField(field))) return false;
-      next = skipSpace(p);
-      if (next == '}') break;
-      if (next != ',') return false;
-      ++in.pos;
-      next = skipSpace(p);
-    }
-  }
-  ++in.pos;
-  --p.depth;
-  return true;
+  return forEachItem<'{'>(p, [&] {
+    if (*in.pos != '"') return false;  // every member starts with its key
+    ++in.pos;
+    const int field = readKey(p, keys, guess);
+    if (field == kBadKey) return false;
+    if (field >= 0) guess = static_cast<size_t>(field) + 1;
+    if (skipSpace(p) != ':') return false;
+    ++in.pos;
+    if (skipSpace(p) < 0) return false;
+    return field == kNoField ? skipValue(p) : decodeField(field);
+  });
 }
 
 constexpr FieldKey kRoleCountKeys[] = {key("role_id"), key("count")};
@@ -1080,27 +1061,8 @@ bool decodeUsers(Parser& p, Payload& pl) {
     }
     return decodeList(p, pl.Users, decodeUser);
   }
-  Input& in = p.in;
-  const int c = static_cast<unsigned char>(*in.pos);
-  if (c == 'n') return consumeNull(p);  // the list was empty already
-  if (c != '[') return false;
-  if (!enterContainer(p)) return false;
-  ++in.pos;
-  int next = skipSpace(p);
-  if (next != ']') {
-    for (;;) {
-      if (next < 0) return false;
-      if (!decodeRosterUser(p, r)) return false;
-      next = skipSpace(p);
-      if (next == ']') break;
-      if (next != ',') return false;
-      ++in.pos;
-      next = skipSpace(p);
-    }
-  }
-  ++in.pos;
-  --p.depth;
-  return true;
+  if (*p.in.pos == 'n') return consumeNull(p);  // the list was empty already
+  return forEachItem<'['>(p, [&] { return decodeRosterUser(p, r); });
 }
 
 constexpr FieldKey kTemplateKeys[] = {
