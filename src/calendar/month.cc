@@ -9,6 +9,18 @@ namespace {
 constexpr int kMaxWeeks = 64;
 constexpr int kMaxDays = 400;
 
+// `first`, then every `stepDays` calendar days on, while not after `last`;
+// at most `cap` values.
+std::vector<Instant> stepCalendarDays(Instant first, const Instant& last, int64_t stepDays,
+                                      int cap) {
+  std::vector<Instant> out;
+  for (int i = 0; i < cap && !isAfter(first, last); ++i) {
+    out.push_back(first);
+    first = addCalendar(first, 0, 0, stepDays);
+  }
+  return out;
+}
+
 }  // namespace
 
 MonthWindow monthWindow(int64_t year, int64_t month, const Zone& zone, const Instant& current) {
@@ -40,25 +52,12 @@ Instant weekStartMonday(const Instant& t) {
 }
 
 std::vector<Instant> weekStarts(const MonthWindow& window) {
-  std::vector<Instant> out;
-  const Instant last = weekStartMonday(window.end);
-  Instant ws = weekStartMonday(window.start);
-  for (int i = 0; i < kMaxWeeks && !isAfter(ws, last); ++i) {
-    out.push_back(ws);
-    ws = addCalendar(ws, 0, 0, 7);
-  }
-  return out;
+  return stepCalendarDays(weekStartMonday(window.start), weekStartMonday(window.end), 7,
+                          kMaxWeeks);
 }
 
 std::vector<Instant> windowDays(const MonthWindow& window) {
-  std::vector<Instant> out;
-  const Instant last = startOfDay(window.end);
-  Instant day = startOfDay(window.start);
-  for (int i = 0; i < kMaxDays && !isAfter(day, last); ++i) {
-    out.push_back(day);
-    day = addCalendar(day, 0, 0, 1);
-  }
-  return out;
+  return stepCalendarDays(startOfDay(window.start), startOfDay(window.end), 1, kMaxDays);
 }
 
 }  // namespace capacity::calendar
