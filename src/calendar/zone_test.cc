@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -196,8 +197,7 @@ struct PeriodCase {
   int64_t end;
 };
 
-template <size_t N>
-void expectPeriods(const Zone& zone, const PeriodCase (&cases)[N]) {
+void expectPeriods(const Zone& zone, std::span<const PeriodCase> cases) {
   for (const PeriodCase& c : cases) {
     const ZonePeriod p = lookupPeriod(zone, c.at);
     EXPECT_EQ(p.offset, c.offset) << c.what;
@@ -206,12 +206,10 @@ void expectPeriods(const Zone& zone, const PeriodCase (&cases)[N]) {
   }
 }
 
-TEST_F(HostBerlin, PeriodsAroundTheChangesOf2024AndBeforeStandardTime) {
-  const int64_t firstChange = utc(1893, 3, 31, 23, 6, 32);  // 1893-04-01 00:00 local mean time
-  const PeriodCase cases[] = {
-      {"local mean time in 1800", utc(1800, 1, 1), 3208, kMin, firstChange},
-      {"last second of local mean time", firstChange - 1, 3208, kMin, firstChange},
-      {"earliest instant", kMin, 3208, kMin, firstChange},
+// The periods around the changes of 2024, which the host file lists and a
+// slim file derives from its footer rule.
+const std::vector<PeriodCase>& periodsOf2024() {
+  static const std::vector<PeriodCase> cases = {
       {"winter 2023/24", utc(2024, 1, 15), 3600, utc(2023, 10, 29, 1), utc(2024, 3, 31, 1)},
       {"just before spring 2024", utc(2024, 3, 31, 0, 59, 59), 3600, utc(2023, 10, 29, 1),
        utc(2024, 3, 31, 1)},
@@ -220,7 +218,18 @@ TEST_F(HostBerlin, PeriodsAroundTheChangesOf2024AndBeforeStandardTime) {
        utc(2024, 10, 27, 1)},
       {"autumn change 2024", utc(2024, 10, 27, 1), 3600, utc(2024, 10, 27, 1), utc(2025, 3, 30, 1)},
   };
+  return cases;
+}
+
+TEST_F(HostBerlin, PeriodsAroundTheChangesOf2024AndBeforeStandardTime) {
+  const int64_t firstChange = utc(1893, 3, 31, 23, 6, 32);  // 1893-04-01 00:00 local mean time
+  const PeriodCase cases[] = {
+      {"local mean time in 1800", utc(1800, 1, 1), 3208, kMin, firstChange},
+      {"last second of local mean time", firstChange - 1, 3208, kMin, firstChange},
+      {"earliest instant", kMin, 3208, kMin, firstChange},
+  };
   expectPeriods(zone, cases);
+  expectPeriods(zone, periodsOf2024());
 }
 
 TEST_F(HostBerlin, FooterRuleCarriesOnAfterTheListedChanges) {
@@ -280,19 +289,13 @@ TEST_F(SlimBerlin, ListsNoChangeAfter1996AndCarriesTheEuRule) {
 TEST_F(SlimBerlin, PeriodsOf2024And2500FromTheFooter) {
   const PeriodCase cases[] = {
       {"local mean time", utc(1890, 1, 1), 3208, kMin, utc(1893, 3, 31, 23, 6, 32)},
-      {"winter 2023/24", utc(2024, 1, 15), 3600, utc(2023, 10, 29, 1), utc(2024, 3, 31, 1)},
-      {"just before spring 2024", utc(2024, 3, 31, 0, 59, 59), 3600, utc(2023, 10, 29, 1),
-       utc(2024, 3, 31, 1)},
-      {"spring change 2024", utc(2024, 3, 31, 1), 7200, utc(2024, 3, 31, 1), utc(2024, 10, 27, 1)},
-      {"just before autumn 2024", utc(2024, 10, 27, 0, 59, 59), 7200, utc(2024, 3, 31, 1),
-       utc(2024, 10, 27, 1)},
-      {"autumn change 2024", utc(2024, 10, 27, 1), 3600, utc(2024, 10, 27, 1), utc(2025, 3, 30, 1)},
       {"new year 2500", utc(2500, 1, 1), 3600, utc(2499, 10, 25, 1), utc(2500, 3, 28, 1)},
       {"summer 2500", utc(2500, 7, 1), 7200, utc(2500, 3, 28, 1), utc(2500, 10, 31, 1)},
       // The last listed change (autumn 1996) opens the first footer period.
       {"winter 1996/97", utc(1996, 12, 1), 3600, utc(1996, 10, 27, 1), utc(1997, 3, 30, 1)},
   };
   expectPeriods(zone, cases);
+  expectPeriods(zone, periodsOf2024());
 }
 
 TEST_F(SlimBerlin, FooterAgreesWithEveryChangeTheHostFileLists) {
