@@ -6,8 +6,8 @@
   carry at most two decimals as written;
 - every tests/schema/invalid/input-*.json is rejected by the input schema and
   every tests/schema/invalid/report-*.json by the report schema, at the place
-  that invalid/expected.json names, so a validator or schema that accepts
-  everything (or rejects for the wrong reason) fails here;
+  that invalid/expected.json names, so a schema that accepts everything (or
+  rejects for the wrong reason) fails here;
 - with a BINARY, the tool agrees with the input schema: it refuses each of the
   invalid inputs with exit status 2 and accepts each example with status 0.
 
@@ -23,7 +23,7 @@ import sys
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import validate  # noqa: E402
+import validation  # noqa: E402
 
 REPORT_SUFFIX = ".report.json"
 
@@ -47,8 +47,8 @@ def main(argv):
         return 2
     root = pathlib.Path(argv[1])
     schemas = root / "docs" / "schema"
-    inputs = validate.Validator(validate.load_json(schemas / "input.schema.json"))
-    reports = validate.Validator(validate.load_json(schemas / "report.schema.json"))
+    inputs = validation.validator(validation.load_json(schemas / "input.schema.json"))
+    reports = validation.validator(validation.load_json(schemas / "report.schema.json"))
 
     failures = []
     examples = sorted((root / "examples").glob("*.json"))
@@ -61,20 +61,20 @@ def main(argv):
         report = path.with_name(path.name[: -len(".json")] + REPORT_SUFFIX)
         if not report.exists():
             failures.append(f"{path.name}: no {report.name} beside it")
-        failures += [f"{path.name}: {e}" for e in inputs.errors(validate.load_json(path))]
+        failures += [f"{path.name}: {e}" for e in validation.errors(inputs, validation.load_json(path))]
     for path in report_files:
-        failures += [f"{path.name}: {e}" for e in reports.errors(validate.load_json(path))]
+        failures += [f"{path.name}: {e}" for e in validation.errors(reports, validation.load_json(path))]
         failures += [f"{path.name}: {e}" for e in two_decimals(path)]
 
     invalid = root / "tests" / "schema" / "invalid"
-    expected = validate.load_json(invalid / "expected.json")
+    expected = validation.load_json(invalid / "expected.json")
     negatives = {"input": inputs, "report": reports}
     for kind, validator in negatives.items():
         files = sorted(invalid.glob(f"{kind}-*.json"))
         if not files:
             failures.append(f"no deliberately invalid {kind} document under {invalid}")
         for path in files:
-            errors = validator.errors(validate.load_json(path))
+            errors = validation.errors(validator, validation.load_json(path))
             where = expected.get(path.name)
             if where is None:
                 failures.append(f"{path.name}: not listed in expected.json")

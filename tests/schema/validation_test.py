@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Tests of the schema validator: one table row per keyword and edge."""
+"""Tests of the schema checks: Debian's jsonschema as the checks use it, with
+numbers read as the tool reads them. One table row per keyword and edge."""
 
 import json
 import pathlib
@@ -9,11 +10,11 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import validate  # noqa: E402
+import validation  # noqa: E402
 
 # (schema, document as JSON text, valid?)
 CASES = [
-    # type, with the tool's notion of integer
+    # type, with the tool's notion of integer: no fraction, no exponent
     ({"type": "integer"}, "3", True),
     ({"type": "integer"}, "-0", True),
     ({"type": "integer"}, "3.0", False),
@@ -87,43 +88,48 @@ CASES = [
 ]
 
 
+def check(schema, text):
+    return validation.errors(validation.validator(schema), validation.loads_json(text))
+
+
 class Keywords(unittest.TestCase):
     def test_table(self):
         for schema, text, valid in CASES:
             with self.subTest(schema=schema, document=text):
-                errors = validate.Validator(schema).errors(json.loads(text))
+                errors = check(validation.loads_json(json.dumps(schema)), text)
                 self.assertEqual(not errors, valid, errors)
 
     def test_errors_name_the_place(self):
         schema = {"properties": {"payload": {"properties": {"users": {
             "items": {"properties": {"roles": {"items": {"type": "integer"}}}}}}}}}
-        doc = {"payload": {"users": [{"roles": [1]}, {"roles": [2, "x"]}]}}
-        errors = validate.Validator(schema).errors(doc)
+        doc = '{"payload": {"users": [{"roles": [1]}, {"roles": [2, "x"]}]}}'
+        errors = check(schema, doc)
         self.assertEqual(len(errors), 1)
         self.assertTrue(errors[0].startswith("/payload/users/1/roles/1:"), errors)
 
+    def test_the_top_level_is_named_document(self):
+        errors = check({"type": "object"}, "[]")
+        self.assertEqual(len(errors), 1)
+        self.assertTrue(errors[0].startswith("(document):"), errors)
+
     def test_every_violation_is_listed(self):
         schema = {"required": ["a", "b"], "properties": {"c": {"type": "string"}}}
-        self.assertEqual(len(validate.Validator(schema).errors({"c": 1})), 3)
+        self.assertEqual(len(check(schema, '{"c": 1}')), 3)
 
 
 class Schemas(unittest.TestCase):
-    def test_unsupported_keywords_are_refused(self):
-        for schema in ({"minLength": 1}, {"properties": {"a": {"oneOf": []}}},
-                       {"items": {"format": "date"}}, {"$defs": {"x": {"if": {}}}}):
+    def test_misspelt_keywords_are_refused(self):
+        for schema in ({"minimun": 1}, {"properties": {"a": {"patern": "x"}}},
+                       {"items": {"requried": ["a"]}}, {"$defs": {"x": {"prefixItems": [{"tpye": "string"}]}}}):
             with self.subTest(schema=schema):
-                with self.assertRaises(validate.SchemaError):
-                    validate.Validator(schema)
+                with self.assertRaises(validation.jsonschema.SchemaError):
+                    validation.validator(schema)
 
-    def test_dangling_and_foreign_refs_are_refused(self):
-        for ref in ("#/$defs/missing", "other.json#/$defs/a", "#/properties/a"):
-            with self.subTest(ref=ref):
-                with self.assertRaises(validate.SchemaError):
-                    validate.Validator({"$defs": {"a": {}}, "$ref": ref})
-
-    def test_unknown_type_names_are_refused(self):
-        with self.assertRaises(validate.SchemaError):
-            validate.Validator({"type": "int"})
+    def test_invalid_schemas_are_refused(self):
+        for schema in ({"type": "int"}, {"minItems": -1}, {"required": "a"}):
+            with self.subTest(schema=schema):
+                with self.assertRaises(validation.jsonschema.SchemaError):
+                    validation.validator(schema)
 
     def test_nan_and_infinity_are_not_json(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -132,13 +138,26 @@ class Schemas(unittest.TestCase):
                 with self.subTest(text=text):
                     path.write_text(text, encoding="utf-8")
                     with self.assertRaises(ValueError):
-                        validate.load_json(path)
+                        validation.load_json(path)
 
-    def test_the_published_schemas_are_supported(self):
+    def test_the_published_schemas_are_valid_and_use_known_keywords(self):
         schemas = pathlib.Path(__file__).resolve().parents[2] / "docs" / "schema"
         for name in ("input.schema.json", "report.schema.json"):
             with self.subTest(schema=name):
-                validate.Validator(validate.load_json(schemas / name))
+                validation.validator(validation.load_json(schemas / name))
+
+    def test_the_published_schemas_state_their_limits(self):
+        # What no JSON Schema can say about these documents is written into
+        # the schemas, with the program that checks it.
+        schemas = pathlib.Path(__file__).resolve().parents[2] / "docs" / "schema"
+        for name in ("input.schema.json", "report.schema.json"):
+            with self.subTest(schema=name):
+                comment = validation.load_json(schemas / name).get("$comment", "")
+                for words in ("repeated", "without a fraction"):
+                    self.assertIn(words, comment)
+        comment = validation.load_json(schemas / "input.schema.json")["$comment"]
+        for words in ("key folding", "case-insensitively", "capacity_check"):
+            self.assertIn(words, comment)
 
 
 if __name__ == "__main__":
