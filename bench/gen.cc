@@ -8,6 +8,11 @@
 //   L        a hospital group: 5,000 templates, 50,000 users, 2,000 roles,
 //            100 holidays
 //   XL       L times ten
+//   large    the large month: 50,000 templates, 500,000 users, 20,000 roles,
+//            100 holidays (64 MiB), with 41 % of the templates' must-have
+//            counts above their minimum staffing: about 313,000 data-issue
+//            texts and a 57 MB report, so the report weighs as much as the
+//            input
 //   users    400,000 users (about 35 MB) on the templates of S
 //   skipped  the month of S wrapped in large unknown keys and long names:
 //            most bytes belong to values that the tool reads past
@@ -30,7 +35,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s S|L|XL|users|skipped|nested [SEED]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s S|L|XL|large|users|skipped|nested [SEED]\n", argv[0]);
     return 2;
   }
   const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : capacity::bench::kDefaultSeed;

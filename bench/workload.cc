@@ -307,6 +307,12 @@ std::optional<std::string> makeWorkload(std::string_view kind, uint64_t seed) {
     k.users = 50000 * f;
     k.roles = 2000 * f;
     k.holidays = 100 * f;
+  } else if (kind == "large") {
+    k.templates = 50000;
+    k.users = 500000;
+    k.roles = 20000;
+    k.holidays = 100;
+    k.issuePercent = 42;
   } else if (kind == "users") {
     k.users = 400000;
   } else if (kind == "skipped") {
