@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "common/arith.h"
+#include "common/ascii.h"
 
 namespace capacity::calendar {
 namespace {
@@ -94,8 +95,6 @@ int daysInMonth(int64_t year, int64_t month) {
   if (month == 2 && isLeap(year)) return 29;
   return kDays[month - 1];
 }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int64_t digitsValue(std::string_view s) {
   int64_t v = 0;

@@ -16,6 +16,7 @@
 #include "calendar/month.h"
 #include "calendar/zone.h"
 #include "cli/options.h"
+#include "io/fd_io.h"
 #include "records/json_reader.h"
 #include "records/json_writer.h"
 #include "records/records.h"
@@ -24,20 +25,7 @@ namespace capacity::cli {
 
 namespace {
 
-// Writes all of text; on failure returns the errno of the failed write.
-int writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return 0;
-}
-
-void writeError(std::string_view text) { (void)writeAll(STDERR_FILENO, text); }
+void writeError(std::string_view text) { (void)io::writeAll(STDERR_FILENO, text); }
 
 // The report goes out whole or not at all; a failed write is reported, since
 // a caller must never mistake a missing or cut report for success. A reader
@@ -45,7 +33,7 @@ void writeError(std::string_view text) { (void)writeAll(STDERR_FILENO, text); }
 int writeReport(const records::AssessResponse& report) {
   const auto text = records::encodeReport(report);
   if (!text) return 0;
-  if (const int err = writeAll(STDOUT_FILENO, *text)) {
+  if (const int err = io::writeAll(STDOUT_FILENO, *text)) {
     writeError(std::string("cannot write report: ") + std::strerror(err) + "\n");
     return 1;
   }

@@ -1,15 +1,14 @@
 #include "records/json_reader.h"
 
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
+#include "io/fd_io.h"
 #include "records/utf8.h"
 
 namespace capacity::records {
@@ -1162,12 +1161,7 @@ DecodeOutcome decodeEnvelope(const ByteSource& source, InputEnvelope& out, Keep 
 }
 
 DecodeOutcome decodeEnvelopeFromFd(int fd, InputEnvelope& out, Keep keep) {
-  const ByteSource source = [fd](char* buf, size_t n) -> ssize_t {
-    for (;;) {
-      const ssize_t got = ::read(fd, buf, n);
-      if (got >= 0 || errno != EINTR) return got;
-    }
-  };
+  const ByteSource source = [fd](char* buf, size_t n) { return io::readSome(fd, buf, n); };
   return decodeEnvelope(source, out, keep);
 }
 

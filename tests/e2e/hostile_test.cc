@@ -253,6 +253,43 @@ TEST(Stdout, LargeReportIsWrittenWholeOrReportedAsAFailure) {
   }
 }
 
+// A parent may hand over either pipe with O_NONBLOCK set; the flag is part
+// of the open file it shares with us. "Not ready yet" must then mean waiting,
+// never a rejected input or a lost report. The input is padded to 2 MB, so it
+// arrives over many pipe fills after a late start, and the reader takes 64 KiB
+// every 10 ms, so the report overfills the pipe again and again.
+TEST(Stdout, NonBlockingPipesWaitForTheWriterAndTheReader) {
+  const std::string doc = std::string(2u << 20, ' ') + documentWithLargeReport();
+  const RunResult blocking = runDocument(doc);
+  ASSERT_EQ(blocking.status, 0);
+  ASSERT_GT(blocking.out.size(), 512u << 10);
+
+  struct Case {
+    const char* what;
+    bool stdinNonBlocking;
+    bool stdoutNonBlocking;
+  } cases[] = {
+      {"both pipes blocking, late writer and slow reader", false, false},
+      {"stdin non-blocking, the document arrives 0.3 s late", true, false},
+      {"stdout non-blocking, the reader is slower than the tool", false, true},
+      {"both pipes non-blocking", true, true},
+  };
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.input = doc;
+    options.stdinNonBlocking = c.stdinNonBlocking;
+    options.stdoutNonBlocking = c.stdoutNonBlocking;
+    options.inputDelayMs = 300;
+    options.readerPauseMs = 10;
+    const RunResult r = runTool(options);
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
+    // Compared as one truth value: a mismatch would otherwise print megabytes.
+    EXPECT_TRUE(maskCreatedAt(r.out) == maskCreatedAt(blocking.out))
+        << c.what << ": " << r.out.size() << " bytes, a blocking run wrote " << blocking.out.size();
+  }
+}
+
 TEST(Stdout, ReportCutShortPartWayIsReportedAsAFailure) {
   // The first write gets part of the report through, the next one fails:
   // the caller must not see status 0 with half a report.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -23,6 +24,20 @@ constexpr int kDeadlineSeconds = 60;
 void closeFd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
+}
+
+void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+int64_t monotonicMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+}
+
+void pauseMs(int ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  while (::nanosleep(&t, &t) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace
@@ -63,6 +78,8 @@ RunResult runTool(const RunOptions& options) {
       }
     }
     ::dup2(err[1], STDERR_FILENO);
+    if (options.stdinNonBlocking) setNonBlocking(STDIN_FILENO);
+    if (options.stdoutNonBlocking) setNonBlocking(STDOUT_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1], rss[0]}) {
       if (fd > STDERR_FILENO) ::close(fd);
     }
@@ -108,15 +125,17 @@ RunResult runTool(const RunOptions& options) {
   };
   ::signal(SIGPIPE, SIG_IGN);
   const time_t deadline = ::time(nullptr) + kDeadlineSeconds;
+  const int64_t inputFrom = monotonicMs() + options.inputDelayMs;
   bool killed = false;
   while (out[0] >= 0 || err[0] >= 0) {
-    const bool pending = in[1] >= 0 && inputLeft();
+    const bool late = monotonicMs() < inputFrom;
+    const bool pending = in[1] >= 0 && (late || inputLeft());
     if (in[1] >= 0 && !pending && !options.keepStdinOpen) closeFd(in[1]);
     std::vector<pollfd> fds;
-    if (pending) fds.push_back({in[1], POLLOUT, 0});
+    if (pending && !late) fds.push_back({in[1], POLLOUT, 0});
     if (out[0] >= 0) fds.push_back({out[0], POLLIN, 0});
     if (err[0] >= 0) fds.push_back({err[0], POLLIN, 0});
-    const int ready = ::poll(fds.data(), fds.size(), 200);
+    const int ready = ::poll(fds.data(), fds.size(), late ? 10 : 200);
     if (::time(nullptr) > deadline && !killed) {
       ::kill(-pid, SIGKILL);
       killed = true;
@@ -141,6 +160,7 @@ RunResult runTool(const RunOptions& options) {
       std::string& sink = p.fd == out[0] ? result.out : result.err;
       if (n > 0) {
         sink.append(buf, static_cast<size_t>(n));
+        if (p.fd == out[0] && options.readerPauseMs > 0) pauseMs(options.readerPauseMs);
       } else if (p.fd == out[0]) {
         closeFd(out[0]);
       } else {

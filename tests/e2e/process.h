@@ -37,6 +37,12 @@ struct RunOptions {
   bool keepStdinOpen = false;                          // do not close stdin after input
   std::vector<std::pair<std::string, std::string>> env;  // added to the environment
   StdoutMode stdoutMode = StdoutMode::Pipe;
+  // Hand the tool its stdin or stdout pipe with O_NONBLOCK set, as an
+  // event-loop parent does (Pipe and PipeReaderGone modes only for stdout).
+  bool stdinNonBlocking = false;
+  bool stdoutNonBlocking = false;
+  int inputDelayMs = 0;   // a late writer: stdin gets its first byte only after this
+  int readerPauseMs = 0;  // a slow reader: this pause after each read of stdout
   std::string stdoutFile;    // FileSizeLimit only
   long fileSizeLimit = 0;    // FileSizeLimit only, bytes
 };
