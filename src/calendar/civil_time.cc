@@ -10,6 +10,7 @@
 
 #include <chrono>
 
+#include "calendar/gregorian.h"
 #include "common/arith.h"
 #include "common/ascii.h"
 
@@ -18,43 +19,6 @@ namespace {
 
 constexpr int64_t kNanosPerSecond = 1000000000;
 constexpr int64_t kSecondsPerDay = 86400;
-
-// Days from 1970-01-01 to day 1 of (year, month), month 1..12, in the
-// proleptic Gregorian calendar. The year is counted from March so that the
-// leap day is the last day of the counted year; a 400-year era has exactly
-// 146097 days. Valid for every int64 year (wrapping once the day count
-// itself cannot be represented).
-int64_t daysToMonthStart(int64_t year, int64_t month) {
-  const int64_t y = month <= 2 ? wrapSub(year, 1) : year;
-  const int64_t era = floorDiv(y, 400);
-  const int64_t yoe = floorMod(y, 400);                      // 0..399
-  const int64_t mp = month > 2 ? month - 3 : month + 9;      // March = 0
-  const int64_t doy = (153 * mp + 2) / 5;                    // days before the month
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;  // 0..146096
-  return wrapAdd(wrapMul(era, 146097), doe - 719468);
-}
-
-struct CivilDate {
-  int64_t year;
-  int month;
-  int day;
-};
-
-// The inverse of daysToMonthStart plus day: the date of a day count. The day
-// count of any int64 second count divided by 86400 is small enough that no
-// step here overflows.
-CivilDate civilFromDays(int64_t days) {
-  const int64_t z = days + 719468;
-  const int64_t era = floorDiv(z, 146097);
-  const int64_t doe = z - era * 146097;                                       // 0..146096
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // 0..399
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // 0..365
-  const int64_t mp = (5 * doy + 2) / 153;                                     // March = 0
-  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  return CivilDate{year, month, day};
-}
 
 int64_t offsetAt(const Zone* zone, int64_t unixSec) {
   if (zone == nullptr) return 0;
@@ -86,14 +50,6 @@ void appendDate(std::string& out, const CivilFields& f) {
   appendPadded(out, static_cast<uint64_t>(f.month), 2);
   out.push_back('-');
   appendPadded(out, static_cast<uint64_t>(f.day), 2);
-}
-
-bool isLeap(int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
-int daysInMonth(int64_t year, int64_t month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && isLeap(year)) return 29;
-  return kDays[month - 1];
 }
 
 int64_t digitsValue(std::string_view s) {

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "calendar/gregorian.h"
+
 namespace capacity::calendar {
 namespace {
 
@@ -60,10 +62,6 @@ Instant calculateEaster(int64_t year) {
   const int64_t m = (a + 11 * h + 22 * l) / 451;
   const int64_t n = h + l - 7 * m + 114;
   return makeUtc(year, n / 31, n % 31 + 1, 0, 0, 0, 0);
-}
-
-bool isLeapYear(int64_t year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
 bool isSameDay(const Instant& a, const Instant& b) {

@@ -19,22 +19,25 @@ using HolidayTable = std::unordered_map<int64_t, records::Holiday>;
 
 HolidayTable buildHolidayTable(const std::vector<records::Holiday>& holidays);
 
-// Whether the local calendar date of `date` is the holiday date of at least
-// one listed id that the table holds.
-bool isHolidayDate(const Instant& date, const std::vector<int64_t>& holidayIds,
-                   const HolidayTable& holidayData);
-
 // The date on which one holiday falls in `year`, as 00:00 UTC (zone
 // nullptr), possibly in a neighbouring year; no result for a fixed
-// 29 February in a common year. isHolidayDate compares days with this, and
-// the day loop uses it to place every holiday once per year instead of once
-// per template and day.
+// 29 February in a common year. The day loop uses it to place every holiday
+// once per year instead of once per template and day.
 std::optional<Instant> holidayDateInYear(const records::Holiday& holiday, int64_t year);
 
 // 00:00 UTC (zone nullptr) of Easter Sunday of the year (anonymous Gregorian computus).
 Instant calculateEaster(int64_t year);
 
-bool isLeapYear(int64_t year);
+// --- Reference model ---------------------------------------------------------
+// The holiday question in its plain form, one day and one template at a time.
+// The run never asks it this way: the day loop (assessment/demand.cc) answers
+// it from a table of holiday days built once per run. The tests check that
+// table against these two, which is why they stay public.
+
+// Whether the local calendar date of `date` is the holiday date of at least
+// one listed id that the table holds.
+bool isHolidayDate(const Instant& date, const std::vector<int64_t>& holidayIds,
+                   const HolidayTable& holidayData);
 
 // Compares the calendar dates of a and b, each read in its own zone.
 bool isSameDay(const Instant& a, const Instant& b);

@@ -1,4 +1,6 @@
 #include "calendar/holiday.h"
+
+#include "calendar/gregorian.h"
 #include "calendar/test_zones.h"
 
 #include <gtest/gtest.h>

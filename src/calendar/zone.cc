@@ -26,6 +26,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "calendar/gregorian.h"
+
 namespace capacity::calendar {
 
 namespace {
@@ -257,31 +259,10 @@ std::optional<RuleDate> parseRuleDate(TextCursor& c) {
 }
 
 // ---------------------------------------------------------------------------
-// Calendar arithmetic for the footer rule. Days count from 1970-01-01; years
-// may be far outside the usual range (instants near the int64 limits reach
-// years around +-2.9e11), which every formula here holds without overflow.
-
-bool isLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2 ? 1 : 0;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-int64_t yearFromDays(int64_t z) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-  return yoe + era * 400 + (m <= 2 ? 1 : 0);
-}
+// Calendar arithmetic for the footer rule. Days count from 1970-01-01
+// (calendar/gregorian.h); years may be far outside the usual range (instants
+// near the int64 limits reach years around +-2.9e11), which every formula
+// holds without overflow.
 
 // Day number (since 1970-01-01) of the rule's date in a year that begins on
 // day jan1 and is a leap year or not.
@@ -370,7 +351,7 @@ ZonePeriod footerPeriod(const FooterRule& rule, int64_t t, int64_t floorStart) {
   if (!rule.hasDst) return {rule.stdOffset, floorStart, kMaxInstant};
 
   const WideInstant wt = wideFromUnix(t);
-  const int64_t localYear = yearFromDays(makeWide(wt.days, wt.secs + rule.stdOffset).days);
+  const int64_t localYear = civilFromDays(makeWide(wt.days, wt.secs + rule.stdOffset).days).year;
 
   // Rule times reach a week past the end of their year at most, so the
   // changes of two years on either side always frame the instant. Within a
@@ -380,9 +361,9 @@ ZonePeriod footerPeriod(const FooterRule& rule, int64_t t, int64_t floorStart) {
   // summer all year, a start equal to the end of the same year none at all.
   FooterEvent events[10];
   size_t n = 0;
-  int64_t jan1 = daysFromCivil(localYear - 2, 1, 1);
+  int64_t jan1 = daysToMonthStart(localYear - 2, 1);
   for (int64_t y = localYear - 2; y <= localYear + 2; ++y) {
-    const bool leap = isLeap(y);
+    const bool leap = isLeapYear(y);
     const WideInstant start =
         makeWide(ruleDay(rule.dstStart, jan1, leap), rule.dstStart.time - rule.stdOffset);
     const WideInstant end =

@@ -54,7 +54,7 @@ struct Zone {
 // Offset 0 for all time, no changes.
 Zone utcZone();
 
-// Parses a compiled zone file (TZif versions 1 to 3; the 64-bit data block
+// Parses a compiled zone file (TZif versions 1 to 4; the 64-bit data block
 // and the footer rule are used when present). No result for malformed,
 // truncated or inconsistent data.
 std::optional<Zone> parseZoneFile(std::string_view bytes, std::string name);
