@@ -2,13 +2,12 @@
 #include "calendar/shift.h"
 
 #include "common/arith.h"
+#include "common/ascii.h"
 
 namespace capacity::calendar {
 namespace {
 
 constexpr int64_t kNanosPerMinute = 60000000000;
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 

@@ -27,6 +27,7 @@
 #include <limits>
 
 #include "calendar/gregorian.h"
+#include "common/ascii.h"
 
 namespace capacity::calendar {
 
@@ -158,8 +159,6 @@ struct TextCursor {
   }
 };
 
-bool isAlpha(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
-bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // A zone abbreviation: three or more letters, or <...> holding three or more
 // letters, digits, '+' or '-'.
@@ -168,13 +167,13 @@ bool parseName(TextCursor& c) {
   if (c.take('<')) {
     while (!c.atEnd() && c.peek() != '>') {
       char ch = c.peek();
-      if (!isAlpha(ch) && !isDigit(ch) && ch != '+' && ch != '-') return false;
+      if (!isAsciiLetter(ch) && !isDigit(ch) && ch != '+' && ch != '-') return false;
       ++c.pos;
       ++n;
     }
     return c.take('>') && n >= 3;
   }
-  while (isAlpha(c.peek())) {
+  while (isAsciiLetter(c.peek())) {
     ++c.pos;
     ++n;
   }

@@ -6,15 +6,11 @@
 #include <string>
 #include <utility>
 
+#include "common/ascii.h"
+
 namespace capacity::cli {
 
 namespace {
-
-bool isDecDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool isHexDigit(char c) {
-  return isDecDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -55,16 +51,16 @@ void takeChar(ScanState& s) {
 // Takes a run of digits with single underscores between them; returns the
 // number of digits taken, or -1 when an underscore is misplaced.
 long takeDigits(ScanState& s, bool hex) {
-  auto isDigit = [hex](char c) { return hex ? isHexDigit(c) : isDecDigit(c); };
+  auto isDigitOfBase = [hex](char c) { return hex ? isHexDigit(c) : isDigit(c); };
   long count = 0;
   while (!atEnd(s)) {
     const char c = s.text[s.pos];
-    if (isDigit(c)) {
+    if (isDigitOfBase(c)) {
       takeChar(s);
       s.afterDigit = true;
       ++count;
     } else if (c == '_') {
-      const bool digitFollows = s.pos + 1 < s.text.size() && isDigit(s.text[s.pos + 1]);
+      const bool digitFollows = s.pos + 1 < s.text.size() && isDigitOfBase(s.text[s.pos + 1]);
       if (!s.afterDigit || !digitFollows) return -1;
       s.afterDigit = false;
       ++s.pos;
