@@ -15,15 +15,16 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/float_text.h"
 #include "cli/options.h"
-#include "cli/quote.h"
+#include "flags/float_text.h"
+#include "flags/quote.h"
 #include "fuzz_check.h"
 #include "report_json.h"
 
 namespace {
 
 namespace cli = capacity::cli;
+namespace flags = capacity::flags;
 using capacity::e2e::appendUtf8CodePoint;
 
 int hexDigit(char c) {
@@ -72,14 +73,14 @@ std::string unquote(std::string_view q) {
       case 'u': {
         const uint32_t cp = hex(4);
         FUZZ_CHECK(cp >= 0x80 && !(cp >= 0xD800 && cp <= 0xDFFF));
-        FUZZ_CHECK(!cli::isPrintableRune(cp));
+        FUZZ_CHECK(!flags::isPrintableRune(cp));
         appendUtf8CodePoint(out, cp);
         break;
       }
       case 'U': {
         const uint32_t cp = hex(8);
         FUZZ_CHECK(cp >= 0x10000 && cp <= 0x10FFFF);
-        FUZZ_CHECK(!cli::isPrintableRune(cp));
+        FUZZ_CHECK(!flags::isPrintableRune(cp));
         appendUtf8CodePoint(out, cp);
         break;
       }
@@ -98,18 +99,18 @@ bool sameDouble(double a, double b) {
 // parseFloatText against strtod: what one accepts the other reads to the
 // same double (strtod knows no underscores, so they are dropped first).
 void checkNumber(std::string_view text) {
-  const cli::FloatResult r = cli::parseFloatText(text);
+  const flags::FloatResult r = flags::parseFloatText(text);
   std::string plain;
   for (char c : text) {
     if (c != '_') plain.push_back(c);
   }
-  if (r.status != cli::FloatStatus::ParseError) {
+  if (r.status != flags::FloatStatus::ParseError) {
     FUZZ_CHECK(text.find('\0') == std::string_view::npos);
     errno = 0;
     char* end = nullptr;
     const double ref = std::strtod(plain.c_str(), &end);
     FUZZ_CHECK(end == plain.c_str() + plain.size());
-    if (r.status == cli::FloatStatus::Ok) {
+    if (r.status == flags::FloatStatus::Ok) {
       FUZZ_CHECK(sameDouble(r.value, ref));
     } else {
       FUZZ_CHECK(std::isinf(ref) && errno == ERANGE);
@@ -118,7 +119,7 @@ void checkNumber(std::string_view text) {
   // Plain decimal numbers are always numbers.
   static const std::regex decimal("[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?");
   if (text.size() < 64 && std::regex_match(std::string(text), decimal)) {
-    FUZZ_CHECK(r.status != cli::FloatStatus::ParseError);
+    FUZZ_CHECK(r.status != flags::FloatStatus::ParseError);
   }
 }
 
@@ -164,8 +165,8 @@ Expected model(const std::vector<std::string_view>& args) {
     if (name == "run-id") {
       x.runId = std::string(value);
     } else {
-      const cli::FloatResult r = cli::parseFloatText(value);
-      if (r.status != cli::FloatStatus::Ok || !std::isfinite(r.value)) {
+      const flags::FloatResult r = flags::parseFloatText(value);
+      if (r.status != flags::FloatStatus::Ok || !std::isfinite(r.value)) {
         x.badNumber = std::string(value);
         return fail("invalid value ");
       }
@@ -210,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // program name of the usage listing.
   for (std::string_view a : args) {
     checkNumber(a);
-    FUZZ_CHECK(unquote(cli::quoteText(a)) == a);
+    FUZZ_CHECK(unquote(flags::quoteText(a)) == a);
   }
   const std::string usage = cli::usageListing(args[0]);
   FUZZ_CHECK(usage == "Usage of " + std::string(args[0]) +

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/cli/printable_table.inc: the sorted, merged code point ranges
+"""Writes src/flags/printable_table.inc: the sorted, merged code point ranges
 that option error messages show as they are.
 
 A character counts as printable when its general category is a letter (L*),
@@ -8,7 +8,7 @@ ASCII space U+0020. Everything else (controls, format characters, other
 spaces, line and paragraph separators, surrogates, private use, unassigned)
 is written as an escape.
 
-Usage: tools/gen_printable.py [UnicodeData.txt] > src/cli/printable_table.inc
+Usage: tools/gen_printable.py [UnicodeData.txt] > src/flags/printable_table.inc
 The table was produced from Unicode 15.0.0 (Debian package unicode-data,
 /usr/share/unicode/UnicodeData.txt). The build uses only the generated file.
 """

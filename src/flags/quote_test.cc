@@ -1,11 +1,11 @@
-#include "cli/quote.h"
+#include "flags/quote.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
-namespace capacity::cli {
+namespace capacity::flags {
 namespace {
 
 struct QuoteCase {
@@ -106,4 +106,4 @@ TEST(IsPrintableRune, AsciiIsPrintableFromSpaceToTilde) {
 }
 
 }  // namespace
-}  // namespace capacity::cli
+}  // namespace capacity::flags

@@ -1,11 +1,12 @@
-// Reading the -reserve-pct value: decimal (5., .5, 1e-3), hexadecimal with a
-// required binary exponent (0x1.8p1, 0x.8p1), single underscores between
-// digits, inf / infinity (signed) and nan in any letter case. No spaces.
+// Reading the value of a number option such as -reserve-pct: decimal (5.,
+// .5, 1e-3), hexadecimal with a required binary exponent (0x1.8p1, 0x.8p1),
+// single underscores between digits, inf / infinity (signed) and nan in any
+// letter case. No spaces.
 #pragma once
 
 #include <string_view>
 
-namespace capacity::cli {
+namespace capacity::flags {
 
 enum class FloatStatus { Ok, ParseError, OutOfRange };
 
@@ -18,4 +19,4 @@ struct FloatResult {
 // magnitudes below it become 0 (or a subnormal) without an error.
 FloatResult parseFloatText(std::string_view text);
 
-}  // namespace capacity::cli
+}  // namespace capacity::flags

@@ -1,4 +1,4 @@
-#include "cli/float_text.h"
+#include "flags/float_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-namespace capacity::cli {
+namespace capacity::flags {
 
 // Lets failure messages name the status instead of dumping its bytes.
 void PrintTo(FloatStatus status, std::ostream* os) {
@@ -171,4 +171,4 @@ TEST(ParseFloatText, MagnitudesBeyondTheRangeAreOutOfRange) {
 }
 
 }  // namespace
-}  // namespace capacity::cli
+}  // namespace capacity::flags

@@ -1,11 +1,11 @@
-#include "cli/quote.h"
+#include "flags/quote.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "records/utf8.h"
 
-namespace capacity::cli {
+namespace capacity::flags {
 
 namespace {
 
@@ -17,7 +17,7 @@ struct RuneRange {
 // Sorted, disjoint, inclusive; generated from the Unicode character database
 // so that the escapes in messages follow the standard categories exactly.
 constexpr RuneRange kPrintable[] = {
-#include "cli/printable_table.inc"
+#include "flags/printable_table.inc"
 };
 
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -91,4 +91,4 @@ std::string quoteText(std::string_view text) {
   return out;
 }
 
-}  // namespace capacity::cli
+}  // namespace capacity::flags

@@ -1,4 +1,4 @@
-#include "cli/float_text.h"
+#include "flags/float_text.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 
 #include "common/ascii.h"
 
-namespace capacity::cli {
+namespace capacity::flags {
 
 namespace {
 
@@ -139,4 +139,4 @@ FloatResult parseFloatText(std::string_view text) {
   return {value, FloatStatus::Ok};
 }
 
-}  // namespace capacity::cli
+}  // namespace capacity::flags

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-namespace capacity::cli {
+namespace capacity::flags {
 
 std::string quoteText(std::string_view text);
 
 // Letters, marks, numbers, punctuation, symbols and U+0020.
 bool isPrintableRune(char32_t rune);
 
-}  // namespace capacity::cli
+}  // namespace capacity::flags

@@ -1,0 +1,171 @@
+#include "flags/flags.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "flags/float_text.h"
+#include "flags/quote.h"
+
+namespace capacity::flags {
+
+namespace {
+
+ParseResult failWith(std::string message) {
+  ParseResult result;
+  result.outcome = Outcome::Error;
+  result.message = std::move(message);
+  return result;
+}
+
+// The switch values accepted after '=': the spellings of true and false
+// that shell scripts and other flag parsers use.
+bool parseSwitch(std::string_view text, bool& on) {
+  constexpr std::string_view kTrue[] = {"1", "t", "T", "TRUE", "true", "True"};
+  constexpr std::string_view kFalse[] = {"0", "f", "F", "FALSE", "false", "False"};
+  if (std::find(std::begin(kTrue), std::end(kTrue), text) != std::end(kTrue)) {
+    on = true;
+    return true;
+  }
+  if (std::find(std::begin(kFalse), std::end(kFalse), text) != std::end(kFalse)) {
+    on = false;
+    return true;
+  }
+  return false;
+}
+
+std::string invalidValue(std::string_view value, std::string_view name, std::string_view reason) {
+  return "invalid value " + quoteText(value) + " for flag -" + std::string(name) + ": " +
+         std::string(reason);
+}
+
+// Stores a text or number value; returns the error line when it cannot be
+// taken.
+std::string setValue(const Flag& flag, std::string_view value) {
+  if (std::string* const* text = std::get_if<std::string*>(&flag.target)) {
+    **text = std::string(value);
+    return {};
+  }
+  double* number = std::get<double*>(flag.target);
+  const FloatResult parsed = parseFloatText(value);
+  // NaN and the infinities read as numbers, but no program could carry them
+  // on, so they are refused up front like any value beyond the double range.
+  const bool outOfRange = parsed.status == FloatStatus::OutOfRange ||
+                          (parsed.status == FloatStatus::Ok && !std::isfinite(parsed.value));
+  if (parsed.status == FloatStatus::Ok && !outOfRange) {
+    *number = parsed.value;
+    return {};
+  }
+  return invalidValue(value, flag.name, outOfRange ? "value out of range" : "parse error");
+}
+
+const Flag* findFlag(std::span<const Flag> table, std::string_view name) {
+  for (const Flag& flag : table) {
+    if (flag.name == name) return &flag;
+  }
+  return nullptr;
+}
+
+std::string shortestNumber(double value) {
+  char digits[32];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, written.ptr);
+}
+
+}  // namespace
+
+ParseResult parseFlags(std::span<const Flag> table, const std::vector<std::string_view>& args) {
+  size_t i = 0;
+  while (i < args.size()) {
+    const std::string_view arg = args[i];
+    // An ordinary argument (or a lone hyphen) ends the options and stays
+    // where it is, as the first operand.
+    if (arg.size() < 2 || arg[0] != '-') break;
+    ++i;
+    size_t hyphens = 1;
+    if (arg[1] == '-') {
+      if (arg.size() == 2) break;  // "--" is taken and ends the options
+      hyphens = 2;
+    }
+    std::string_view name = arg.substr(hyphens);
+    if (name.empty() || name[0] == '-' || name[0] == '=') {
+      return failWith("bad flag syntax: " + std::string(arg));
+    }
+    bool hasValue = false;
+    std::string_view value;
+    // The search starts after the first character, which the check above
+    // has already shown is not '='.
+    if (const size_t eq = name.find('=', 1); eq != std::string_view::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+      hasValue = true;
+    }
+    const Flag* flag = findFlag(table, name);
+    if (flag == nullptr) {
+      if (name == "h" || name == "help") {
+        ParseResult help;
+        help.outcome = Outcome::Help;
+        return help;
+      }
+      return failWith("flag provided but not defined: -" + std::string(name));
+    }
+    if (bool* const* on = std::get_if<bool*>(&flag->target)) {
+      // A switch never takes the next argument: "-text false" is the switch
+      // and then the operand "false".
+      if (!hasValue) {
+        **on = true;
+      } else if (!parseSwitch(value, **on)) {
+        return failWith("invalid boolean value " + quoteText(value) + " for -" +
+                        std::string(name) + ": parse error");
+      }
+      continue;
+    }
+    if (!hasValue) {
+      if (i == args.size()) return failWith("flag needs an argument: -" + std::string(name));
+      value = args[i];  // taken whatever it looks like, even "-x"
+      ++i;
+    }
+    if (std::string error = setValue(*flag, value); !error.empty()) {
+      return failWith(std::move(error));
+    }
+  }
+  ParseResult result;
+  result.firstOperand = i;
+  return result;
+}
+
+std::string usageListing(std::string_view program, std::span<const Flag> table) {
+  std::vector<const Flag*> sorted;
+  for (const Flag& flag : table) sorted.push_back(&flag);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const Flag* a, const Flag* b) { return a->name < b->name; });
+
+  std::string out = "Usage of ";
+  out += program;
+  out += ":\n";
+  for (const Flag* flag : sorted) {
+    std::string kind;
+    std::string shownDefault;
+    if (std::string* const* text = std::get_if<std::string*>(&flag->target)) {
+      kind = "string";
+      if (!(*text)->empty()) shownDefault = quoteText(**text);
+    } else if (double* const* number = std::get_if<double*>(&flag->target)) {
+      kind = "float";
+      if (**number != 0) shownDefault = shortestNumber(**number);
+    } else if (*std::get<bool*>(flag->target)) {
+      shownDefault = "true";
+    }
+    std::string line = "  -" + std::string(flag->name);
+    if (!kind.empty()) line += " " + kind;
+    // A one-letter switch keeps its usage on the same line.
+    line += line.size() <= 4 ? "\t" : "\n    \t";
+    out += line;
+    out += flag->usage;
+    if (!shownDefault.empty()) out += " (default " + shownDefault + ")";
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace capacity::flags
