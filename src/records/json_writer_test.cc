@@ -39,6 +39,37 @@ TEST(JsonWriter, DoublesUseShortestFormAndSwitchToExponentOutsidePlainRange) {
   }
 }
 
+TEST(JsonWriter, WholeDoublesFrom2To53UpTo1e21AreShortestDigitsPaddedWithZeros) {
+  struct Case {
+    const char* why;
+    double value;
+    const char* text;
+  } cases[] = {
+      {"2^53 - 1: below 2^53 the exact digits are the shortest", 0x1.fffffffffffffp+52,
+       "9007199254740991"},
+      {"2^53 itself", 0x1p53, "9007199254740992"},
+      {"2^53 + 2, the next double", 0x1.0000000000001p+53, "9007199254740994"},
+      {"2^54 needs all 17 digits", 0x1p54, "18014398509481984"},
+      {"2^54 + 4, the next double", 0x1.0000000000001p+54, "18014398509481988"},
+      {"2^57 (read from 144115188075855877): one digit fewer than exact",
+       144115188075855877.0, "144115188075855870"},
+      {"2^60: 16 digits, three zeros", 0x1p60, "1152921504606847000"},
+      {"2^60 + 256, the next double", 0x1.0000000000001p+60, "1152921504606847200"},
+      {"minus 2^60 keeps its sign", -0x1p60, "-1152921504606847000"},
+      {"1e20", 1e20, "100000000000000000000"},
+      {"the double after 1e20", 0x1.5af1d78b58c41p+66, "100000000000000020000"},
+      {"123456789012345680000 (exactly ...683968)", 123456789012345680000.0,
+       "123456789012345680000"},
+      {"2^69", 0x1p69, "590295810358705700000"},
+      {"the largest double below 1e21", 0x1.b1ae4d6e2ef4fp+69, "999999999999999900000"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    ASSERT_TRUE(appendJsonDouble(out, c.value)) << c.why;
+    EXPECT_EQ(out, c.text) << c.why;
+  }
+}
+
 TEST(JsonWriter, NonFiniteDoublesCannotBeWritten) {
   std::string out;
   EXPECT_FALSE(appendJsonDouble(out, std::numeric_limits<double>::quiet_NaN()));
