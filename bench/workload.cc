@@ -312,7 +312,7 @@ std::optional<std::string> makeWorkload(std::string_view kind, uint64_t seed) {
     k.users = 500000;
     k.roles = 20000;
     k.holidays = 100;
-    k.issuePercent = 42;
+    k.issuePercent = 41;  // about 313,000 data-issue texts
   } else if (kind == "users") {
     k.users = 400000;
   } else if (kind == "skipped") {
