@@ -6,11 +6,9 @@
 // under unknown keys are checked for syntax and dropped, never kept.
 #pragma once
 
-#include <cstddef>
-#include <functional>
 #include <string_view>
-#include <sys/types.h>
 
+#include "records/json_scanner.h"
 #include "records/records.h"
 
 namespace capacity::records {
@@ -21,9 +19,7 @@ enum class DecodeOutcome {
   Failed,   // syntax error, input cut short, wrong type, out-of-range number or read error
 };
 
-// Fills buf with up to n bytes; returns the count, 0 at end of input, or -1 on
-// a read error.
-using ByteSource = std::function<ssize_t(char* buf, size_t n)>;
+using json::ByteSource;
 
 // Which fields the reader stores. Every field is checked the same way either
 // way (a wrong type fails the decode); AssessedOnly leaves the fields that
@@ -39,14 +35,19 @@ enum class Keep {
   AssessedOnly,
 };
 
+// After a failure, *failure (when given) says what failed and where: the
+// scanner's kind and byte offset (json_scanner.h).
 DecodeOutcome decodeEnvelope(const ByteSource& source, InputEnvelope& out,
-                             Keep keep = Keep::AllFields);
+                             Keep keep = Keep::AllFields, json::Error* failure = nullptr);
 
-// Reads the file descriptor with read(2) in chunks (EINTR retried).
-DecodeOutcome decodeEnvelopeFromFd(int fd, InputEnvelope& out, Keep keep = Keep::AllFields);
+// Reads the file descriptor with read(2) in chunks (io::readSome: EINTR
+// retried, EAGAIN waited out).
+DecodeOutcome decodeEnvelopeFromFd(int fd, InputEnvelope& out, Keep keep = Keep::AllFields,
+                                   json::Error* failure = nullptr);
 
 // Convenience for tests and fuzzing: the whole input in memory.
 DecodeOutcome decodeEnvelopeFromBytes(std::string_view bytes, InputEnvelope& out,
-                                      Keep keep = Keep::AllFields);
+                                      Keep keep = Keep::AllFields,
+                                      json::Error* failure = nullptr);
 
 }  // namespace capacity::records

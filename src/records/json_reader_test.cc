@@ -309,6 +309,55 @@ TEST(JsonReader, SyntaxErrorsAnywhereInTheFirstValueFail) {
   for (const char* doc : docs) EXPECT_EQ(outcomeOf(doc), kFailed) << doc;
 }
 
+TEST(JsonReader, FailuresSayWhatFailedAndWhere) {
+  using json::ErrorKind;
+  using json::Expected;
+  struct Case {
+    const char* what;
+    std::string doc;
+    ErrorKind kind;
+    Expected expected;
+    uint64_t offset;
+  } cases[] = {
+      {"an array at the top", " [1]", ErrorKind::WrongType, Expected::ObjectOrNull, 1},
+      {"a number at the top", "7", ErrorKind::WrongType, Expected::ObjectOrNull, 0},
+      {"a byte-order mark before the document", "\xEF\xBB\xBF{}", ErrorKind::ExpectedValue,
+       Expected::ObjectOrNull, 0},
+      {"a quoted year", R"({"payload":{"year":"2024"}})", ErrorKind::WrongType, Expected::Integer,
+       19},
+      {"a year with a fraction", R"({"payload":{"year":2.0}})", ErrorKind::NotAnInteger,
+       Expected::None, 19},
+      {"hours beyond the double range", R"({"payload":{"users":[{"required_hours_per_week":1e400}]}})",
+       ErrorKind::NumberOutOfRange, Expected::None, 48},
+      {"a text for the holiday mode", R"({"payload":{"shift_templates":[{"zst_holiday_mode":"yes"}]}})",
+       ErrorKind::WrongType, Expected::Bool, 51},
+      {"a number for a name", R"({"payload":{"users":[{"name":5}]}})", ErrorKind::WrongType,
+       Expected::Text, 29},
+      {"an object for the users", R"({"payload":{"users":{}}})", ErrorKind::WrongType,
+       Expected::Array, 20},
+      {"an array for the payload", R"({"PAYLOAD":[1]})", ErrorKind::WrongType, Expected::Object,
+       11},
+      {"a string for a role", R"({"payload":{"users":[{"roles":[1,"2"]}]}})",
+       ErrorKind::WrongType, Expected::Integer, 33},
+      {"a document cut inside the users", R"({"payload":{"users":[{"roles":[1])",
+       ErrorKind::EndOfInput, Expected::None, 33},
+  };
+  for (const Case& c : cases) {
+    for (Keep keep : {Keep::AllFields, Keep::AssessedOnly}) {
+      InputEnvelope env;
+      json::Error e;
+      ASSERT_EQ(decodeEnvelopeFromBytes(c.doc, env, keep, &e), kFailed) << c.what;
+      EXPECT_EQ(e.kind, c.kind) << c.what;
+      EXPECT_EQ(e.expected, c.expected) << c.what;
+      EXPECT_EQ(e.offset, c.offset) << c.what;
+      json::Error streamed;
+      ASSERT_EQ(decodeEnvelope(pieces(c.doc, 2), env, keep, &streamed), kFailed) << c.what;
+      EXPECT_EQ(streamed.kind, c.kind) << c.what << " in pieces";
+      EXPECT_EQ(streamed.offset, c.offset) << c.what << " in pieces";
+    }
+  }
+}
+
 TEST(JsonReader, UnknownKeysAreSkippedWithValuesOfAnyTypeAtEveryLevel) {
   const std::string doc = R"({
     "extra": {"deep": [1, -0.5e+3, "s\"\\\u00e9", true, false, null, {"a": [{}, []]}]},

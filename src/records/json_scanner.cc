@@ -1,0 +1,530 @@
+#include "records/json_scanner.h"
+
+#include <charconv>
+#include <system_error>
+
+namespace capacity::json {
+
+namespace {
+
+// Decimal exponents are only counted up to this magnitude: far beyond it every
+// value has long overflowed or become zero, and the sums stay inside int64.
+constexpr int64_t kExponentClamp = 1'000'000'000'000'000;
+
+inline int hexValue(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Bytes a sequence starting with `lead` claims (1 for bytes that start none).
+inline size_t utf8SequenceLength(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+
+// Whether the first n bytes (fewer than the sequence needs) can still begin
+// a valid sequence, so that waiting for the rest is worthwhile.
+bool isUtf8Prefix(const unsigned char* p, size_t n) {
+  const unsigned char lead = p[0];
+  if (n >= 2) {
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+    if (lead == 0xE0) lo = 0xA0;
+    if (lead == 0xED) hi = 0x9F;
+    if (lead == 0xF0) lo = 0x90;
+    if (lead == 0xF4) hi = 0x8F;
+    if (p[1] < lo || p[1] > hi) return false;
+  }
+  if (n >= 3 && (p[2] & 0xC0) != 0x80) return false;
+  return true;
+}
+
+// Reads the four hex digits of \uXXXX at p (6 bytes available) into a code
+// unit; on a bad digit returns -1 and sets `bad` to its index.
+inline int32_t readUnicodeEscape(const char* p, int& bad) {
+  int32_t v = 0;
+  for (int i = 2; i < 6; ++i) {
+    const int h = hexValue(static_cast<unsigned char>(p[i]));
+    if (h < 0) {
+      bad = i;
+      return -1;
+    }
+    v = v * 16 + h;
+  }
+  return v;
+}
+
+// Keeps the read position in a register for byte-by-byte scanning and hands
+// it back to the Input only to fetch more (and, via done(), at the end).
+struct Cursor {
+  Input& in;
+  const char* p;
+  const char* e;
+
+  explicit Cursor(Input& input) : in(input), p(input.pos), e(input.end) {}
+  int peek() {
+    if (p == e) {
+      in.pos = p;
+      const bool more = fetch(in, 1);
+      p = in.pos;  // the buffer may have moved
+      e = in.end;
+      if (!more) return -1;
+    }
+    return static_cast<unsigned char>(*p);
+  }
+  int next() {
+    ++p;
+    return peek();
+  }
+  void done() { in.pos = p; }
+};
+
+// A decimal number reduced to 0.DIGITS x 10^exponent10, DIGITS without
+// leading zeros, at most kMaxSignificantDigits of them kept.
+struct Decimal {
+  bool negative = false;
+  int digitCount = 0;
+  bool droppedNonZero = false;
+  int64_t exponent10 = 0;
+};
+
+inline void clampedStep(int64_t& v, int delta) {
+  if (v < kExponentClamp && v > -kExponentClamp) v += delta;
+}
+
+// Runs the number grammar; with Collect, also reduces the number to Decimal.
+// False (cursor not yet handed back) where a digit is missing.
+template <bool Collect>
+bool lexNumberBody(Scanner& s, Cursor& cur, Decimal& dec) {
+  int64_t pointPos = 0;  // position of the decimal point relative to DIGITS
+  int digitCount = 0;
+  auto keep = [&](int c) {
+    if (digitCount < kMaxSignificantDigits) {
+      s.digits[digitCount++] = static_cast<char>(c);
+    } else if (c != '0') {
+      dec.droppedNonZero = true;
+    }
+  };
+  int c = cur.peek();
+  if (c == '-') {
+    dec.negative = true;
+    c = cur.next();
+  }
+  if (c == '0') {
+    c = cur.next();
+  } else if (c >= '1' && c <= '9') {
+    do {
+      if constexpr (Collect) {
+        keep(c);
+        clampedStep(pointPos, 1);
+      }
+      c = cur.next();
+    } while (isDigit(c));
+  } else {
+    return false;
+  }
+  if (c == '.') {
+    c = cur.next();
+    if (!isDigit(c)) return false;
+    do {
+      if constexpr (Collect) {
+        if (digitCount == 0 && c == '0') {
+          clampedStep(pointPos, -1);
+        } else {
+          keep(c);
+        }
+      }
+      c = cur.next();
+    } while (isDigit(c));
+  }
+  int64_t exponent = 0;
+  if (c == 'e' || c == 'E') {
+    c = cur.next();
+    bool exponentNegative = false;
+    if (c == '+' || c == '-') {
+      exponentNegative = c == '-';
+      c = cur.next();
+    }
+    if (!isDigit(c)) return false;
+    do {
+      if constexpr (Collect) {
+        if (exponent < kExponentClamp) exponent = exponent * 10 + (c - '0');
+      }
+      c = cur.next();
+    } while (isDigit(c));
+    if (exponentNegative) exponent = -exponent;
+  }
+  dec.digitCount = digitCount;
+  dec.exponent10 = pointPos + exponent;
+  return true;
+}
+
+template <bool Collect>
+bool lexNumber(Scanner& s, Decimal& dec) {
+  Cursor cur(s.in);
+  const bool ok = lexNumberBody<Collect>(s, cur, dec);
+  cur.done();
+  return ok || fail(s, ErrorKind::BadNumber);
+}
+
+// Rounds the decimal correctly to a double. False when its magnitude lies
+// beyond the double range; values too small for it become (signed) zero.
+bool decimalToDouble(const Scanner& s, const Decimal& dec, double& out) {
+  const double zero = dec.negative ? -0.0 : 0.0;
+  if (dec.digitCount == 0) {
+    out = zero;
+    return true;
+  }
+  // 0.D x 10^e is at least 10^(e-1): beyond the largest double from e = 310 on,
+  // and below half the smallest subnormal long before e = -330.
+  if (dec.exponent10 >= 310) return false;
+  if (dec.exponent10 < -330) {
+    out = zero;
+    return true;
+  }
+  // Up to 15 digits and a power of ten up to 10^22 are both exact doubles, so
+  // one multiplication or division rounds correctly; most inputs end here.
+  if (dec.digitCount <= 15 && !dec.droppedNonZero) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t mantissa = 0;
+    for (int i = 0; i < dec.digitCount; ++i) {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(s.digits[i] - '0');
+    }
+    const int64_t scale = dec.exponent10 - dec.digitCount;
+    if (scale >= -22 && scale <= 22) {
+      const double m = static_cast<double>(mantissa);
+      const double v = scale >= 0 ? m * kPow10[scale] : m / kPow10[-scale];
+      out = dec.negative ? -v : v;
+      return true;
+    }
+  }
+  char text[kMaxSignificantDigits + 16];
+  size_t n = 0;
+  if (dec.negative) text[n++] = '-';
+  text[n++] = '0';
+  text[n++] = '.';
+  std::memcpy(text + n, s.digits, static_cast<size_t>(dec.digitCount));
+  n += static_cast<size_t>(dec.digitCount);
+  if (dec.droppedNonZero) text[n++] = '1';
+  text[n++] = 'e';
+  n = static_cast<size_t>(std::to_chars(text + n, text + sizeof text, dec.exponent10).ptr - text);
+  double value = 0;
+  const std::from_chars_result r = std::from_chars(text, text + n, value);
+  if (r.ec == std::errc()) {
+    out = value;
+    return true;
+  }
+  if (r.ec == std::errc::result_out_of_range && dec.exponent10 <= 0) {
+    out = zero;  // underflow
+    return true;
+  }
+  return false;
+}
+
+// Checks a member's key and the colon after it; `first` is the byte at pos,
+// which must be the key's opening quote. Inlined: skipping deep nesting is
+// mostly keys (decodeKind/nested in bench/reader_bench.cc).
+[[gnu::always_inline]] inline bool skipKey(Scanner& s, int first) {
+  if (first != '"') return fail(s, ErrorKind::ExpectedKey);
+  if (!skipString(s)) return false;
+  if (skipSpace(s) != ':') return fail(s, ErrorKind::ExpectedColon);
+  ++s.in.pos;
+  return true;
+}
+
+}  // namespace
+
+void startInMemory(Scanner& s, std::string_view bytes) {
+  s.in.pos = bytes.data();
+  s.in.end = bytes.data() + bytes.size();
+  s.in.base = s.in.pos;
+  s.in.eof = true;  // nothing more will come
+}
+
+void startStreaming(Scanner& s, const ByteSource& source) {
+  s.in.source = &source;
+  s.in.buf.resize(kChunkSize);
+  s.in.pos = s.in.buf.data();
+  s.in.end = s.in.pos;
+  s.in.base = s.in.pos;
+}
+
+bool fail(Scanner& s, ErrorKind kind, Expected expected) {
+  if (s.error.kind != ErrorKind::None) return false;
+  Input& in = s.in;
+  Error& e = s.error;
+  e.kind = kind;
+  e.expected = expected;
+  e.byte = kind == ErrorKind::EndOfInput ? -1 : peekByte(in);
+  if (e.byte < 0) {
+    e.kind = in.readError ? ErrorKind::ReadError : ErrorKind::EndOfInput;
+    e.expected = Expected::None;
+    e.offset = offsetOf(s, in.end);
+    return false;
+  }
+  e.offset = offsetOf(s, in.pos);
+  return false;
+}
+
+bool failAt(Scanner& s, ErrorKind kind, uint64_t offset) {
+  if (s.error.kind != ErrorKind::None) return false;
+  s.error.kind = kind;
+  s.error.offset = offset;
+  s.error.byte = -1;
+  return false;
+}
+
+bool failType(Scanner& s, Expected expected) {
+  const int c = peekByte(s.in);
+  switch (c) {
+    case '"':
+    case 't':
+    case 'f':
+    case 'n':
+    case '[':
+    case '{':
+    case '-':
+      return fail(s, ErrorKind::WrongType, expected);
+    default:
+      return fail(s, isDigit(c) ? ErrorKind::WrongType : ErrorKind::ExpectedValue, expected);
+  }
+}
+
+bool fetch(Input& in, size_t want) {
+  if (in.eof || in.source == nullptr) return false;
+  size_t avail = static_cast<size_t>(in.end - in.pos);
+  char* base = in.buf.data();
+  in.origin += static_cast<uint64_t>(in.pos - in.base);
+  if (avail > 0 && in.pos != base) std::memmove(base, in.pos, avail);
+  in.base = base;
+  in.pos = base;
+  in.end = base + avail;
+  while (avail < want) {
+    const size_t room = in.buf.size() - avail;
+    const ssize_t n = (*in.source)(base + avail, room);
+    if (n < 0) {
+      in.readError = true;
+      in.eof = true;
+      return false;
+    }
+    if (n == 0) {
+      in.eof = true;
+      return false;
+    }
+    avail += static_cast<size_t>(n) < room ? static_cast<size_t>(n) : room;
+    in.end = base + avail;
+  }
+  return true;
+}
+
+bool consumeLiteralSlow(Scanner& s, const char* word, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (peekByte(s.in) != static_cast<unsigned char>(word[i])) {
+      return fail(s, ErrorKind::BadLiteral);
+    }
+    ++s.in.pos;
+  }
+  return true;
+}
+
+bool lexEscape(Scanner& s, Escape& out) {
+  Input& in = s.in;
+  if (!ensure(in, 2)) return fail(s, ErrorKind::EndOfInput);
+  switch (in.pos[1]) {
+    case '"': out.simple = '"'; break;
+    case '\\': out.simple = '\\'; break;
+    case '/': out.simple = '/'; break;
+    case 'b': out.simple = '\b'; break;
+    case 'f': out.simple = '\f'; break;
+    case 'n': out.simple = '\n'; break;
+    case 'r': out.simple = '\r'; break;
+    case 't': out.simple = '\t'; break;
+    case 'u': break;
+    default:
+      ++in.pos;
+      return fail(s, ErrorKind::BadEscape);
+  }
+  if (out.simple != 0) {
+    in.pos += 2;
+    return true;
+  }
+  if (!ensure(in, 6)) return fail(s, ErrorKind::EndOfInput);
+  int bad = 0;
+  const int32_t unit = readUnicodeEscape(in.pos, bad);
+  if (unit < 0) {
+    in.pos += bad;
+    return fail(s, ErrorKind::BadEscape);
+  }
+  in.pos += 6;
+  if (unit < 0xD800 || unit > 0xDFFF) {
+    out.rune = static_cast<char32_t>(unit);
+    return true;
+  }
+  out.rune = records::kReplacementChar;
+  if (unit >= 0xDC00) return true;  // a low surrogate with no high one before it
+  // A high surrogate pairs only with a \u escape of a low surrogate right
+  // after it. Every byte looked at here must be present in any complete
+  // document (the string is still open), so looking never waits in vain.
+  if (peekByte(in) == '\\' && ensure(in, 2) && in.pos[1] == 'u') {
+    if (!ensure(in, 6)) return fail(s, ErrorKind::EndOfInput);
+    const int32_t low = readUnicodeEscape(in.pos, bad);
+    if (low < 0) {
+      in.pos += bad;
+      return fail(s, ErrorKind::BadEscape);
+    }
+    if (low >= 0xDC00 && low <= 0xDFFF) {
+      in.pos += 6;
+      out.rune = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                 (static_cast<char32_t>(low) - 0xDC00);
+    }
+  }
+  // Unpaired: the escape that follows, if any, is read on its own.
+  return true;
+}
+
+records::DecodedRune lexUtf8(Scanner& s, const char*& start) {
+  Input& in = s.in;
+  const size_t need = utf8SequenceLength(static_cast<unsigned char>(*in.pos));
+  size_t avail = static_cast<size_t>(in.end - in.pos);
+  // A sequence cut by the chunk boundary: fetch one more byte at a time while
+  // what we have can still start a valid sequence.
+  while (avail < need &&
+         isUtf8Prefix(reinterpret_cast<const unsigned char*>(in.pos), avail) &&
+         fetch(in, avail + 1)) {
+    avail = static_cast<size_t>(in.end - in.pos);
+  }
+  start = in.pos;
+  const records::DecodedRune r =
+      records::decodeRune(reinterpret_cast<const unsigned char*>(in.pos), avail < 4 ? avail : 4);
+  in.pos += r.width;
+  return r;
+}
+
+bool skipString(Scanner& s) {
+  ++s.in.pos;
+  SkipSink sink;
+  return lexString(s, sink);
+}
+
+bool readIntegerSlow(Scanner& s, int64_t& out) {
+  constexpr uint64_t kMaxPositive = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  const uint64_t start = offsetOf(s, s.in.pos);
+  Cursor cur(s.in);
+  int c = cur.peek();
+  const bool negative = c == '-';
+  if (!negative && !isDigit(c)) {
+    cur.done();
+    return failType(s, Expected::Integer);
+  }
+  if (negative) c = cur.next();
+  uint64_t magnitude = 0;
+  bool tooLarge = false;
+  if (c == '0') {
+    c = cur.next();
+  } else if (c >= '1' && c <= '9') {
+    do {
+      const uint64_t d = static_cast<uint64_t>(c - '0');
+      if (magnitude > (std::numeric_limits<uint64_t>::max() - d) / 10) {
+        tooLarge = true;
+      } else {
+        magnitude = magnitude * 10 + d;
+      }
+      c = cur.next();
+    } while (isDigit(c));
+  } else {
+    cur.done();
+    return fail(s, ErrorKind::BadNumber);
+  }
+  cur.done();
+  // A fraction or an exponent is never accepted for an integer, so the read
+  // fails here whatever the rest of the number looks like.
+  if (c == '.' || c == 'e' || c == 'E') return failAt(s, ErrorKind::NotAnInteger, start);
+  if (tooLarge || magnitude > kMaxPositive + (negative ? 1 : 0)) {
+    return failAt(s, ErrorKind::IntegerOutOfRange, start);
+  }
+  out = static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
+  return true;
+}
+
+bool readDouble(Scanner& s, double& out) {
+  const int c = peekByte(s.in);
+  if (c != '-' && !isDigit(c)) return failType(s, Expected::Number);
+  const uint64_t start = offsetOf(s, s.in.pos);
+  Decimal dec;
+  if (!lexNumber<true>(s, dec)) return false;
+  return decimalToDouble(s, dec, out) || failAt(s, ErrorKind::NumberOutOfRange, start);
+}
+
+bool skipValue(Scanner& s) {
+  Input& in = s.in;
+  std::vector<char>& open = s.skipStack;
+  open.clear();
+  for (;;) {
+    // A value starts at pos.
+    const int c = skipSpace(s);
+    bool valueDone = true;
+    switch (c) {
+      case '{':
+      case '[': {
+        if (!enterContainer(s)) return false;
+        ++in.pos;
+        const int close = c == '{' ? '}' : ']';
+        const int next = skipSpace(s);
+        if (next == close) {
+          ++in.pos;
+          leaveContainer(s);
+          break;
+        }
+        open.push_back(static_cast<char>(c));
+        valueDone = false;
+        if (c == '{' && !skipKey(s, next)) return false;
+        break;
+      }
+      case '"':
+        if (!skipString(s)) return false;
+        break;
+      case 't':
+        if (!consumeLiteral(s, "true", 4)) return false;
+        break;
+      case 'f':
+        if (!consumeLiteral(s, "false", 5)) return false;
+        break;
+      case 'n':
+        if (!consumeNull(s)) return false;
+        break;
+      default: {
+        if (c != '-' && !isDigit(c)) return fail(s, ErrorKind::ExpectedValue);
+        Decimal unused;
+        if (!lexNumber<false>(s, unused)) return false;
+        break;
+      }
+    }
+    if (!valueDone) continue;
+    // After a value: close finished containers, or move on to the next member.
+    for (;;) {
+      if (open.empty()) return true;
+      const int next = skipSpace(s);
+      const bool inObject = open.back() == '{';
+      if (next == ',') {
+        ++in.pos;
+        if (inObject && !skipKey(s, skipSpace(s))) return false;
+        break;
+      }
+      if (next != (inObject ? '}' : ']')) {
+        return fail(s, inObject ? ErrorKind::ExpectedCommaOrBrace
+                                : ErrorKind::ExpectedCommaOrBracket);
+      }
+      ++in.pos;
+      leaveContainer(s);
+      open.pop_back();
+    }
+  }
+}
+
+}  // namespace capacity::json
