@@ -67,8 +67,10 @@ bool decodeText(Decoder& d, std::string& field) {
   return json::lexString(d.s, sink);
 }
 
-// A list: null empties it; an array sets its length and decodes each element
-// over the element already at that place (new places start zero).
+// A list of records: null empties it; an array sets its length and decodes
+// each element over the element already at that place (new places start
+// zero), so an object element keeps the members it leaves out. A null element
+// is an all-zero record, over an earlier element too.
 template <class T, class DecodeElement>
 bool decodeList(Decoder& d, std::vector<T>& list, DecodeElement decodeElement) {
   if (atNull(d)) {
@@ -77,7 +79,11 @@ bool decodeList(Decoder& d, std::vector<T>& list, DecodeElement decodeElement) {
   }
   size_t count = 0;
   const bool ok = json::forEachItem<'['>(d.s, [&] {
-    if (count == list.size()) list.emplace_back();
+    if (count == list.size()) {
+      list.emplace_back();
+    } else if (atNull(d)) {
+      list[count] = T{};
+    }
     if (!decodeElement(d, list[count])) return false;
     ++count;
     return true;

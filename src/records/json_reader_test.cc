@@ -751,32 +751,6 @@ TEST(JsonReader, LaterListsAndObjectsDecodeOverEarlierOnes) {
   EXPECT_EQ(d.env.Payload.Users.at(0).Roles, (std::vector<int64_t>{9, 0}));
 }
 
-TEST(JsonReader, NullListElementsLeaveTheElementAtTheirPlace) {
-  Decoding d = decode(R"({"payload":{"users":[null,{"name":"b"}],
-      "shift_templates":[{"holiday_ids":[null,5],"zst_nice_to_have_roles":[null]}]}})");
-  ASSERT_EQ(d.outcome, kDecoded);
-  ASSERT_EQ(d.env.Payload.Users.size(), 2u);
-  EXPECT_EQ(d.env.Payload.Users[0].Name, "");
-  EXPECT_TRUE(d.env.Payload.Users[0].Roles.empty());
-  EXPECT_EQ(d.env.Payload.Users[1].Name, "b");
-  const ShiftTemplate& t = d.env.Payload.ShiftTemplates.at(0);
-  EXPECT_EQ(t.HolidayIds, (std::vector<int64_t>{0, 5}));
-  ASSERT_EQ(t.NiceToHaveRoles.size(), 1u);
-  EXPECT_EQ(t.NiceToHaveRoles[0].RoleID, 0);
-  EXPECT_EQ(t.NiceToHaveRoles[0].Count, 0);
-
-  // Over an earlier list, null keeps the earlier element.
-  d = decode(R"({"payload":{"users":[{"name":"a"}],"users":[null,null],
-                            "holidays":[{"id":3}],"holidays":[null]}})");
-  ASSERT_EQ(d.env.Payload.Users.size(), 2u);
-  EXPECT_EQ(d.env.Payload.Users[0].Name, "a");
-  EXPECT_EQ(d.env.Payload.Users[1].Name, "");
-  ASSERT_EQ(d.env.Payload.Holidays.size(), 1u);
-  EXPECT_EQ(d.env.Payload.Holidays[0].ID, 3);
-  d = decode(R"({"payload":{"users":[{"roles":[7,8]}],"users":[{"roles":[null,null,null]}]}})");
-  EXPECT_EQ(d.env.Payload.Users.at(0).Roles, (std::vector<int64_t>{7, 8, 0}));
-}
-
 TEST(JsonReader, StopsReadingOnceTheFirstValueIsComplete) {
   const char* docs[] = {
       "{}",
@@ -881,6 +855,80 @@ std::string assessedDump(const InputEnvelope& e) {
     t.DepartmentIds.clear();
   }
   return dump(copy);
+}
+
+TEST(JsonReader, NullListElementsAreAllZeroRecordsAndKeepEarlierNumbers) {
+  // Each document decodes like the plain one beside it, keeping every field
+  // and keeping only the assessed ones (where the first "users" list goes to
+  // the roster and a later one is decoded over it).
+  struct Case {
+    const char* what;
+    std::string doc;
+    std::string sameAs;
+  } cases[] = {
+      {"a null user over an earlier user is a user with no roles and no hours",
+       R"({"payload":{"users":[{"name":"a","roles":[7],"required_hours_per_week":10},)"
+       R"({"name":"b","roles":[7],"required_hours_per_week":20}],"users":[{"roles":[7]},null]}})",
+       R"({"payload":{"users":[{"name":"a","roles":[7],"required_hours_per_week":10},{}]}})"},
+      {"a null template over an earlier template is an all-zero template",
+       R"({"payload":{"shift_templates":[{"zst_id":1,"zst_name":"x","zst_start_time":"08:00",)"
+       R"("zst_holiday_mode":true,"zst_parent_template_id":4,"holiday_ids":[1],)"
+       R"("zst_must_have_roles":[{"role_id":1,"count":2}]},{"zst_id":2}],)"
+       R"("shift_templates":[null,{"zst_name":"y"}]}})",
+       R"({"payload":{"shift_templates":[{},{"zst_id":2,"zst_name":"y"}]}})"},
+      {"a null holiday over an earlier holiday is an all-zero holiday",
+       R"({"payload":{"holidays":[{"id":3,"calculation_type":"easter_relative","easter_offset":1}],)"
+       R"("holidays":[null,{"id":4}]}})",
+       R"({"payload":{"holidays":[{},{"id":4}]}})"},
+      {"a null must-have entry over an earlier one is role 0 with count 0",
+       R"({"payload":{"shift_templates":[{"zst_must_have_roles":[{"role_id":1,"count":2},)"
+       R"({"role_id":2,"count":1}],"zst_must_have_roles":[null,{"count":5}]}]}})",
+       R"({"payload":{"shift_templates":[{"zst_must_have_roles":[{},{"role_id":2,"count":5}]}]}})"},
+      {"a null nice-to-have entry over an earlier one is role 0 with count 0",
+       R"({"payload":{"shift_templates":[{"zst_nice_to_have_roles":[{"role_id":1,"count":2}]}],)"
+       R"("shift_templates":[{"zst_nice_to_have_roles":[null]}]}})",
+       R"({"payload":{"shift_templates":[{"zst_nice_to_have_roles":[{}]}]}})"},
+      {"null elements of a fresh list are all-zero records",
+       R"({"payload":{"users":[null,{"name":"b","roles":[1]}],)"
+       R"("shift_templates":[{"zst_nice_to_have_roles":[null]}],"holidays":[null]}})",
+       R"({"payload":{"users":[{},{"name":"b","roles":[1]}],)"
+       R"("shift_templates":[{"zst_nice_to_have_roles":[{}]}],"holidays":[{}]}})"},
+      {"a list after the null element's list decodes over the all-zero record",
+       R"({"payload":{"users":[{"roles":[1],"required_hours_per_week":9}],"users":[null],)"
+       R"("users":[{"name":"c"}]}})",
+       R"({"payload":{"users":[{"name":"c"}]}})"},
+      {"an object element over an earlier one keeps the members it leaves out",
+       R"({"payload":{"holidays":[{"id":3,"month":5}],"holidays":[{"day":9}],)"
+       R"("users":[{"name":"a","roles":[1,2],"required_hours_per_week":10}],"users":[{"roles":[3]}]}})",
+       R"({"payload":{"holidays":[{"id":3,"month":5,"day":9}],)"
+       R"("users":[{"name":"a","roles":[3],"required_hours_per_week":10}]}})"},
+      {"a null role over an earlier role keeps the number",
+       R"({"payload":{"users":[{"roles":[7,8]}],"users":[{"roles":[null,null,null]}]}})",
+       R"({"payload":{"users":[{"roles":[7,8,0]}]}})"},
+      {"a null role in a repeated roles key keeps the number",
+       R"({"payload":{"users":[{"roles":[7,8],"roles":[null,9]}]}})",
+       R"({"payload":{"users":[{"roles":[7,9]}]}})"},
+      {"a null holiday id over an earlier id keeps the number",
+       R"({"payload":{"shift_templates":[{"holiday_ids":[4,5]}],)"
+       R"("shift_templates":[{"holiday_ids":[null,6,null]}]}})",
+       R"({"payload":{"shift_templates":[{"holiday_ids":[4,6,0]}]}})"},
+  };
+  for (const Case& c : cases) {
+    const Decoding d = decode(c.doc);
+    const Decoding plain = decode(c.sameAs);
+    ASSERT_EQ(d.outcome, kDecoded) << c.what;
+    ASSERT_EQ(plain.outcome, kDecoded) << c.what;
+    EXPECT_EQ(dump(d.env), dump(plain.env)) << c.what;
+    for (size_t chunk : {0, 1, 3}) {
+      InputEnvelope lean;
+      const DecodeOutcome o = chunk == 0
+                                  ? decodeEnvelopeFromBytes(c.doc, lean, Keep::AssessedOnly)
+                                  : decodeEnvelope(pieces(c.doc, chunk), lean, Keep::AssessedOnly);
+      ASSERT_EQ(o, kDecoded) << c.what;
+      EXPECT_EQ(assessedDump(lean), assessedDump(plain.env))
+          << c.what << ", assessed fields only, in pieces of " << chunk;
+    }
+  }
 }
 
 TEST(AssessedOnly, KeepsWhatTheAssessmentReadsAndChecksTheRest) {
