@@ -10,6 +10,7 @@ if(NOT status EQUAL 0)
 endif()
 
 foreach(file bin/capacity_analysis share/man/man1/capacity_analysis.1
+             bin/capacity_view share/man/man1/capacity_view.1
              share/capacity_analysis/schema/input.schema.json
              share/capacity_analysis/schema/report.schema.json)
   if(NOT EXISTS ${PREFIX}/${file})
@@ -17,13 +18,15 @@ foreach(file bin/capacity_analysis share/man/man1/capacity_analysis.1
   endif()
 endforeach()
 
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/docs/capacity_analysis.1
-          ${PREFIX}/share/man/man1/capacity_analysis.1
-  RESULT_VARIABLE differs)
-if(differs)
-  message(FATAL_ERROR "the installed manual page differs from docs/capacity_analysis.1")
-endif()
+foreach(page capacity_analysis.1 capacity_view.1)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/docs/${page}
+            ${PREFIX}/share/man/man1/${page}
+    RESULT_VARIABLE differs)
+  if(differs)
+    message(FATAL_ERROR "the installed manual page differs from docs/${page}")
+  endif()
+endforeach()
 
 # The installed binary runs on its own: a shipped example gives a report.
 execute_process(
@@ -35,5 +38,17 @@ if(NOT status EQUAL 0 OR NOT err STREQUAL "")
 endif()
 if(NOT report MATCHES "^\\{\"runId\":\"installed\",.*\"progressScore\":0\\.92}")
   message(FATAL_ERROR "unexpected report from the installed binary: ${report}")
+endif()
+
+# The installed viewer turns that report into the example's summary.
+file(WRITE ${PREFIX}/installed.report.json "${report}")
+execute_process(
+  COMMAND ${PREFIX}/bin/capacity_view -text ${PREFIX}/installed.report.json
+  RESULT_VARIABLE status OUTPUT_VARIABLE summary ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT err STREQUAL "")
+  message(FATAL_ERROR "the installed capacity_view failed (${status}): ${err}")
+endif()
+if(NOT summary MATCHES "^Required demand is covered in total, but 1 role is short by 20 hours")
+  message(FATAL_ERROR "unexpected summary from the installed capacity_view: ${summary}")
 endif()
 file(REMOVE_RECURSE ${PREFIX})

@@ -1,5 +1,6 @@
 # Renders the manual page the way man(1) does and fails on any warning.
-# Arguments: GROFF, PAGE, WORK_DIR.
+# Arguments: GROFF, PAGE, WORK_DIR, and the sections and words the page must
+# hold as SECTIONS and WORDS (lists separated by '|').
 
 function(render out_var)
   execute_process(
@@ -31,14 +32,15 @@ endforeach()
 
 # And it must be the manual: every section a reader looks for is there.
 render(text -P-cbu -rLL=80n ${PAGE})
-foreach(section NAME SYNOPSIS DESCRIPTION OPTIONS INPUT REPORT "EXIT STATUS" ENVIRONMENT EXAMPLES)
+string(REPLACE "|" ";" sections "${SECTIONS}")
+string(REPLACE "|" ";" words "${WORDS}")
+foreach(section IN LISTS sections)
   string(FIND "${text}" "\n${section}\n" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the rendered page has no section ${section}")
   endif()
 endforeach()
-foreach(word -run-id -reserve-pct ZONEINFO /usr/share/zoneinfo/ zst_start_time requiredCoveragePct
-             "cannot write report")
+foreach(word IN LISTS words)
   string(FIND "${text}" "${word}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the rendered page does not mention ${word}")

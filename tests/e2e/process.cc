@@ -88,8 +88,8 @@ RunResult runTool(const RunOptions& options) {
     std::vector<char*> argv;
     std::string launcher = CAPACITY_RSS_LAUNCHER;
     std::string resultFd = std::to_string(rss[1]);
-    std::string tool = CAPACITY_BINARY;
-    std::string argv0 = "capacity_analysis";
+    std::string tool = options.program;
+    std::string argv0 = options.argv0;
     argv.push_back(launcher.data());
     argv.push_back(resultFd.data());
     argv.push_back(tool.data());

@@ -27,6 +27,10 @@ struct RunResult {
 enum class StdoutMode { Pipe, DevFull, Closed, PipeReaderGone, FileSizeLimit };
 
 struct RunOptions {
+  // The program and the name it is started under (argv[0]); capacity_analysis
+  // unless a test names another program of the tool set.
+  std::string program = CAPACITY_BINARY;
+  std::string argv0 = "capacity_analysis";
   std::vector<std::string> args;                       // without argv[0]
   std::string input;                                   // written to stdin
   // When set, stdin gets `input` and then the pieces this returns one call
@@ -47,7 +51,7 @@ struct RunOptions {
   long fileSizeLimit = 0;    // FileSizeLimit only, bytes
 };
 
-// argv[0] is always "capacity_analysis". A tool still running after a
+// A tool still running after a
 // generous deadline is killed and reported with signal SIGKILL, so a hang
 // fails a test instead of blocking the suite.
 RunResult runTool(const RunOptions& options);

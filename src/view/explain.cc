@@ -1,0 +1,92 @@
+#include "view/explain.h"
+
+#include <cstdio>
+
+#include "assessment/rollup.h"
+#include "common/arith.h"
+#include "view/format.h"
+
+namespace capacity::view {
+
+namespace {
+
+// A fraction as a percentage with up to two decimals: 0.1 "10%", 0.125 "12.5%".
+std::string exactPercent(double fraction) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%.2f", fraction * 100);
+  std::string out = text;
+  if (out.find('.') != std::string::npos) {
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+  }
+  return out + "%";
+}
+
+std::string plural(uint64_t n, const char* one, const char* many) {
+  return groupedCount(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string reserveNote(const Report& report) {
+  return "Reserve target: " + exactPercent(report.reserveTargetPct) +
+         " of all demand, kept as spare capacity after required and optional demand.";
+}
+
+std::string weekDemandText(const WeekLine& week) {
+  return hoursText(wrapAdd(week.requiredMinutes, week.niceMinutes));
+}
+
+std::string weekBeforeMonthNote(const Figures& f) {
+  const std::string month = f.monthStart ? std::string(monthName(f.monthStart->month)) : "the month";
+  std::string previous = "the month before";
+  for (const WeekFigures& w : f.weeks) {
+    if (w.startsBeforeMonth && w.start) previous = std::string(monthName(w.start->month));
+  }
+  return "Starts in " + previous + ", before the month. A week's demand counts only its days in " +
+         month + "; its capacity counts the whole week.";
+}
+
+std::string hiddenRolesNote(const Figures& f) {
+  const size_t all = f.report->roles.size();
+  return "Only the first " + groupedCount(f.shownRoles.size()) + " of " + groupedCount(all) +
+         " roles are shown, those with the largest shortfalls; " +
+         plural(f.hiddenRoles, "more role is", "more roles are") + " in the report.";
+}
+
+std::vector<std::string> roleNotes(const Figures& f) {
+  const size_t weeks = f.report->weeks.size();
+  const auto fteMinutes = static_cast<uint64_t>(assessment::kFteBase);
+  std::vector<std::string> notes = {
+      "Hours are totals over the month. Short of required: the required hours that the "
+      "role's own capacity leaves uncovered. Short of optional: the optional hours that the "
+      "capacity left after required demand does not cover.",
+      "FTE as reported: the report's full-time equivalents for the required shortfall, the "
+      "optional shortfall and both. They are person-weeks: the month's shortfall divided by "
+      "one week of 38.5 hours (" + groupedCount(fteMinutes) + " minutes), rounded up.",
+  };
+  if (weeks == 0) {
+    notes.push_back("People needed cannot be worked out: the report lists no weeks.");
+  } else {
+    notes.push_back("People needed: the full-time staff, working 38.5 hours a week through "
+                    "the " + plural(weeks, "week", "weeks") +
+                    " of this month, who close the required shortfall, and all of it: the "
+                    "shortfall divided by " + groupedCount(fteMinutes) + " minutes x " +
+                    groupedCount(weeks) + ", rounded up.");
+  }
+  return notes;
+}
+
+std::string issuesTitle(const Figures& f) {
+  if (f.issueShifts == 0) return "Data issues: none";
+  return "Data issues: " + plural(f.issueShifts, "shift", "shifts") + ", " +
+         plural(f.issues.size() + f.hiddenIssueTexts, "distinct text", "distinct texts");
+}
+
+std::string hiddenIssuesNote(const Figures& f) {
+  return plural(f.hiddenIssueTexts, "more distinct text", "more distinct texts") + " from " +
+         plural(f.hiddenIssueShifts, "shift", "shifts") +
+         " are not shown, the least frequent ones; the report lists them all.";
+}
+
+}  // namespace capacity::view

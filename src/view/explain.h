@@ -1,0 +1,34 @@
+// The sentences that explain the figures, shared by the page and the text
+// summary so both say the same thing in the same words.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "view/figures.h"
+
+namespace capacity::view {
+
+// "Reserve target: 10% of all demand, kept as spare capacity."
+std::string reserveNote(const Report& report);
+
+// Demand of a week, required and optional together, in hours.
+std::string weekDemandText(const WeekLine& week);
+
+// For the week marked as starting before the month: "starts in February,
+// before the month: ..."
+std::string weekBeforeMonthNote(const Figures& f);
+
+// "Only the first 500 of 18,309 roles are shown ..."
+std::string hiddenRolesNote(const Figures& f);
+
+// What each figure of the roles table means, one paragraph each.
+std::vector<std::string> roleNotes(const Figures& f);
+
+// "Data issues: 12 shifts, 1 distinct text"
+std::string issuesTitle(const Figures& f);
+
+// "16,731 more distinct texts from 250,000 shifts are not shown ..."
+std::string hiddenIssuesNote(const Figures& f);
+
+}  // namespace capacity::view

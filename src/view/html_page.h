@@ -1,0 +1,23 @@
+// The page: one self-contained HTML5 document with inline CSS and SVG, no
+// script, no fonts, images or links from elsewhere (a content security
+// policy forbids them), a layout that stacks the tables at phone width and a
+// print style sheet for A4. Colours come from the Okabe-Ito palette, which
+// stays distinct for colour-blind readers and in grey; every bar carries a
+// label and every chart has a table beside it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "view/figures.h"
+
+namespace capacity::view {
+
+std::string writePage(const Figures& figures);
+
+// Text for HTML content and attribute values: & < > " ' as character
+// references; control characters other than tab, line feed and carriage
+// return, and bytes that are not UTF-8, as U+FFFD.
+void appendHtmlText(std::string& out, std::string_view text);
+
+}  // namespace capacity::view

@@ -1,0 +1,38 @@
+// Plain text for an 80-column terminal: column widths of UTF-8 text, word
+// wrapping, and texts from the report made safe to print.
+//
+//   displayWidth("Straße")        6
+//   displayWidth("病棟")          4    East Asian wide characters take two columns
+//   terminalSafe("a\x1b[2Jb")     "a\uFFFD[2Jb"   no control sequence reaches the terminal
+//   wrapText("aaa bbb ccc", 7, "", "  ")   {"aaa bbb", "  ccc"}
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace capacity::view {
+
+inline constexpr size_t kTerminalColumns = 80;
+
+// Columns a text takes in a terminal: 2 for East Asian wide and fullwidth
+// characters, 0 for combining marks, 1 for the rest.
+size_t displayWidth(std::string_view text);
+
+// Every character that is not printable (controls, escape, format and
+// direction marks, line separators) and every byte that is not valid UTF-8
+// becomes U+FFFD.
+std::string terminalSafe(std::string_view text);
+
+// Breaks text at spaces into lines of at most width columns, the first
+// starting with firstIndent, the rest with restIndent. A word longer than a
+// line is cut at the line's end.
+std::vector<std::string> wrapText(std::string_view text, size_t width,
+                                  std::string_view firstIndent, std::string_view restIndent);
+
+// text padded with spaces on the left (right-aligned) or right to width columns.
+std::string padLeft(std::string_view text, size_t width);
+std::string padRight(std::string_view text, size_t width);
+
+}  // namespace capacity::view

@@ -1,0 +1,97 @@
+#include "view/text_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <sstream>
+
+#include "view/figures.h"
+#include "view/text_summary.h"
+
+namespace capacity::view {
+namespace {
+
+TEST(TextLayout, ColumnsOfUtf8Text) {
+  const struct {
+    const char* text;
+    size_t columns;
+  } cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"Stra\xC3\x9F" "e", 6},                  // ß is one column
+      {"\xE7\x97\x85\xE6\xA3\x9F", 4},          // 病棟: wide
+      {"e\xCC\x81", 1},                         // e and a combining acute accent
+      {"\xE2\x86\x92", 1},                      // →
+      {"\xF0\x9F\x98\x80", 2},                  // an emoji
+  };
+  for (const auto& c : cases) EXPECT_EQ(displayWidth(c.text), c.columns) << c.text;
+}
+
+TEST(TextLayout, NothingThatSteersATerminalGetsThrough) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string safe;
+  } cases[] = {
+      {"plain text stays", "Ward 7 (night)", "Ward 7 (night)"},
+      {"an escape sequence", "a\x1b[2Jb", "a\xEF\xBF\xBD[2Jb"},
+      {"a line feed and a tab", "a\nb\tc", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c"},
+      {"a C1 control", "a\xC2\x9B" "b", "a\xEF\xBF\xBD" "b"},
+      {"a right-to-left override", "a\xE2\x80\xAE" "b", "a\xEF\xBF\xBD" "b"},
+      {"a byte that is not UTF-8", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"letters and symbols of any script", "\xE7\x97\x85\xE6\xA3\x9F \xE2\x86\x92",
+       "\xE7\x97\x85\xE6\xA3\x9F \xE2\x86\x92"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(terminalSafe(c.text), c.safe) << c.what;
+}
+
+TEST(TextLayout, WrapsAtSpacesAndCutsWordsLongerThanALine) {
+  const struct {
+    const char* what;
+    const char* text;
+    size_t width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"fits", "aaa bbb", 7, {"aaa bbb"}},
+      {"breaks at the space", "aaa bbb ccc", 7, {"aaa bbb", "  ccc"}},
+      {"runs of spaces collapse", "aaa    bbb", 20, {"aaa bbb"}},
+      {"a long word is cut", "abcdefghij", 4, {"abcd", "  ef", "  gh", "  ij"}},
+      {"wide characters count twice", "\xE7\x97\x85\xE6\xA3\x9F\xE7\x97\x85", 4,
+       {"\xE7\x97\x85\xE6\xA3\x9F", "  \xE7\x97\x85"}},
+      {"empty text keeps its line", "", 10, {""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wrapText(c.text, c.width, "", "  "), c.lines) << c.what;
+}
+
+// Every line of a summary, whatever the report holds.
+void expectNarrow(const std::string& summary, const char* what) {
+  std::istringstream lines(summary);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(displayWidth(line), kTerminalColumns) << what << ": " << line;
+    for (char c : line) EXPECT_FALSE(c >= 0 && c < 0x20) << what << ": control in " << line;
+  }
+}
+
+TEST(Summary, StaysWithin80ColumnsOnAnyReport) {
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  Report r;
+  r.runId = std::string(300, 'x') + "\x1b[31m" + std::string(50, '\xE7') + " run";
+  r.createdAtISO = "2026-12-15T04:18:32Z";
+  r.window = {"10000-01-01T00:00:00+01:00", "10000-01-31T23:59:59+01:00"};
+  r.reserveTargetPct = 1e300;
+  r.overall = {-1, 1e300, 0.5, 2};
+  r.roles = {{kMin, kMax, kMax, kMin, kMax, kMax, 1e300, -0.5, 3}, {7, 60, 0, 0, 60, 0, 1, 0, 1}};
+  r.weeks = {{"bad", kMax, kMax, kMin}, {"9999-12-27T00:00:00+01:00", 1, 2, 3}};
+  r.assumptions.distinct = {"fixed", "DATA ISSUES:", std::string(500, 'y'),
+                            "tab\there and \xE7\x97\x85\xE6\xA3\x9F"};
+  r.assumptions.order = {0, 1, 2, 3, 3};
+  const Figures f = computeFigures(r);
+  const std::string summary = writeSummary(f);
+  expectNarrow(summary, "extreme values");
+  EXPECT_NE(summary.find("Role -9,223,372,036,854,775,808\n"), std::string::npos)
+      << "a table too wide turns into one block per role:\n" << summary;
+}
+
+}  // namespace
+}  // namespace capacity::view
