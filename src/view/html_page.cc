@@ -34,11 +34,13 @@ tbody th{text-align:left;font-weight:600}
 thead th.num{white-space:normal}
 .scroll{overflow-x:auto}
 .text{overflow-wrap:anywhere}
-.barcell{min-width:11rem;width:28%}
+.barcell{min-width:8rem;width:28%}
 .barline{display:grid;grid-template-columns:minmax(3rem,1fr) var(--label,4rem);gap:.5rem;align-items:center;margin:.1rem 0}
 .barlabel{font-size:.85rem;white-space:nowrap;font-variant-numeric:tabular-nums}
 .chart{--label:9.5rem}
-#roles-table{--label:7rem}
+#roles-table{--label:5.8rem;font-size:.88rem}
+#roles-table th,#roles-table td{padding:.25rem .35rem}
+#roles-table .barcell{min-width:10.5rem;width:auto}
 svg.bar{display:block;width:100%;height:.9rem}
 svg.swatch{display:inline-block;width:.9rem;height:.9rem;vertical-align:-.1rem;margin-right:.25rem}
 .track{fill:var(--track)}
