@@ -295,9 +295,9 @@ std::string peopleText(const std::optional<uint64_t>& people) {
 
 void appendRoleRow(std::string& out, const Figures& f, const RoleFigures& role) {
   const RoleLine& r = *role.line;
-  const std::string id = groupedInteger(r.roleId);
+  const std::string id = std::to_string(r.roleId);  // an id, not a quantity: no separators
   out += "<tr class=\"role\" data-role=\"";
-  out += std::to_string(r.roleId);
+  out += id;
   out += "\"><th scope=\"row\" class=\"num\" data-label=\"Role\">";
   out += id;
   out += "</th>";

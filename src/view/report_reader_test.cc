@@ -182,6 +182,15 @@ TEST(ReadReport, SaysWhatIsWrongAndWhere) {
   }
 }
 
+TEST(ReadReport, DeepNestingNeitherOverflowsTheStackNorPassesUnseen) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  const ReadResult skipped = readReportFromText(edited(R"("runId":)", "\"deep\":" + deep + ",\"runId\":"));
+  EXPECT_TRUE(skipped.ok) << skipped.problem;
+  const ReadResult inRoles = readReportFromText(edited(R"("roles":[{)", "\"roles\":[" + deep + ",{"));
+  EXPECT_FALSE(inRoles.ok);
+  EXPECT_EQ(inRoles.problem, "not a report: .roles[0] is an array, expected an object");
+}
+
 TEST(ReadReport, ProblemsStayOneShortLine) {
   // A string that never ends would otherwise be quoted whole.
   const std::string input = "{\"runId\":\"" + std::string(100000, 'x') + "\x01";

@@ -89,7 +89,7 @@ TEST(Summary, StaysWithin80ColumnsOnAnyReport) {
   const Figures f = computeFigures(r);
   const std::string summary = writeSummary(f);
   expectNarrow(summary, "extreme values");
-  EXPECT_NE(summary.find("Role -9,223,372,036,854,775,808\n"), std::string::npos)
+  EXPECT_NE(summary.find("Role -9223372036854775808\n"), std::string::npos)
       << "a table too wide turns into one block per role:\n" << summary;
 }
 

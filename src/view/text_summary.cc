@@ -175,7 +175,7 @@ std::string fteText(const RoleLine& line) {
 void appendRoleBlocks(std::string& out, const Figures& f) {
   for (const RoleFigures& role : f.shownRoles) {
     const RoleLine& r = *role.line;
-    appendLine(out, "Role " + groupedInteger(r.roleId));
+    appendLine(out, "Role " + std::to_string(r.roleId));
     appendWrapped(out,
                   "required " + hoursText(r.requiredMinutes) + " h, optional " +
                       hoursText(r.niceMinutes) + " h, capacity " +
@@ -208,7 +208,7 @@ void appendRoles(std::string& out, const Figures& f) {
   };
   for (const RoleFigures& role : f.shownRoles) {
     const RoleLine& r = *role.line;
-    columns[0].cells.push_back(groupedInteger(r.roleId));
+    columns[0].cells.push_back(std::to_string(r.roleId));
     columns[1].cells.push_back(hoursText(r.requiredMinutes));
     columns[2].cells.push_back(hoursText(r.niceMinutes));
     columns[3].cells.push_back(hoursText(r.capacityMinutes));
