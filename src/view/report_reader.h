@@ -1,7 +1,9 @@
 // Reads a report as capacity_analysis writes it. The bytes are read in 64 KiB
 // chunks and handed to the JSON library's event parser, which stops at the
 // end of the first JSON value: nothing after it is read or waited for, and
-// no copy of the whole document is ever held.
+// no copy of the whole document is ever held. On the large month's 57 MB
+// report this was the cheapest of the readers tried, in CPU time and in page
+// faults (docs/benchmarks.md; bench/run times it against capacity_analysis).
 //
 // The reader checks the report's shape: every key of every object present,
 // with a value of its type (integers for minutes and role ids, numbers for
