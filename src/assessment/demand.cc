@@ -371,11 +371,12 @@ Demand accumulateDemand(const std::vector<records::ShiftTemplate>& templates,
   // entry is then added once per week instead of once per shift.
   //
   // Templates share a handful of clock times, so the shift of a clock-time
-  // pair on a day is kept once worked out: per day, a direct-mapped cache of
-  // kCachedPairs entries by pair index. Months with up to that many pairs
-  // work out each pair and day once; a month with more only works some out
-  // again, and the cache never grows with the input.
-  constexpr size_t kCachedPairs = 256;
+  // pair on a day is kept once worked out: per day, a direct-mapped cache
+  // with one entry per pair that occurs, up to 256, by pair index. Months
+  // with up to 256 pairs work out each pair and day once; a month with more
+  // only works some out again, and the cache never grows past 256 entries a
+  // day. Sized to the pairs, a small month touches one page of it, not 62.
+  const size_t cachedPairs = std::clamp<size_t>(plans.pairs, 1, 256);
   struct CachedShift {
     size_t pair = kNone;
     DayShift shift;
@@ -384,7 +385,7 @@ Demand accumulateDemand(const std::vector<records::ShiftTemplate>& templates,
   std::vector<int64_t> paidByWeek(templateCount * weekCols, 0);
   std::vector<size_t> firstDay(templateCount, kNone);
   DayBits counted(dayCount, templateCount);
-  std::vector<CachedShift> cache(dayCount * kCachedPairs);
+  std::vector<CachedShift> cache(dayCount * cachedPairs);
   for (size_t ti = 0; ti < templateCount; ++ti) {
     const size_t pair = plans.templates[ti].pair;
     if (pair == kNone) continue;  // a clock text that cannot be read: never counts
@@ -393,7 +394,7 @@ Demand accumulateDemand(const std::vector<records::ShiftTemplate>& templates,
     for (size_t w = 0; w < runs.words; ++w) {
       for (uint64_t bits = row[w]; bits != 0; bits &= bits - 1) {
         const size_t di = w * 64 + static_cast<size_t>(std::countr_zero(bits));
-        CachedShift& cached = cache[di * kCachedPairs + pair % kCachedPairs];
+        CachedShift& cached = cache[di * cachedPairs + pair % cachedPairs];
         if (cached.pair != pair) {
           cached.pair = pair;
           cached.shift = shiftOnDay(days[di], templates[ti], window, boundEnd, weekDates, zone);
@@ -478,9 +479,10 @@ Demand accumulateDemand(const std::vector<records::ShiftTemplate>& templates,
 
   // Data issues: one text per counted shift of a template whose must-have
   // counts exceed its minimum staffing, day by day and, within a day, in
-  // input order. The text of a template is built once.
+  // input order. The text of a template is built once and each shift refers
+  // to it (a month can list hundreds of thousands of issues).
   std::vector<size_t> issueTemplates;
-  std::vector<std::string> issueText;
+  std::vector<std::string>& issueText = d.issues.distinct;
   for (size_t ti = 0; ti < templateCount; ++ti) {
     if (firstDay[ti] == kNone) continue;
     const TemplatePlan& plan = plans.templates[ti];
@@ -492,9 +494,18 @@ Demand accumulateDemand(const std::vector<records::ShiftTemplate>& templates,
     issueTemplates.push_back(ti);
     issueText.push_back(dataIssueText(templates[ti], sumMust, plan.minW));
   }
+  // A template record takes far more than 4 bytes, so the distinct texts
+  // never outnumber what a 32-bit reference can name.
+  size_t issueCount = 0;
+  for (const size_t ti : issueTemplates) {
+    for (size_t w = 0; w < counted.words; ++w) issueCount += std::popcount(counted.row(ti)[w]);
+  }
+  d.issues.order.reserve(issueCount);
   for (size_t di = 0; di < dayCount; ++di) {
     for (size_t i = 0; i < issueTemplates.size(); ++i) {
-      if (DayBits::test(counted.row(issueTemplates[i]), di)) d.issues.push_back(issueText[i]);
+      if (DayBits::test(counted.row(issueTemplates[i]), di)) {
+        d.issues.order.push_back(static_cast<uint32_t>(i));
+      }
     }
   }
   return d;

@@ -29,7 +29,7 @@ struct Demand {
   std::vector<int64_t> niceByRoleWeek;
   int64_t totalReq = 0;
   int64_t totalNice = 0;
-  std::vector<std::string> issues;                  // data-issue texts in the order found
+  records::RepeatedTexts issues;                    // data-issue texts in the order found
 };
 
 // Minutes of a role in a week, 0 when the role received none.

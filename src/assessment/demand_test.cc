@@ -19,6 +19,13 @@ using records::Holiday;
 using records::RoleCount;
 using records::ShiftTemplate;
 
+// The data-issue texts in the order found, one per reference.
+std::vector<std::string> issueTexts(const Demand& d) {
+  std::vector<std::string> texts;
+  for (const uint32_t ref : d.issues.order) texts.push_back(d.issues.distinct.at(ref));
+  return texts;
+}
+
 ShiftTemplate shift(int64_t id, const char* start, const char* end, int64_t mask,
                     std::vector<RoleCount> must, std::vector<RoleCount> nice = {},
                     int64_t minWorkers = 0) {
@@ -68,7 +75,7 @@ TEST_F(May2024, WeekdayTemplateFillsRolesAndWeeks) {
   for (size_t w = 1; w < 5; ++w) EXPECT_EQ(reqMinutesInWeek(d, 7, w), 4500) << w;
   EXPECT_EQ(d.totalReq, 20700);
   EXPECT_EQ(d.totalNice, 10350);
-  EXPECT_TRUE(d.issues.empty());
+  EXPECT_TRUE(issueTexts(d).empty());
 }
 
 TEST_F(May2024, HolidayVariantDisplacesItsParentWhereverItIsListed) {
@@ -112,7 +119,7 @@ TEST_F(May2024, SelectionRulesForHolidayModeAndMasks) {
   for (const Case& c : cases) {
     const Demand d = run({c.st}, mayDay);
     EXPECT_EQ(reqMinutesOfRole(d, 7), c.role7Minutes) << c.what;
-    EXPECT_TRUE(d.issues.empty()) << c.what;
+    EXPECT_TRUE(issueTexts(d).empty()) << c.what;
   }
 }
 
@@ -123,8 +130,9 @@ TEST_F(May2024, NightTemplateCountsInTheWeekOfItsStartAndReportsEveryShift) {
   EXPECT_EQ(reqMinutesOfRole(d, 7), 13950);
   EXPECT_EQ(reqMinutesOfRole(d, 8), 27900);
   EXPECT_EQ(reqMinutesInWeek(d, 7, 4), 450 * 5);  // 27 to 31 May, the last one in full
-  ASSERT_EQ(d.issues.size(), 31u);
-  for (const std::string& text : d.issues) {
+  ASSERT_EQ(d.issues.order.size(), 31u);
+  EXPECT_EQ(d.issues.distinct.size(), 1u) << "one text for the template, 31 references to it";
+  for (const std::string& text : issueTexts(d)) {
     EXPECT_EQ(text,
               "Invalid template (auto-fixed): zst_id=3 name=Night has sum(must_have.count)=3 > "
               "min_workers=0 (cannot be satisfied). min_workers was bumped to sumMust.");
@@ -138,8 +146,8 @@ TEST_F(May2024, NonPositiveCountsAreSkippedAndNegativeMinimumCountsAsZero) {
   const Demand d = run({st});
   EXPECT_EQ(d.roleIndex.count(5), 0u);
   EXPECT_EQ(reqMinutesOfRole(d, 6), 2 * 240 * 4);  // listed twice, four Mondays
-  ASSERT_FALSE(d.issues.empty());
-  EXPECT_NE(d.issues[0].find("sum(must_have.count)=2 > min_workers=0"), std::string::npos);
+  ASSERT_FALSE(issueTexts(d).empty());
+  EXPECT_NE(issueTexts(d)[0].find("sum(must_have.count)=2 > min_workers=0"), std::string::npos);
 }
 
 TEST_F(May2024, NiceOnlyRoleIsDemanded) {
@@ -286,7 +294,7 @@ TEST(DayLoop, GroupedComputationMatchesTheDayByDayRules) {
       EXPECT_EQ(d.roleIds, r.roleIds) << what;
       EXPECT_EQ(d.totalReq, r.totalReq) << what;
       EXPECT_EQ(d.totalNice, r.totalNice) << what;
-      EXPECT_EQ(d.issues, r.issues) << what;
+      EXPECT_EQ(issueTexts(d), r.issues) << what;
       for (const int64_t rid : r.roleIds) {
         EXPECT_EQ(reqMinutesOfRole(d, rid), r.req.count(rid) ? r.req.at(rid) : 0) << what;
         EXPECT_EQ(niceMinutesOfRole(d, rid), r.nice.count(rid) ? r.nice.at(rid) : 0) << what;
@@ -329,7 +337,7 @@ TEST(DayLoop, ManyDistinctClockTimes) {
     const Reference r = referenceDayLoop(templates, table, window, starts);
     EXPECT_EQ(d.roleIds, r.roleIds);
     EXPECT_EQ(d.totalReq, r.totalReq);
-    EXPECT_EQ(d.issues, r.issues);
+    EXPECT_EQ(issueTexts(d), r.issues);
     for (const int64_t rid : r.roleIds) {
       for (size_t w = 0; w < starts.size(); ++w) {
         const auto key = std::make_pair(rid, w);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "assessment/capacity.h"
@@ -27,14 +28,18 @@ namespace {
 
 void writeError(std::string_view text) { (void)io::writeAll(STDERR_FILENO, text); }
 
-// The report goes out whole or not at all; a failed write is reported, since
-// a caller must never mistake a missing or cut report for success. A reader
-// that has gone away still ends the process by SIGPIPE before we get here.
+// The report goes out in pieces as it is encoded, once every number in it is
+// known, so it is never held whole. A failed write is reported: a caller must
+// never mistake a missing or cut report for success, and the pieces before
+// the failure may already have gone out. A reader that has gone away ends the
+// process by SIGPIPE.
 int writeReport(const records::AssessResponse& report) {
-  const auto text = records::encodeReport(report);
-  if (!text) return 0;
-  if (const int err = io::writeAll(STDOUT_FILENO, *text)) {
-    writeError(std::string("cannot write report: ") + std::strerror(err) + "\n");
+  const records::ReportSink toStdout = [](std::string_view piece) {
+    return io::writeAll(STDOUT_FILENO, piece);
+  };
+  const records::StreamResult result = records::streamReport(report, toStdout);
+  if (result.status == records::StreamStatus::SinkFailed) {
+    writeError(std::string("cannot write report: ") + std::strerror(result.error) + "\n");
     return 1;
   }
   return 0;
@@ -69,12 +74,9 @@ records::AssessResponse buildReport(const records::InputEnvelope& input, const O
 
   assessment::Demand demand = assessment::accumulateDemand(payload.ShiftTemplates, holidayData,
                                                            window, weekStarts, berlin);
-  if (!demand.issues.empty()) {
+  if (!demand.issues.order.empty()) {
     resp.Assumptions.push_back(records::kDataIssuesHeading);
-    resp.Assumptions.insert(resp.Assumptions.end(),
-                            std::make_move_iterator(demand.issues.begin()),
-                            std::make_move_iterator(demand.issues.end()));
-    demand.issues.clear();
+    resp.DataIssues = std::move(demand.issues);
   }
 
   const std::vector<int64_t> roleList = assessment::rolesFromMap(demand);

@@ -1,8 +1,11 @@
 #include "records/json_writer.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "records/utf8.h"
 
@@ -16,15 +19,6 @@ void appendKey(std::string& out, const char* key) {
   out.push_back('"');
   out.append(key);
   out.append("\":");
-}
-
-void appendStringList(std::string& out, const std::vector<std::string>& texts) {
-  out.push_back('[');
-  for (size_t i = 0; i < texts.size(); ++i) {
-    if (i) out.push_back(',');
-    appendJsonString(out, texts[i]);
-  }
-  out.push_back(']');
 }
 
 // From 2^53 on every double is whole, and std::to_chars in fixed notation
@@ -55,26 +49,60 @@ bool appendWholeDouble(std::string& out, double value) {
 
 }  // namespace
 
+namespace {
+
+// The high bit of each byte of w that a JSON string cannot carry as it is, or
+// that needs a closer look: a control byte, '"', '\\', or any byte of a
+// multi-byte character. The lowest flagged byte is always a true one (a
+// borrow can only flag bytes above a flagged byte).
+inline uint64_t flaggedBytes(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  const uint64_t quote = w ^ (kOnes * '"');
+  const uint64_t backslash = w ^ (kOnes * '\\');
+  const uint64_t control = (w - kOnes * 0x20) & ~w;
+  const uint64_t isQuote = (quote - kOnes) & ~quote;
+  const uint64_t isBackslash = (backslash - kOnes) & ~backslash;
+  return (control | isQuote | isBackslash | w) & kHighs;
+}
+
+// The offset of the first byte at or after i that is not plain printable
+// ASCII other than '"' and '\\', or n. Eight bytes at a time: report texts
+// are mostly long runs of such bytes.
+inline size_t plainRunEnd(const unsigned char* p, size_t i, size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (const uint64_t flagged = flaggedBytes(w)) {
+        return i + static_cast<size_t>(std::countr_zero(flagged)) / 8;
+      }
+      i += 8;
+    }
+  }
+  while (i < n && p[i] >= 0x20 && p[i] < 0x80 && p[i] != '"' && p[i] != '\\') ++i;
+  return i;
+}
+
+}  // namespace
+
 void appendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   size_t runStart = 0;
   size_t i = 0;
-  auto flush = [&](size_t upTo) { out.append(text.data() + runStart, upTo - runStart); };
-  while (i < n) {
+  for (;;) {
+    i = plainRunEnd(p, i, n);
+    if (i >= n) break;
     const unsigned char c = p[i];
-    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
-      ++i;
-      continue;
-    }
     if (c >= 0x80) {
       const DecodedRune r = decodeRune(p + i, n - i);
       if (r.valid && r.rune != 0x2028 && r.rune != 0x2029) {
         i += static_cast<size_t>(r.width);
         continue;
       }
-      flush(i);
+      out.append(text.data() + runStart, i - runStart);
       if (!r.valid) {
         out.append("\\ufffd");
       } else {
@@ -84,7 +112,7 @@ void appendJsonString(std::string& out, std::string_view text) {
       runStart = i;
       continue;
     }
-    flush(i);
+    out.append(text.data() + runStart, i - runStart);
     switch (c) {
       case '"': out.append("\\\""); break;
       case '\\': out.append("\\\\"); break;
@@ -101,7 +129,7 @@ void appendJsonString(std::string& out, std::string_view text) {
     ++i;
     runStart = i;
   }
-  flush(n);
+  out.append(text.data() + runStart, n - runStart);
   out.push_back('"');
 }
 
@@ -136,21 +164,70 @@ void appendJsonInt(std::string& out, int64_t value) {
   out.append(buf, res.ptr);
 }
 
-std::optional<std::string> encodeReport(const AssessResponse& r) {
-  std::string out;
-  out.reserve(1024 + r.Roles.size() * 320 + r.Weeks.size() * 128 + r.Assumptions.size() * 200);
-  bool ok = true;
-  auto dbl = [&](const char* key, double v, bool first = false) {
-    if (!first) out.push_back(',');
-    appendKey(out, key);
-    ok = appendJsonDouble(out, v) && ok;
-  };
-  auto num = [&](const char* key, int64_t v) {
-    out.push_back(',');
-    appendKey(out, key);
-    appendJsonInt(out, v);
-  };
+namespace {
 
+// The report on its way to the sink: bytes gather in `buf` and go out once
+// it holds a piece's worth, so at most one piece (plus the element being
+// added) is held at a time.
+struct PieceWriter {
+  const ReportSink& sink;
+  std::string buf;
+  int error = 0;
+
+  bool send() {
+    if (error == 0 && !buf.empty()) error = sink(buf);
+    buf.clear();
+    return error == 0;
+  }
+  bool sendWhenFull() { return buf.size() < kReportPieceBytes || send(); }
+};
+
+bool allDoublesFinite(const AssessResponse& r) {
+  const Overall& o = r.Overall;
+  bool ok = std::isfinite(r.ReserveTargetPct) && std::isfinite(o.RequiredCoveragePct) &&
+            std::isfinite(o.NiceCoveragePct) && std::isfinite(o.ReserveCoveragePct) &&
+            std::isfinite(o.ProgressScore);
+  for (const RoleAssessment& a : r.Roles) {
+    ok = ok && std::isfinite(a.FTENeededForRequired) && std::isfinite(a.FTENeededForNice) &&
+         std::isfinite(a.FTENeededTotal);
+  }
+  return ok;
+}
+
+void appendDouble(std::string& out, const char* key, double v) {
+  appendKey(out, key);
+  appendJsonDouble(out, v);  // finite: checked before anything was written
+}
+
+void appendInt(std::string& out, const char* key, int64_t v) {
+  out.push_back(',');
+  appendKey(out, key);
+  appendJsonInt(out, v);
+}
+
+// The data-issue texts: each distinct text escaped once, with the comma that
+// precedes it in the list, then copied for each of its references.
+bool sendDataIssues(PieceWriter& w, const RepeatedTexts& issues, bool firstInList) {
+  std::string escaped;
+  std::vector<size_t> ends;
+  ends.reserve(issues.distinct.size());
+  for (const std::string& text : issues.distinct) {
+    escaped.push_back(',');
+    appendJsonString(escaped, text);
+    ends.push_back(escaped.size());
+  }
+  for (const uint32_t ref : issues.order) {
+    size_t begin = ref == 0 ? 0 : ends[ref - 1];
+    if (firstInList) ++begin;  // no comma before the list's first text
+    firstInList = false;
+    w.buf.append(escaped, begin, ends[ref] - begin);
+    if (!w.sendWhenFull()) return false;
+  }
+  return true;
+}
+
+bool sendReport(PieceWriter& w, const AssessResponse& r) {
+  std::string& out = w.buf;
   out.push_back('{');
   appendKey(out, "runId");
   appendJsonString(out, r.RunId);
@@ -165,18 +242,20 @@ std::optional<std::string> encodeReport(const AssessResponse& r) {
   out.push_back(',');
   appendKey(out, "endISO");
   appendJsonString(out, r.Window.EndISO);
-  out.push_back('}');
-  dbl("reserveTargetPct", r.ReserveTargetPct);
+  out.append("},");
+  appendDouble(out, "reserveTargetPct", r.ReserveTargetPct);
   out.push_back(',');
   appendKey(out, "overall");
   out.push_back('{');
-  dbl("requiredCoveragePct", r.Overall.RequiredCoveragePct, true);
-  dbl("niceCoveragePct", r.Overall.NiceCoveragePct);
-  dbl("reserveCoveragePct", r.Overall.ReserveCoveragePct);
-  dbl("progressScore", r.Overall.ProgressScore);
-  out.push_back('}');
-
+  appendDouble(out, "requiredCoveragePct", r.Overall.RequiredCoveragePct);
   out.push_back(',');
+  appendDouble(out, "niceCoveragePct", r.Overall.NiceCoveragePct);
+  out.push_back(',');
+  appendDouble(out, "reserveCoveragePct", r.Overall.ReserveCoveragePct);
+  out.push_back(',');
+  appendDouble(out, "progressScore", r.Overall.ProgressScore);
+  out.append("},");
+
   appendKey(out, "roles");
   out.push_back('[');
   for (size_t i = 0; i < r.Roles.size(); ++i) {
@@ -185,40 +264,67 @@ std::optional<std::string> encodeReport(const AssessResponse& r) {
     out.push_back('{');
     appendKey(out, "roleId");
     appendJsonInt(out, a.RoleId);
-    num("requiredMinutes", a.RequiredMinutes);
-    num("niceMinutes", a.NiceMinutes);
-    num("capacityMinutes", a.CapacityMinutes);
-    num("requiredShortfallMinutes", a.RequiredShortfallMinutes);
-    num("niceShortfallMinutes", a.NiceShortfallMinutes);
-    dbl("fteNeededForRequired", a.FTENeededForRequired);
-    dbl("fteNeededForNice", a.FTENeededForNice);
-    dbl("fteNeededTotal", a.FTENeededTotal);
+    appendInt(out, "requiredMinutes", a.RequiredMinutes);
+    appendInt(out, "niceMinutes", a.NiceMinutes);
+    appendInt(out, "capacityMinutes", a.CapacityMinutes);
+    appendInt(out, "requiredShortfallMinutes", a.RequiredShortfallMinutes);
+    appendInt(out, "niceShortfallMinutes", a.NiceShortfallMinutes);
+    out.push_back(',');
+    appendDouble(out, "fteNeededForRequired", a.FTENeededForRequired);
+    out.push_back(',');
+    appendDouble(out, "fteNeededForNice", a.FTENeededForNice);
+    out.push_back(',');
+    appendDouble(out, "fteNeededTotal", a.FTENeededTotal);
     out.push_back('}');
+    if (!w.sendWhenFull()) return false;
   }
-  out.push_back(']');
+  out.append("],");
 
-  out.push_back(',');
   appendKey(out, "weeks");
   out.push_back('[');
   for (size_t i = 0; i < r.Weeks.size(); ++i) {
-    const WeekRollup& w = r.Weeks[i];
+    const WeekRollup& wk = r.Weeks[i];
     if (i) out.push_back(',');
     out.push_back('{');
     appendKey(out, "weekStartISO");
-    appendJsonString(out, w.WeekStartISO);
-    num("requiredMinutes", w.RequiredMinutes);
-    num("niceMinutes", w.NiceMinutes);
-    num("capacityMinutes", w.CapacityMinutes);
+    appendJsonString(out, wk.WeekStartISO);
+    appendInt(out, "requiredMinutes", wk.RequiredMinutes);
+    appendInt(out, "niceMinutes", wk.NiceMinutes);
+    appendInt(out, "capacityMinutes", wk.CapacityMinutes);
     out.push_back('}');
   }
-  out.push_back(']');
+  out.append("],");
 
-  out.push_back(',');
   appendKey(out, "assumptions");
-  appendStringList(out, r.Assumptions);
-  out.append("}\n");
-  if (!ok) return std::nullopt;
-  return out;
+  out.push_back('[');
+  for (size_t i = 0; i < r.Assumptions.size(); ++i) {
+    if (i) out.push_back(',');
+    appendJsonString(out, r.Assumptions[i]);
+    if (!w.sendWhenFull()) return false;
+  }
+  if (!sendDataIssues(w, r.DataIssues, r.Assumptions.empty())) return false;
+  out.append("]}\n");
+  return w.send();
+}
+
+}  // namespace
+
+StreamResult streamReport(const AssessResponse& r, const ReportSink& sink) {
+  if (!allDoublesFinite(r)) return {StreamStatus::NotEncodable, 0};
+  PieceWriter w{sink, {}, 0};
+  w.buf.reserve(kReportPieceBytes + 4096);
+  if (!sendReport(w, r)) return {StreamStatus::SinkFailed, w.error};
+  return {};
+}
+
+std::optional<std::string> encodeReport(const AssessResponse& r) {
+  std::string text;
+  const ReportSink toText = [&](std::string_view piece) {
+    text.append(piece);
+    return 0;
+  };
+  if (streamReport(r, toText).status != StreamStatus::Written) return std::nullopt;
+  return text;
 }
 
 }  // namespace capacity::records

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/utf8.h"
 
 namespace capacity::records {
 namespace {
@@ -102,6 +108,87 @@ TEST(JsonWriter, StringEscapes) {
   }
 }
 
+// The escaping rules one byte at a time, as plainly as they read: the
+// reference for the word-at-a-time scanner.
+std::string referenceEscape(std::string_view text) {
+  std::string out = "\"";
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = p[i];
+    if (c >= 0x80) {
+      const DecodedRune r = decodeRune(p + i, text.size() - i);
+      if (!r.valid) {
+        out += "\\ufffd";
+      } else if (r.rune == 0x2028 || r.rune == 0x2029) {
+        out += r.rune == 0x2028 ? "\\u2028" : "\\u2029";
+      } else {
+        out.append(text.substr(i, static_cast<size_t>(r.width)));
+      }
+      i += static_cast<size_t>(r.width);
+      continue;
+    }
+    static const char* const kNamed[] = {"\\b", "\\t", "\\n", nullptr, "\\f", "\\r"};
+    if (c == '"') {
+      out += "\\\"";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (c >= 8 && c <= 13 && kNamed[c - 8] != nullptr) {
+      out += kNamed[c - 8];
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+    ++i;
+  }
+  return out + "\"";
+}
+
+TEST(JsonWriter, EscapingMatchesTheByteByByteRulesAtEveryOffsetOfAWord) {
+  // Each special byte or sequence at every position within and across
+  // eight-byte words, in plain text of several lengths.
+  const std::string specials[] = {
+      "\"", "\\", "\n", std::string(1, '\0'), "\x1f", "\x7f", " ", "~",
+      "\xC3\xA9",            // é
+      "\xE2\x86\x92",        // the arrow
+      "\xE2\x80\xA8",        // U+2028
+      "\xF0\x9F\x98\x80",    // four bytes
+      "\xE2\x82",            // cut short
+      "\xFF", "\xC0\xAF"};
+  for (const std::string& special : specials) {
+    for (size_t before = 0; before <= 17; ++before) {
+      for (const size_t after : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{20}}) {
+        const std::string text = std::string(before, 'a') + special + std::string(after, 'z');
+        std::string out;
+        appendJsonString(out, text);
+        ASSERT_EQ(out, referenceEscape(text))
+            << "special byte(s) " << referenceEscape(special) << " after " << before
+            << " plain bytes, followed by " << after;
+      }
+    }
+  }
+}
+
+TEST(JsonWriter, EscapingMatchesTheByteByByteRulesOnPseudoRandomBytes) {
+  uint64_t state = 12345;
+  auto next = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<unsigned>(state >> 33);
+  };
+  for (int n = 0; n < 3000; ++n) {
+    std::string text(next() % 40, ' ');
+    for (char& c : text) {
+      // Mostly printable ASCII, now and then anything.
+      c = static_cast<char>(next() % 4 == 0 ? next() % 256 : 0x20 + next() % 95);
+    }
+    std::string out;
+    appendJsonString(out, text);
+    ASSERT_EQ(out, referenceEscape(text)) << "text " << n << ": " << referenceEscape(text);
+  }
+}
+
 AssessResponse sampleReport() {
   AssessResponse r;
   r.RunId = "r1";
@@ -145,6 +232,80 @@ TEST(JsonWriter, NonFiniteReserveTargetFailsTheWholeReport) {
   EXPECT_FALSE(encodeReport(r).has_value());
   r.ReserveTargetPct = -std::numeric_limits<double>::infinity();
   EXPECT_FALSE(encodeReport(r).has_value());
+}
+
+// A report whose data issues come to several pieces: 3 distinct texts
+// referenced 30,000 times.
+AssessResponse reportWithManyIssues() {
+  AssessResponse r = sampleReport();
+  r.Assumptions.push_back(kDataIssuesHeading);
+  r.DataIssues.distinct = {"first \"quoted\" issue", "second issue \xE2\x86\x92", "third"};
+  for (uint32_t i = 0; i < 30000; ++i) r.DataIssues.order.push_back(i * 7 % 3);
+  return r;
+}
+
+TEST(JsonWriter, DataIssuesFollowTheAssumptionsOneTextPerReference) {
+  AssessResponse r = sampleReport();
+  r.Assumptions.push_back(kDataIssuesHeading);
+  r.DataIssues.distinct = {"x<y", "line\nbreak"};
+  r.DataIssues.order = {1, 0, 0, 1};
+  const auto text = encodeReport(r);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_NE(text->find("\"assumptions\":[\"a\",\"b\",\"DATA ISSUES:\",\"line\\nbreak\","
+                       "\"x<y\",\"x<y\",\"line\\nbreak\"]}\n"),
+            std::string::npos)
+      << *text;
+
+  r.Assumptions.clear();  // no texts before the issues: no comma before the first
+  const auto alone = encodeReport(r);
+  ASSERT_TRUE(alone.has_value());
+  EXPECT_NE(alone->find("\"assumptions\":[\"line\\nbreak\",\"x<y\","), std::string::npos) << *alone;
+}
+
+TEST(JsonWriter, StreamedReportComesInBoundedPiecesThatMakeTheWholeText) {
+  const AssessResponse r = reportWithManyIssues();
+  std::vector<std::string> pieces;
+  const ReportSink collect = [&](std::string_view piece) {
+    pieces.emplace_back(piece);
+    return 0;
+  };
+  const StreamResult result = streamReport(r, collect);
+  EXPECT_EQ(result.status, StreamStatus::Written);
+  std::string joined;
+  for (const std::string& piece : pieces) {
+    EXPECT_FALSE(piece.empty());
+    // A piece is sent as soon as it reaches the size, so it exceeds it by
+    // at most one element.
+    EXPECT_LT(piece.size(), kReportPieceBytes + 64);
+    joined += piece;
+  }
+  EXPECT_GT(pieces.size(), 5u) << "about 500 kB of issues";
+  const auto whole = encodeReport(r);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(joined, *whole);
+  EXPECT_EQ(joined.back(), '\n');
+}
+
+TEST(JsonWriter, SinkFailurePartWayStopsTheReport) {
+  const AssessResponse r = reportWithManyIssues();
+  int calls = 0;
+  const ReportSink failSecond = [&](std::string_view) { return ++calls == 2 ? 28 : 0; };
+  const StreamResult result = streamReport(r, failSecond);
+  EXPECT_EQ(result.status, StreamStatus::SinkFailed);
+  EXPECT_EQ(result.error, 28);
+  EXPECT_EQ(calls, 2) << "nothing more after the failed piece";
+}
+
+TEST(JsonWriter, NonFiniteNumberSendsNothingAtAll) {
+  AssessResponse r = reportWithManyIssues();
+  r.Roles[0].FTENeededTotal = std::numeric_limits<double>::infinity();
+  int calls = 0;
+  const ReportSink count = [&](std::string_view) { return ++calls, 0; };
+  EXPECT_EQ(streamReport(r, count).status, StreamStatus::NotEncodable);
+  r = reportWithManyIssues();
+  r.ReserveTargetPct = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(streamReport(r, count).status, StreamStatus::NotEncodable);
+  EXPECT_EQ(calls, 0);
 }
 
 TEST(JsonWriter, IntegersAtTheLimits) {

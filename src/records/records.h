@@ -105,6 +105,15 @@ struct WeekRollup {
   int64_t CapacityMinutes = 0;   // "capacityMinutes"
 };
 
+// Texts that repeat many times, kept once each: `distinct` holds every text
+// once and `order` lists the texts as they occur, as indices into it. A
+// template that breaks its minimum staffing on 31 days gives one text and 31
+// references instead of 31 copies.
+struct RepeatedTexts {
+  std::vector<std::string> distinct;
+  std::vector<uint32_t> order;
+};
+
 struct AssessResponse {
   std::string RunId;                     // "runId"
   std::string CreatedAtISO;              // "createdAtISO"
@@ -114,6 +123,9 @@ struct AssessResponse {
   std::vector<RoleAssessment> Roles;     // "roles"
   std::vector<WeekRollup> Weeks;         // "weeks"
   std::vector<std::string> Assumptions;  // "assumptions"
+  // The data-issue texts, written in "assumptions" after the texts above
+  // (which then end with kDataIssuesHeading).
+  RepeatedTexts DataIssues;
 };
 
 // The seven texts that open the assumptions of every report, in order.
