@@ -3,7 +3,10 @@
 // that any assessment of a department month must do. It reads standard input
 // once into padded memory, then visits what the tool must visit: each user's
 // roles and weekly hours, and each template's must-have and nice-to-have
-// role ids and counts. It prints a checksum so that nothing is skipped.
+// role ids and counts. It prints a checksum so that nothing is skipped. Keys
+// are compared raw, without unescaping (the generated months escape none).
+// It is compiled for this machine's processor (-march=native), so the On
+// Demand front end runs its best kernel, not the portable fallback.
 //
 //   capacity_simdjson_probe < month.json
 //
@@ -60,8 +63,8 @@ simdjson::error_code visitRoleCounts(simdjson::ondemand::array list, Sums& sums)
     simdjson::ondemand::object rc;
     if (auto err = element.get_object().get(rc)) return err;
     for (auto field : rc) {
-      std::string_view key;
-      if (auto err = field.unescaped_key().get(key)) return err;
+      simdjson::ondemand::raw_json_string key;
+      if (auto err = field.key().get(key)) return err;
       int64_t v = 0;
       if (key == "role_id" || key == "count") {
         if (auto err = field.value().get_int64().get(v)) return err;
@@ -76,8 +79,8 @@ simdjson::error_code visit(simdjson::ondemand::document& doc, Sums& sums) {
   simdjson::ondemand::object payload;
   if (auto err = doc["payload"].get_object().get(payload)) return err;
   for (auto field : payload) {
-    std::string_view key;
-    if (auto err = field.unescaped_key().get(key)) return err;
+    simdjson::ondemand::raw_json_string key;
+    if (auto err = field.key().get(key)) return err;
     if (key == "users") {
       simdjson::ondemand::array users;
       if (auto err = field.value().get_array().get(users)) return err;
@@ -85,8 +88,8 @@ simdjson::error_code visit(simdjson::ondemand::document& doc, Sums& sums) {
         simdjson::ondemand::object user;
         if (auto err = u.get_object().get(user)) return err;
         for (auto uf : user) {
-          std::string_view k;
-          if (auto err = uf.unescaped_key().get(k)) return err;
+          simdjson::ondemand::raw_json_string k;
+          if (auto err = uf.key().get(k)) return err;
           if (k == "roles") {
             simdjson::ondemand::array roles;
             if (auto err = uf.value().get_array().get(roles)) return err;
@@ -109,8 +112,8 @@ simdjson::error_code visit(simdjson::ondemand::document& doc, Sums& sums) {
         simdjson::ondemand::object st;
         if (auto err = t.get_object().get(st)) return err;
         for (auto tf : st) {
-          std::string_view k;
-          if (auto err = tf.unescaped_key().get(k)) return err;
+          simdjson::ondemand::raw_json_string k;
+          if (auto err = tf.key().get(k)) return err;
           if (k == "zst_must_have_roles" || k == "zst_nice_to_have_roles") {
             simdjson::ondemand::array list;
             if (auto err = tf.value().get_array().get(list)) return err;
