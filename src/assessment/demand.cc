@@ -182,11 +182,17 @@ struct RoleEntry {
   int64_t count;  // positive
 };
 
+// A template's start and end clock times, read once.
+struct ClockPair {
+  calendar::ClockParts start;
+  calendar::ClockParts end;
+};
+
 struct Plans {
   std::vector<TemplatePlan> templates;
   std::vector<int64_t> holidayIds;
   std::vector<RoleEntry> entries;
-  size_t pairs = 0;
+  std::vector<ClockPair> clocks;  // by pair index
 };
 
 Plans planTemplates(const std::vector<records::ShiftTemplate>& templates) {
@@ -227,8 +233,10 @@ Plans planTemplates(const std::vector<records::ShiftTemplate>& templates) {
     const calendar::ClockParts s = calendar::hhmmToParts(st.ZstStartTime);
     const calendar::ClockParts e = calendar::hhmmToParts(st.ZstEndTime);
     if (s.ok && e.ok) {
-      plan.pair = pairOf.findOrAdd((s.h * 60 + s.m) * 1440 + e.h * 60 + e.m,
-                                   [&] { return out.pairs++; });
+      plan.pair = pairOf.findOrAdd((s.h * 60 + s.m) * 1440 + e.h * 60 + e.m, [&] {
+        out.clocks.push_back({s, e});
+        return out.clocks.size() - 1;
+      });
     }
   }
   return out;
@@ -241,13 +249,22 @@ DayBits runningDays(const Plans& plans, const calendar::HolidayTable& holidayDat
                     const std::vector<calendar::CivilFields>& dayFields) {
   const size_t dayCount = dayFields.size();
   // Only the weekday's bit of a mask counts, so masks fall into 128 classes.
+  // The days of each single bit come from maskHasDay; a mask's days are
+  // those of its lowest bit and of the rest of it.
   DayBits maskDays(dayCount, 128);
-  for (size_t mask = 0; mask < 128; ++mask) {
+  for (size_t bit = 0; bit < 7; ++bit) {
     for (size_t di = 0; di < dayCount; ++di) {
-      if (calendar::maskHasDay(static_cast<int64_t>(mask), dayFields[di].weekday)) {
-        DayBits::set(maskDays.row(mask), di);
+      if (calendar::maskHasDay(int64_t{1} << bit, dayFields[di].weekday)) {
+        DayBits::set(maskDays.row(size_t{1} << bit), di);
       }
     }
+  }
+  for (size_t mask = 3; mask < 128; ++mask) {
+    if ((mask & (mask - 1)) == 0) continue;  // a single bit: done above
+    const uint64_t* lowest = maskDays.row(mask & (~mask + 1));
+    const uint64_t* rest = maskDays.row(mask & (mask - 1));
+    uint64_t* row = maskDays.row(mask);
+    for (size_t w = 0; w < maskDays.words; ++w) row[w] = lowest[w] | rest[w];
   }
   const HolidayDays holidays = holidayDays(holidayData, dayFields);
   const std::vector<TemplatePlan>& ts = plans.templates;
@@ -287,6 +304,39 @@ DayBits runningDays(const Plans& plans, const calendar::HolidayTable& holidayDat
   return runs;
 }
 
+// The calendar of the window, worked out once per day rather than once per
+// shift: each day's local midnight, its calendar fields and the index of the
+// week it lies in.
+struct WindowDays {
+  std::vector<Instant> days;
+  std::vector<calendar::CivilFields> fields;
+  std::vector<size_t> week;       // index into the week starts; weekCount: none
+  std::vector<DateKey> weekDates;  // the week starts' dates
+  Instant boundEnd;                // window end plus 24 hours
+};
+
+size_t weekIndexOf(const std::vector<DateKey>& weekDates, const Instant& t) {
+  const DateKey wk = dateKeyOf(calendar::weekStartMonday(t));
+  return static_cast<size_t>(std::find(weekDates.begin(), weekDates.end(), wk) -
+                             weekDates.begin());
+}
+
+WindowDays windowDays(const calendar::MonthWindow& window,
+                      const std::vector<Instant>& weekStarts) {
+  WindowDays out;
+  out.weekDates.reserve(weekStarts.size());
+  for (const Instant& ws : weekStarts) out.weekDates.push_back(dateKeyOf(ws));
+  out.days = calendar::windowDays(window);
+  out.fields.reserve(out.days.size());
+  out.week.reserve(out.days.size());
+  for (const Instant& day : out.days) {
+    out.fields.push_back(calendar::readFields(day));
+    out.week.push_back(weekIndexOf(out.weekDates, day));
+  }
+  out.boundEnd = calendar::addDuration(window.end, kNanosPerDay);
+  return out;
+}
+
 // The shift of one (start, end) clock-time pair on one day: whether it
 // counts, its paid minutes and the index of its start's week.
 struct DayShift {
@@ -295,23 +345,226 @@ struct DayShift {
   size_t week = 0;
 };
 
-DayShift shiftOnDay(const Instant& day, const records::ShiftTemplate& st,
-                    const calendar::MonthWindow& window, const Instant& boundEnd,
-                    const std::vector<DateKey>& weekDates, const calendar::Zone& zone) {
+DayShift shiftOnDay(const WindowDays& wd, size_t di, const ClockPair& clock,
+                    const calendar::MonthWindow& window, const calendar::Zone& zone) {
   DayShift out;
   const calendar::ShiftInterval shift =
-      calendar::buildShiftInterval(day, st.ZstStartTime, st.ZstEndTime, zone);
+      calendar::buildShiftIntervalOn(wd.fields[di], clock.start, clock.end, zone);
   if (!shift.ok || !calendar::isAfter(shift.end, shift.start)) return out;
-  if (!calendar::intervalIntersects(shift.start, shift.end, window.start, boundEnd)) return out;
+  if (!calendar::intervalIntersects(shift.start, shift.end, window.start, wd.boundEnd)) return out;
   const int64_t total = calendar::minutesBetween(shift.start, shift.end);
   if (total < 1) return out;
   const int64_t paid = total - calendar::mandatoryBreak(total);
   if (paid < 1) return out;
-  const DateKey wk = dateKeyOf(calendar::weekStartMonday(shift.start));
-  out.week = static_cast<size_t>(std::find(weekDates.begin(), weekDates.end(), wk) -
-                                 weekDates.begin());
+  // A shift starts on its own day, whose week is known, unless its clock
+  // time fell into a gap that moved it to another date.
+  const calendar::CivilFields start = calendar::readFields(shift.start);
+  const calendar::CivilFields& day = wd.fields[di];
+  const bool sameDate = start.year == day.year && start.month == day.month && start.day == day.day;
+  out.week = sameDate ? wd.week[di] : weekIndexOf(wd.weekDates, shift.start);
   out.paid = paid;
   out.counted = true;
+  return out;
+}
+
+// Pass 1 of the day loop: per template, its paid minutes per week over the
+// days it counts, which days those are, and the first of them.
+struct TemplateShifts {
+  size_t weekCols = 1;               // the week starts, plus a last column for
+                                     // a week outside the window
+  std::vector<int64_t> paidByWeek;   // [template * weekCols + week]
+  std::vector<size_t> firstDay;      // kNone: never counted
+  DayBits counted;                   // one row per template
+
+  TemplateShifts(size_t templates, size_t weekCount, size_t dayCount)
+      : weekCols(weekCount + 1),
+        paidByWeek(templates * weekCols, 0),
+        firstDay(templates, kNone),
+        counted(dayCount, templates) {}
+};
+
+TemplateShifts paidMinutesPerShift(const Plans& plans, const DayBits& runs, const WindowDays& wd,
+                                   const calendar::MonthWindow& window,
+                                   const calendar::Zone& zone) {
+  const size_t templateCount = plans.templates.size();
+  const size_t dayCount = wd.days.size();
+  const size_t weekCount = wd.weekDates.size();
+  TemplateShifts out(templateCount, weekCount, dayCount);
+  // Templates share a handful of clock times, so the shift of a clock-time
+  // pair on a day is kept once worked out: per day, a direct-mapped cache
+  // with one entry per pair that occurs, up to 256, by pair index. Months
+  // with up to 256 pairs work out each pair and day once; a month with more
+  // only works some out again, and the cache never grows past 256 entries a
+  // day. Sized to the pairs, a small month touches one page of it.
+  const size_t cachedPairs = std::clamp<size_t>(plans.clocks.size(), 1, 256);
+  struct CachedShift {
+    size_t pair = kNone;
+    DayShift shift;
+  };
+  std::vector<CachedShift> cache(dayCount * cachedPairs);
+  for (size_t ti = 0; ti < templateCount; ++ti) {
+    const size_t pair = plans.templates[ti].pair;
+    if (pair == kNone) continue;  // a clock text that cannot be read: never counts
+    const uint64_t* row = runs.row(ti);
+    int64_t* paid = &out.paidByWeek[ti * out.weekCols];
+    for (size_t w = 0; w < runs.words; ++w) {
+      for (uint64_t bits = row[w]; bits != 0; bits &= bits - 1) {
+        const size_t di = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+        CachedShift& cached = cache[di * cachedPairs + pair % cachedPairs];
+        if (cached.pair != pair) {
+          cached.pair = pair;
+          cached.shift = shiftOnDay(wd, di, plans.clocks[pair], window, zone);
+        }
+        const DayShift& shift = cached.shift;
+        if (!shift.counted) continue;
+        if (out.firstDay[ti] == kNone) out.firstDay[ti] = di;
+        DayBits::set(out.counted.row(ti), di);
+        const size_t col = shift.week < weekCount ? shift.week : weekCount;
+        paid[col] = wrapAdd(paid[col], shift.paid);
+      }
+    }
+  }
+  return out;
+}
+
+// The templates that count on some day, in the order in which a plain walk
+// over the days (templates in input order within a day) first meets them:
+// the order in which their roles first receive demand.
+std::vector<size_t> orderOfFirstDemand(const std::vector<size_t>& firstDay, size_t dayCount) {
+  std::vector<size_t> start(dayCount + 1, 0);
+  for (const size_t fd : firstDay) {
+    if (fd != kNone) ++start[fd + 1];
+  }
+  for (size_t di = 0; di < dayCount; ++di) start[di + 1] += start[di];
+  std::vector<size_t> order(start.back());
+  for (size_t ti = 0; ti < firstDay.size(); ++ti) {
+    if (firstDay[ti] != kNone) order[start[firstDay[ti]]++] = ti;
+  }
+  return order;
+}
+
+// Role id to the role's dense slot in Demand, handing out slots in the order
+// of first demand. Role ids are mostly small dense numbers: when those of the
+// entries span no more than four times the entries, a slot sits at id - min
+// in a plain array (plus one; 0: none yet), which is far smaller than a hash
+// table and so stays in cache; otherwise the hash table serves.
+struct RoleSlots {
+  IdIndex hashed;
+  std::vector<uint32_t> direct;
+  int64_t minRole = 0;
+};
+
+RoleSlots roleSlotsFor(const std::vector<RoleEntry>& entries) {
+  RoleSlots out;
+  if (entries.empty() || entries.size() >= UINT32_MAX) return out;
+  int64_t maxRole = entries[0].roleId;
+  out.minRole = maxRole;
+  for (const RoleEntry& e : entries) {
+    out.minRole = std::min(out.minRole, e.roleId);
+    maxRole = std::max(maxRole, e.roleId);
+  }
+  const uint64_t span = static_cast<uint64_t>(maxRole) - static_cast<uint64_t>(out.minRole);
+  if (span < entries.size() * 4) out.direct.assign(span + 1, 0);
+  return out;
+}
+
+size_t slotOf(RoleSlots& slots, Demand& d, int64_t roleId) {
+  if (slots.direct.empty()) {
+    return slots.hashed.findOrAdd(roleId, [&] { return roleSlot(d, roleId); });
+  }
+  uint32_t& slot =
+      slots.direct[static_cast<uint64_t>(roleId) - static_cast<uint64_t>(slots.minRole)];
+  if (slot == 0) slot = static_cast<uint32_t>(roleSlot(d, roleId) + 1);
+  return slot - 1;
+}
+
+// Adds count times the template's weekly paid minutes for each entry in
+// [begin, end) to one side (required or optional) of the accumulators. Summed
+// count * paid over the days equals count times the summed paid minutes in
+// wrapping arithmetic too, so each entry is added once per week, not once per
+// shift.
+struct DemandSide {
+  std::vector<int64_t>& byRole;
+  std::vector<int64_t>& byRoleWeek;
+  int64_t& total;
+};
+
+void addEntries(Demand& d, RoleSlots& slots, DemandSide side, const RoleEntry* begin,
+                const RoleEntry* end, const int64_t* paid, size_t weekCols) {
+  const size_t weekCount = d.weekCount;
+  for (const RoleEntry* e = begin; e != end; ++e) {
+    const size_t slot = slotOf(slots, d, e->roleId);
+    // A shift always starts on a day of the window, so its week is one of
+    // the window's weeks; the last column only matters for zones whose
+    // midnights do not exist, where such minutes count in the role total
+    // alone.
+    for (size_t w = 0; w < weekCols; ++w) {
+      if (paid[w] == 0) continue;
+      const int64_t minutes = wrapMul(e->count, paid[w]);
+      side.byRole[slot] = wrapAdd(side.byRole[slot], minutes);
+      side.total = wrapAdd(side.total, minutes);
+      if (w < weekCount) {
+        int64_t& cell = side.byRoleWeek[slot * weekCount + w];
+        cell = wrapAdd(cell, minutes);
+      }
+    }
+  }
+}
+
+// Pass 2: roles enter the accumulators in the order in which they first
+// receive demand, as a plain walk over the days would insert them; then
+// every entry adds its minutes, must-have entries to the required side and
+// nice-to-have entries to the optional side.
+void addRoleDemand(Demand& d, const Plans& plans, const TemplateShifts& shifts, size_t dayCount) {
+  RoleSlots slots = roleSlotsFor(plans.entries);
+  const DemandSide required{d.reqByRole, d.reqByRoleWeek, d.totalReq};
+  const DemandSide optional{d.niceByRole, d.niceByRoleWeek, d.totalNice};
+  const RoleEntry* entries = plans.entries.data();
+  for (const size_t ti : orderOfFirstDemand(shifts.firstDay, dayCount)) {
+    const TemplatePlan& plan = plans.templates[ti];
+    const int64_t* paid = &shifts.paidByWeek[ti * shifts.weekCols];
+    addEntries(d, slots, required, entries + plan.entriesBegin, entries + plan.mustEnd, paid,
+               shifts.weekCols);
+    addEntries(d, slots, optional, entries + plan.mustEnd, entries + plan.entriesEnd, paid,
+               shifts.weekCols);
+  }
+}
+
+// Pass 3, data issues: one text per counted shift of a template whose
+// must-have counts exceed its minimum staffing, day by day and, within a day,
+// in input order. The text of a template is built once and each shift refers
+// to it (a month can list hundreds of thousands of issues). A template record
+// takes far more than 4 bytes, so the texts never outnumber what a 32-bit
+// reference can name.
+records::RepeatedTexts dataIssues(const std::vector<records::ShiftTemplate>& templates,
+                                  const Plans& plans, const TemplateShifts& shifts,
+                                  size_t dayCount) {
+  records::RepeatedTexts out;
+  std::vector<size_t> issueTemplates;
+  size_t issueCount = 0;
+  for (size_t ti = 0; ti < templates.size(); ++ti) {
+    if (shifts.firstDay[ti] == kNone) continue;
+    const TemplatePlan& plan = plans.templates[ti];
+    int64_t sumMust = 0;
+    for (size_t i = plan.entriesBegin; i < plan.mustEnd; ++i) {
+      sumMust = wrapAdd(sumMust, plans.entries[i].count);
+    }
+    if (sumMust <= plan.minW) continue;
+    issueTemplates.push_back(ti);
+    out.distinct.push_back(dataIssueText(templates[ti], sumMust, plan.minW));
+    const uint64_t* row = shifts.counted.row(ti);
+    for (size_t w = 0; w < shifts.counted.words; ++w) {
+      issueCount += static_cast<size_t>(std::popcount(row[w]));
+    }
+  }
+  out.order.reserve(issueCount);
+  for (size_t di = 0; di < dayCount; ++di) {
+    for (size_t i = 0; i < issueTemplates.size(); ++i) {
+      if (DayBits::test(shifts.counted.row(issueTemplates[i]), di)) {
+        out.order.push_back(static_cast<uint32_t>(i));
+      }
+    }
+  }
   return out;
 }
 
@@ -343,171 +596,24 @@ std::string dataIssueText(const records::ShiftTemplate& st, int64_t sumMust, int
   return text;
 }
 
+// The day loop in three passes over flat per-template plans instead of a walk
+// over every template on every day; `referenceDayLoop` in demand_test.cc is
+// that plain walk, written straight from the rules, and the DayLoop tests
+// compare the two on hundreds of pseudo-random months. After a change here,
+// rerun them and the benchmarks (bench/run; capacity_micro
+// --benchmark_filter=dayLoop for this function alone).
 Demand accumulateDemand(const std::vector<records::ShiftTemplate>& templates,
                         const calendar::HolidayTable& holidayData,
                         const calendar::MonthWindow& window,
                         const std::vector<Instant>& weekStarts, const calendar::Zone& zone) {
   Demand d;
-  const size_t weekCount = weekStarts.size();
-  d.weekCount = weekCount;
-  std::vector<DateKey> weekDates;
-  weekDates.reserve(weekCount);
-  for (const Instant& ws : weekStarts) weekDates.push_back(dateKeyOf(ws));
-
-  const std::vector<Instant> days = calendar::windowDays(window);
-  const size_t dayCount = days.size();
-  std::vector<calendar::CivilFields> dayFields;
-  dayFields.reserve(dayCount);
-  for (const Instant& day : days) dayFields.push_back(calendar::readFields(day));
-  const Instant boundEnd = calendar::addDuration(window.end, kNanosPerDay);
-
+  d.weekCount = weekStarts.size();
+  const WindowDays wd = windowDays(window, weekStarts);
   const Plans plans = planTemplates(templates);
-  const DayBits runs = runningDays(plans, holidayData, dayFields);
-  const size_t templateCount = templates.size();
-
-  // Pass 1, per template: its paid minutes per week over the days it counts,
-  // and its first counted day. Summed count * paid over the days equals count
-  // times the summed paid minutes in wrapping arithmetic too, so each role
-  // entry is then added once per week instead of once per shift.
-  //
-  // Templates share a handful of clock times, so the shift of a clock-time
-  // pair on a day is kept once worked out: per day, a direct-mapped cache
-  // with one entry per pair that occurs, up to 256, by pair index. Months
-  // with up to 256 pairs work out each pair and day once; a month with more
-  // only works some out again, and the cache never grows past 256 entries a
-  // day. Sized to the pairs, a small month touches one page of it, not 62.
-  const size_t cachedPairs = std::clamp<size_t>(plans.pairs, 1, 256);
-  struct CachedShift {
-    size_t pair = kNone;
-    DayShift shift;
-  };
-  const size_t weekCols = weekCount + 1;  // the last column: a week outside the window
-  std::vector<int64_t> paidByWeek(templateCount * weekCols, 0);
-  std::vector<size_t> firstDay(templateCount, kNone);
-  DayBits counted(dayCount, templateCount);
-  std::vector<CachedShift> cache(dayCount * cachedPairs);
-  for (size_t ti = 0; ti < templateCount; ++ti) {
-    const size_t pair = plans.templates[ti].pair;
-    if (pair == kNone) continue;  // a clock text that cannot be read: never counts
-    const uint64_t* row = runs.row(ti);
-    int64_t* paid = &paidByWeek[ti * weekCols];
-    for (size_t w = 0; w < runs.words; ++w) {
-      for (uint64_t bits = row[w]; bits != 0; bits &= bits - 1) {
-        const size_t di = w * 64 + static_cast<size_t>(std::countr_zero(bits));
-        CachedShift& cached = cache[di * cachedPairs + pair % cachedPairs];
-        if (cached.pair != pair) {
-          cached.pair = pair;
-          cached.shift = shiftOnDay(days[di], templates[ti], window, boundEnd, weekDates, zone);
-        }
-        const DayShift& shift = cached.shift;
-        if (!shift.counted) continue;
-        if (firstDay[ti] == kNone) firstDay[ti] = di;
-        DayBits::set(counted.row(ti), di);
-        const size_t col = shift.week < weekCount ? shift.week : weekCount;
-        paid[col] = wrapAdd(paid[col], shift.paid);
-      }
-    }
-  }
-
-  // Pass 2: roles enter the accumulators in the order in which they first
-  // receive demand (day by day, templates in input order), as a plain walk
-  // over the days would insert them; then every entry adds its minutes.
-  std::vector<size_t> order;
-  {
-    std::vector<size_t> start(dayCount + 1, 0);
-    for (const size_t fd : firstDay) {
-      if (fd != kNone) ++start[fd + 1];
-    }
-    for (size_t di = 0; di < dayCount; ++di) start[di + 1] += start[di];
-    order.resize(start.back());
-    for (size_t ti = 0; ti < templateCount; ++ti) {
-      if (firstDay[ti] != kNone) order[start[firstDay[ti]]++] = ti;
-    }
-  }
-  // Role ids are mostly small dense numbers: when those of the entries span
-  // no more than four times the entries, a role's slot sits at id - min in a
-  // plain array (plus one; 0: none yet), which is far smaller than a hash
-  // table and so stays in cache; otherwise the hash table serves.
-  IdIndex slots;
-  std::vector<uint32_t> directSlot;
-  int64_t minRole = 0;
-  if (!plans.entries.empty() && plans.entries.size() < UINT32_MAX) {
-    int64_t maxRole = plans.entries[0].roleId;
-    minRole = maxRole;
-    for (const RoleEntry& e : plans.entries) {
-      minRole = std::min(minRole, e.roleId);
-      maxRole = std::max(maxRole, e.roleId);
-    }
-    const uint64_t span = static_cast<uint64_t>(maxRole) - static_cast<uint64_t>(minRole);
-    if (span < plans.entries.size() * 4) directSlot.assign(span + 1, 0);
-  }
-  auto slotOf = [&](int64_t roleId) -> size_t {
-    if (directSlot.empty()) return slots.findOrAdd(roleId, [&] { return roleSlot(d, roleId); });
-    uint32_t& slot = directSlot[static_cast<uint64_t>(roleId) - static_cast<uint64_t>(minRole)];
-    if (slot == 0) slot = static_cast<uint32_t>(roleSlot(d, roleId) + 1);
-    return slot - 1;
-  };
-  auto add = [&](size_t begin, size_t end, const int64_t* paid, bool required) {
-    std::vector<int64_t>& byRole = required ? d.reqByRole : d.niceByRole;
-    std::vector<int64_t>& byRoleWeek = required ? d.reqByRoleWeek : d.niceByRoleWeek;
-    int64_t& total = required ? d.totalReq : d.totalNice;
-    for (size_t i = begin; i < end; ++i) {
-      const RoleEntry& e = plans.entries[i];
-      const size_t slot = slotOf(e.roleId);
-      // A shift always starts on a day of the window, so its week is one of
-      // the window's weeks; the last column only matters for zones whose
-      // midnights do not exist, where such minutes count in the role total
-      // alone.
-      for (size_t w = 0; w < weekCols; ++w) {
-        if (paid[w] == 0) continue;
-        const int64_t minutes = wrapMul(e.count, paid[w]);
-        byRole[slot] = wrapAdd(byRole[slot], minutes);
-        total = wrapAdd(total, minutes);
-        if (w < weekCount) {
-          int64_t& cell = byRoleWeek[slot * weekCount + w];
-          cell = wrapAdd(cell, minutes);
-        }
-      }
-    }
-  };
-  for (const size_t ti : order) {
-    const TemplatePlan& plan = plans.templates[ti];
-    const int64_t* paid = &paidByWeek[ti * weekCols];
-    add(plan.entriesBegin, plan.mustEnd, paid, true);
-    add(plan.mustEnd, plan.entriesEnd, paid, false);
-  }
-
-  // Data issues: one text per counted shift of a template whose must-have
-  // counts exceed its minimum staffing, day by day and, within a day, in
-  // input order. The text of a template is built once and each shift refers
-  // to it (a month can list hundreds of thousands of issues).
-  std::vector<size_t> issueTemplates;
-  std::vector<std::string>& issueText = d.issues.distinct;
-  for (size_t ti = 0; ti < templateCount; ++ti) {
-    if (firstDay[ti] == kNone) continue;
-    const TemplatePlan& plan = plans.templates[ti];
-    int64_t sumMust = 0;
-    for (size_t i = plan.entriesBegin; i < plan.mustEnd; ++i) {
-      sumMust = wrapAdd(sumMust, plans.entries[i].count);
-    }
-    if (sumMust <= plan.minW) continue;
-    issueTemplates.push_back(ti);
-    issueText.push_back(dataIssueText(templates[ti], sumMust, plan.minW));
-  }
-  // A template record takes far more than 4 bytes, so the distinct texts
-  // never outnumber what a 32-bit reference can name.
-  size_t issueCount = 0;
-  for (const size_t ti : issueTemplates) {
-    for (size_t w = 0; w < counted.words; ++w) issueCount += std::popcount(counted.row(ti)[w]);
-  }
-  d.issues.order.reserve(issueCount);
-  for (size_t di = 0; di < dayCount; ++di) {
-    for (size_t i = 0; i < issueTemplates.size(); ++i) {
-      if (DayBits::test(counted.row(issueTemplates[i]), di)) {
-        d.issues.order.push_back(static_cast<uint32_t>(i));
-      }
-    }
-  }
+  const DayBits runs = runningDays(plans, holidayData, wd.fields);
+  const TemplateShifts shifts = paidMinutesPerShift(plans, runs, wd, window, zone);
+  addRoleDemand(d, plans, shifts, wd.days.size());
+  d.issues = dataIssues(templates, plans, shifts, wd.days.size());
   return d;
 }
 

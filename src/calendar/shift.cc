@@ -30,15 +30,19 @@ ClockParts hhmmToParts(std::string_view hhmm) {
 
 ShiftInterval buildShiftInterval(const Instant& day, std::string_view startHHMM,
                                  std::string_view endHHMM, const Zone& loc) {
-  ShiftInterval out;
   const ClockParts s = hhmmToParts(startHHMM);
   const ClockParts e = hhmmToParts(endHHMM);
-  if (!s.ok || !e.ok) return out;
+  if (!s.ok || !e.ok) return {};
+  return buildShiftIntervalOn(readFields(day), s, e, loc);
+}
 
+ShiftInterval buildShiftIntervalOn(const CivilFields& f, ClockParts s, ClockParts e,
+                                   const Zone& loc) {
+  ShiftInterval out;
+  if (!s.ok || !e.ok) return out;
   // Both ends are built on the shift's own day first; an end that is not
   // after the start then moves one calendar day, keeping the clock time it
   // resolved to (which matters for a skipped hour on the spring Sunday).
-  const CivilFields f = readFields(day);
   out.start = makeLocal(f.year, f.month, f.day, s.h, s.m, 0, 0, loc);
   out.end = makeLocal(f.year, f.month, f.day, e.h, e.m, 0, 0, loc);
   if (!isAfter(out.end, out.start)) out.end = addCalendar(out.end, 0, 0, 1);

@@ -33,6 +33,11 @@ struct ShiftInterval {
 ShiftInterval buildShiftInterval(const Instant& day, std::string_view startHHMM,
                                  std::string_view endHHMM, const Zone& loc);
 
+// The same from the day's calendar fields (as readFields gives them) and
+// clock times already read: for callers that build many shifts on one day.
+ShiftInterval buildShiftIntervalOn(const CivilFields& day, ClockParts start, ClockParts end,
+                                   const Zone& loc);
+
 // Whether [aStart, aEnd) and [bStart, bEnd) share a stretch of positive length.
 bool intervalIntersects(const Instant& aStart, const Instant& aEnd, const Instant& bStart,
                         const Instant& bEnd);
