@@ -10,16 +10,7 @@ namespace capacity::assessment {
 
 int64_t weeklyTargetMinutes(double hoursPerWeek) {
   const int64_t target = roundToInt64(hoursPerWeek * 60.0);
-  return target > 0 ? target : kDefaultWeeklyMinutes;
-}
-
-Emp makeEmp(const records::User& user) {
-  Emp e;
-  e.Roles = user.Roles;
-  std::sort(e.Roles.begin(), e.Roles.end());
-  e.Roles.erase(std::unique(e.Roles.begin(), e.Roles.end()), e.Roles.end());
-  e.WeeklyTargetMins = weeklyTargetMinutes(user.RequiredHoursPerWeek);
-  return e;
+  return target > 0 ? target : kFullTimeWeekMinutes;
 }
 
 std::vector<int64_t> rolesFromMap(const Demand& demand) {
@@ -52,6 +43,14 @@ struct RoleCell {
 // span no more than four times their count, a cell sits at id - min
 // directly; otherwise in a power-of-two table of at least twice the roles
 // with linear probing.
+//
+// The day loop has its own id table (IdIndex in demand.cc), kept apart on
+// purpose: that one hands out dense indices in order of first insertion and
+// grows while ids arrive; this one is built once from the sorted roleList and
+// holds each role's accumulating cell inline, so one role of one user costs
+// one memory access. Behind a shared id-to-index table the hashed path would
+// need a second access to a separate cell array for each of the (on the large
+// month 1.25 million) user roles; the dense path is the same array either way.
 struct RoleTable {
   std::vector<RoleCell> cells;
   bool direct = false;
@@ -152,13 +151,6 @@ Capacity distribute(size_t employees, RoleIds roleIdsOf, Target targetOf,
 }
 
 }  // namespace
-
-Capacity distributeCapacity(const std::vector<Emp>& emps, const std::vector<int64_t>& roleList,
-                            size_t weekCount) {
-  return distribute(
-      emps.size(), [&](size_t i) { return std::span<const int64_t>(emps[i].Roles); },
-      [&](size_t i) { return emps[i].WeeklyTargetMins; }, roleList, weekCount);
-}
 
 Capacity distributeUserCapacity(const std::vector<records::User>& users,
                                 const records::UserRoster& roster,

@@ -12,22 +12,17 @@
 
 namespace capacity::assessment {
 
-// Minutes of one full-time equivalent per week (38.5 hours), also the weekly
-// target of a user without usable hours.
-inline constexpr int64_t kDefaultWeeklyMinutes = 2310;
-
-struct Emp {
-  std::vector<int64_t> Roles;    // distinct role ids held, ascending
-  int64_t WeeklyTargetMins = 0;  // at least 1
-};
+// One full-time week in minutes (38.5 hours): the weekly target of a user
+// without usable hours, and the minutes of one full-time equivalent (FTE)
+// when shortfalls are turned into staff to hire.
+inline constexpr int64_t kFullTimeWeekMinutes = 2310;
 
 // Hours times 60, rounded half away from zero; values that are not positive
 // or do not fit 64 bits give the default week.
 int64_t weeklyTargetMinutes(double hoursPerWeek);
 
-Emp makeEmp(const records::User& user);
-
-// The demanded roles, each once, ascending.
+// The demanded roles, each once, ascending (the name is the documented one:
+// it sorts Demand's list of role ids).
 std::vector<int64_t> rolesFromMap(const Demand& demand);
 
 // The even share of a weekly target over n eligible roles (n >= 1), rounded
@@ -35,18 +30,20 @@ std::vector<int64_t> rolesFromMap(const Demand& demand);
 int64_t evenShare(int64_t weeklyTarget, size_t roleCount);
 
 // Capacity aligned with roleList: every week key receives the same minutes.
+// Like the other working structs (Demand, UserRoster) its members are lower
+// camel case; only the records of the two documents carry the PascalCase
+// names under which the documentation lists their fields.
 struct Capacity {
   std::vector<int64_t> perWeekByRole;  // capacity of roleList[i] in each week
   std::vector<int64_t> byRole;         // perWeekByRole[i] times the number of weeks
   int64_t totalCap = 0;
 };
 
-Capacity distributeCapacity(const std::vector<Emp>& emps, const std::vector<int64_t>& roleList,
-                            size_t weekCount);
-
-// The same as makeEmp for every user of `users` and then of `roster`
-// followed by distributeCapacity, straight from the input records: no
-// employee record or role list is built per user.
+// Every user of `users` and then of `roster` spreads the weekly target of
+// its hours evenly over the distinct roles of roleList it holds, the same in
+// each of the weekCount weeks. Straight from the input records: no employee
+// record or role list is built per user. The tests check it against a plain
+// model with one employee record (Emp) per user, in capacity_test.cc.
 Capacity distributeUserCapacity(const std::vector<records::User>& users,
                                 const records::UserRoster& roster,
                                 const std::vector<int64_t>& roleList, size_t weekCount);

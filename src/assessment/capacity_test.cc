@@ -2,10 +2,63 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace capacity::assessment {
 namespace {
+
+// --- Reference model: one employee record per user, as the rules read ----
+
+// The employee capacity record: the distinct role ids a user holds,
+// ascending, and the weekly target in minutes.
+struct Emp {
+  std::vector<int64_t> Roles;
+  int64_t WeeklyTargetMins = 0;
+};
+
+Emp makeEmp(const records::User& user) {
+  Emp e;
+  e.Roles = user.Roles;
+  std::sort(e.Roles.begin(), e.Roles.end());
+  e.Roles.erase(std::unique(e.Roles.begin(), e.Roles.end()), e.Roles.end());
+  e.WeeklyTargetMins = weeklyTargetMinutes(user.RequiredHoursPerWeek);
+  return e;
+}
+
+// For every week and every employee, the even share of the weekly target
+// goes to each demanded role the employee holds.
+Capacity distributeCapacity(const std::vector<Emp>& emps, const std::vector<int64_t>& roleList,
+                            size_t weekCount) {
+  Capacity cap;
+  cap.perWeekByRole.assign(roleList.size(), 0);
+  cap.byRole.assign(roleList.size(), 0);
+  for (size_t week = 0; week < weekCount; ++week) {
+    for (const Emp& e : emps) {
+      std::vector<size_t> eligible;
+      for (size_t i = 0; i < roleList.size(); ++i) {
+        if (std::binary_search(e.Roles.begin(), e.Roles.end(), roleList[i])) eligible.push_back(i);
+      }
+      if (eligible.empty()) continue;
+      const int64_t share = evenShare(e.WeeklyTargetMins, eligible.size());
+      for (const size_t i : eligible) {
+        if (week == 0) cap.perWeekByRole[i] += share;
+        cap.byRole[i] += share;
+        cap.totalCap += share;
+      }
+    }
+  }
+  return cap;
+}
+
+// The run's function on a list of users alone.
+Capacity capacityOfUsers(const std::vector<records::User>& users,
+                         const std::vector<int64_t>& roleList, size_t weekCount) {
+  return distributeUserCapacity(users, records::UserRoster{}, roleList, weekCount);
+}
+
+// --- The rules -------------------------------------------------------------
 
 TEST(Capacity, WeeklyHoursBecomeMinuteTargets) {
   struct Case {
@@ -34,30 +87,29 @@ TEST(Capacity, EmployeesWithDuplicateRolesAndUsersListedTwice) {
   records::User u1{0, "U1", {2, 1, 2}, 38.5};
   records::User u2{0, "U2", {3, 7}, 20};
   records::User noRoles{0, "none", {}, 40};
-  const std::vector<Emp> emps = {makeEmp(u1), makeEmp(u1), makeEmp(u2), makeEmp(noRoles)};
-  EXPECT_EQ(emps[0].Roles, (std::vector<int64_t>{1, 2}));
+  EXPECT_EQ(makeEmp(u1).Roles, (std::vector<int64_t>{1, 2}));
 
   // Roles 1, 2 and 3 received demand; role 7 did not.
-  const Capacity cap = distributeCapacity(emps, {1, 2, 3}, 4);
+  const Capacity cap = capacityOfUsers({u1, u1, u2, noRoles}, {1, 2, 3}, 4);
   EXPECT_EQ(cap.perWeekByRole, (std::vector<int64_t>{2310, 2310, 1200}));
   EXPECT_EQ(cap.byRole, (std::vector<int64_t>{9240, 9240, 4800}));
   EXPECT_EQ(cap.totalCap, (2310 + 2310 + 1200) * 4);
 }
 
 TEST(Capacity, SharesOverFourRolesCanExceedTheTarget) {
-  const Capacity cap = distributeCapacity({makeEmp({0, "", {1, 2, 3, 4}, 38.5})}, {1, 2, 3, 4}, 5);
+  const Capacity cap = capacityOfUsers({{0, "", {1, 2, 3, 4}, 38.5}}, {1, 2, 3, 4}, 5);
   EXPECT_EQ(cap.perWeekByRole, (std::vector<int64_t>{578, 578, 578, 578}));
   EXPECT_EQ(cap.totalCap, 2312 * 5);
 }
 
 TEST(Capacity, NoEligibleRolesGiveNoCapacity) {
-  const Capacity cap = distributeCapacity({makeEmp({0, "", {}, 0})}, {5}, 4);
+  const Capacity cap = capacityOfUsers({{0, "", {}, 0}}, {5}, 4);
   EXPECT_EQ(cap.byRole, (std::vector<int64_t>{0}));
   EXPECT_EQ(cap.totalCap, 0);
 }
 
 TEST(Capacity, NegativeAndZeroRoleIdsAreOrdinaryRoles) {
-  const Capacity cap = distributeCapacity({makeEmp({0, "", {0, -3}, 10})}, {-3, 0}, 4);
+  const Capacity cap = capacityOfUsers({{0, "", {0, -3}, 10}}, {-3, 0}, 4);
   EXPECT_EQ(cap.perWeekByRole, (std::vector<int64_t>{300, 300}));
 }
 

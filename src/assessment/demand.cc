@@ -47,7 +47,8 @@ constexpr size_t kNone = static_cast<size_t>(-1);
 // Id to dense index (ids are any int64): open addressing with linear
 // probing over a power-of-two table kept at most half full. The day loop
 // looks up every template's parent, holidays and roles here; unlike a
-// node-based map a lookup touches one cache line.
+// node-based map a lookup touches one cache line. (Capacity has its own
+// table of role cells, RoleTable in capacity.cc; it says why.)
 struct IdIndex {
   struct Cell {
     int64_t id = 0;

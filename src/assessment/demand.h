@@ -1,6 +1,10 @@
 // Daily demand: every shift template expanded over every day of the month
 // window into paid minutes per role, required (must-have) and optional
 // (nice-to-have), for the month and per week of the shift's start.
+//
+// Glossary, for this unit and the assessment after it: must-have =
+// required (a template's "zst_must_have_roles", `req...` names), nice-to-have
+// = optional (its "zst_nice_to_have_roles", `nice...` names).
 #pragma once
 
 #include <cstddef>

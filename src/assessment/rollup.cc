@@ -82,10 +82,15 @@ std::vector<records::RoleAssessment> roleAssessments(const Demand& demand,
     const int64_t niceMin = niceMinutesOfRole(demand, rid);
     const int64_t cap = capacity.byRole[i];
     const int64_t reqShort = std::max<int64_t>(wrapSub(reqMin, cap), 0);
+    // Capacity serves required demand first: the optional shortfall counts
+    // only the capacity left after it, never the whole capacity.
     const int64_t rem = std::max<int64_t>(wrapSub(cap, reqMin), 0);
     const int64_t niceShort = std::max<int64_t>(wrapSub(niceMin, rem), 0);
-    const double fteReq = static_cast<double>(reqShort) / kFteBase;
-    const double fteNice = static_cast<double>(niceShort) / kFteBase;
+    constexpr double kFteMinutes = static_cast<double>(kFullTimeWeekMinutes);
+    const double fteReq = static_cast<double>(reqShort) / kFteMinutes;
+    const double fteNice = static_cast<double>(niceShort) / kFteMinutes;
+    // The total is the ceiling of the sum of the two unrounded quotients, not
+    // the sum of their ceilings: 0.52 and 0.35 FTE give 1, 1 and a total of 1.
     roles.push_back({rid, reqMin, niceMin, cap, reqShort, niceShort, std::ceil(fteReq),
                      std::ceil(fteNice), std::ceil(fteReq + fteNice)});
   }
@@ -100,6 +105,8 @@ std::vector<records::RoleAssessment> roleAssessments(const Demand& demand,
 records::Overall overallValues(int64_t totalReq, int64_t totalNice, int64_t totalCap,
                                double reserveFraction) {
   const double requiredCov = pctSafe(std::min(totalCap, totalReq), totalReq);
+  // As per role, optional demand is covered only by what required demand
+  // leaves, and the reserve only by what both leave.
   const int64_t remAfterReq = std::max<int64_t>(wrapSub(totalCap, totalReq), 0);
   const double niceCov = pctSafe(std::min(remAfterReq, totalNice), totalNice);
   const int64_t totalDemand = wrapAdd(totalReq, totalNice);

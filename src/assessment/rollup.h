@@ -16,10 +16,8 @@
 
 namespace capacity::assessment {
 
-// Minutes of one full-time equivalent.
-inline constexpr double kFteBase = 2310.0;
-
-// num / den clamped to [0, 1]; 1 when den is not positive.
+// num / den clamped to [0, 1], a fraction despite the name (which is the
+// documented one, like the report's ...Pct keys); 1 when den is not positive.
 double pctSafe(int64_t num, int64_t den);
 
 // (0.6 req + 0.3 nice) + 0.1 reserve, each product rounded on its own; capped
