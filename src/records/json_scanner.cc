@@ -249,8 +249,8 @@ void startInMemory(Scanner& s, std::string_view bytes) {
 
 void startStreaming(Scanner& s, const ByteSource& source) {
   s.in.source = &source;
-  s.in.buf.resize(kChunkSize);
-  s.in.pos = s.in.buf.data();
+  s.in.buf = std::make_unique_for_overwrite<char[]>(kChunkSize);
+  s.in.pos = s.in.buf.get();
   s.in.end = s.in.pos;
   s.in.base = s.in.pos;
 }
@@ -299,14 +299,14 @@ bool failType(Scanner& s, Expected expected) {
 bool fetch(Input& in, size_t want) {
   if (in.eof || in.source == nullptr) return false;
   size_t avail = static_cast<size_t>(in.end - in.pos);
-  char* base = in.buf.data();
+  char* base = in.buf.get();
   in.origin += static_cast<uint64_t>(in.pos - in.base);
   if (avail > 0 && in.pos != base) std::memmove(base, in.pos, avail);
   in.base = base;
   in.pos = base;
   in.end = base + avail;
   while (avail < want) {
-    const size_t room = in.buf.size() - avail;
+    const size_t room = kChunkSize - avail;
     const ssize_t n = (*in.source)(base + avail, room);
     if (n < 0) {
       in.readError = true;

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,7 @@ struct Input {
   const char* base = nullptr;
   uint64_t origin = 0;
   const ByteSource* source = nullptr;
-  std::vector<char> buf;
+  std::unique_ptr<char[]> buf;  // kChunkSize bytes, left unfilled: reads fill what is used
   bool eof = false;
   bool readError = false;
 };

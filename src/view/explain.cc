@@ -56,7 +56,7 @@ std::string hiddenRolesNote(const Figures& f) {
 
 std::vector<std::string> roleNotes(const Figures& f) {
   const size_t weeks = f.report->weeks.size();
-  const auto fteMinutes = static_cast<uint64_t>(assessment::kFteBase);
+  const auto fteMinutes = static_cast<uint64_t>(assessment::kFullTimeWeekMinutes);
   std::vector<std::string> notes = {
       "Hours are totals over the month. Short of required: the required hours that the "
       "role's own capacity leaves uncovered. Short of optional: the optional hours that the "

@@ -107,7 +107,7 @@ void groupIssues(const Report& report, Figures& f) {
 
 std::optional<uint64_t> peopleNeeded(uint64_t shortfallMinutes, size_t weeks) {
   if (weeks == 0) return std::nullopt;
-  const uint64_t perPerson = static_cast<uint64_t>(assessment::kFteBase) * weeks;
+  const uint64_t perPerson = static_cast<uint64_t>(assessment::kFullTimeWeekMinutes) * weeks;
   return shortfallMinutes / perPerson + (shortfallMinutes % perPerson != 0 ? 1 : 0);
 }
 
