@@ -2,6 +2,13 @@
 // read from standard input and the assessment report written to standard
 // output. Field names follow the JSON keys noted beside them; a field the
 // input leaves out keeps its zero value.
+//
+// Naming: these records carry the PascalCase field names under which the
+// documentation lists them (UserID, RoleId, HolidayIds: the spelling of ID
+// and Id is the documented one and stays). Every other struct of the tool,
+// from UserRoster and RepeatedTexts here to Demand and Capacity in the
+// assessment, is a working struct and names its members in lower camel
+// case, like locals.
 #pragma once
 
 #include <cstdint>
