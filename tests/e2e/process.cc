@@ -19,7 +19,10 @@ namespace capacity::e2e {
 
 namespace {
 
-constexpr int kDeadlineSeconds = 60;
+// Only a guard against hangs, never a speed limit: a sanitizer build pushing
+// hundreds of megabytes through the tool on a loaded two-core machine has
+// taken over a minute.
+constexpr int kDeadlineSeconds = 300;
 
 void closeFd(int& fd) {
   if (fd >= 0) ::close(fd);
