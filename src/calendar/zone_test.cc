@@ -258,7 +258,9 @@ TEST_F(HostBerlin, DoubleSummerTimeOf1945) {
 class SlimBerlin : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access(kZic, X_OK) != 0) GTEST_SKIP() << "no " << kZic << " on this host";
+    // A missing compiler fails rather than skips: a skipped test reads as a
+    // pass in a CI log, and .ci/run installs it.
+    ASSERT_EQ(access(kZic, X_OK), 0) << "no " << kZic << " on this host (Debian: libc-bin)";
     ASSERT_FALSE(dir.path.empty());
     ASSERT_TRUE(compileSlimBerlin(dir.path));
     auto z = parseZoneFile(readFile((dir.path / "zones/Europe/Berlin").string()), "Europe/Berlin");

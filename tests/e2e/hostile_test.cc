@@ -610,7 +610,8 @@ bool compileFakeBerlin(const fs::path& dir, const char* bloat) {
                f);
     std::fclose(f);
   }
-  const std::string cmd = std::string("zic -b ") + bloat + " -d '" + (dir / "zones").string() +
+  // Debian keeps zic in /usr/sbin (libc-bin), which is not on every PATH.
+  const std::string cmd = std::string("/usr/sbin/zic -b ") + bloat + " -d '" + (dir / "zones").string() +
                           "' '" + source.string() + "' 2>/dev/null";
   return std::system(cmd.c_str()) == 0;
 }
@@ -621,9 +622,9 @@ TEST(ZoneDatabase, BrokenOrForeignZoneinfoGivesTheRightZoneSilently) {
   const fs::path fat = tmp.path / "fat", slim = tmp.path / "slim";
   fs::create_directories(fat);
   fs::create_directories(slim);
-  if (!compileFakeBerlin(fat, "fat") || !compileFakeBerlin(slim, "slim")) {
-    GTEST_SKIP() << "zic is not available";
-  }
+  // A missing compiler fails rather than skips, as in the zone tests.
+  ASSERT_TRUE(compileFakeBerlin(fat, "fat") && compileFakeBerlin(slim, "slim"))
+      << "cannot compile zone files with /usr/sbin/zic (Debian: libc-bin)";
   // Broken databases: the search goes on to the system's files.
   const fs::path empty = tmp.path / "empty", truncated = tmp.path / "truncated",
                  dirEntry = tmp.path / "dir-entry";
