@@ -12,6 +12,7 @@ endif()
 foreach(file bin/capacity_analysis share/man/man1/capacity_analysis.1
              bin/capacity_view share/man/man1/capacity_view.1
              bin/capacity_assess_many share/man/man1/capacity_assess_many.1
+             bin/capacity_check share/man/man1/capacity_check.1
              share/capacity_analysis/schema/input.schema.json
              share/capacity_analysis/schema/report.schema.json)
   if(NOT EXISTS ${PREFIX}/${file})

@@ -4,11 +4,14 @@
 // and what Keep::AssessedOnly leaves out.
 #include "records/json_reader.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "io/fd_io.h"
+#include "records/decode_trace.h"
 #include "records/json_scanner.h"
 
 namespace capacity::records {
@@ -18,7 +21,70 @@ struct Decoder {
   json::Scanner s;
   bool keepAll = true;              // false: fields outside the assessment are checked, not stored
   std::vector<int64_t> intScratch;  // elements of the integer list being read
+  DecodeTrace* trace = nullptr;     // capacity_check's places and notes; the tool has none
 };
+
+// --- Tracing ----------------------------------------------------------------
+// Only with a trace: where values stand and under which pointer. None of it
+// decides anything; each hook sits beside the step it describes.
+
+json::Position here(Decoder& d) { return json::positionOf(d.s, json::offsetOf(d.s, d.s.in.pos)); }
+
+template <class T>
+constexpr bool kTracedList = std::is_same_v<T, ShiftTemplate> || std::is_same_v<T, Holiday> ||
+                             std::is_same_v<T, User>;
+
+// Element `index` of a list of T starts at pos (null gives an all-zero one).
+template <class T>
+void traceElement(Decoder& d, size_t index, bool isNull) {
+  DecodeTrace& t = *d.trace;
+  t.path.push_back(std::to_string(index));
+  const json::Position at = here(d);
+  if constexpr (std::is_same_v<T, User>) {
+    if (t.users.size() <= index) t.users.resize(index + 1);
+    t.users[index] = at;
+    t.currentUser = index;
+  } else if constexpr (std::is_same_v<T, ShiftTemplate> || std::is_same_v<T, Holiday>) {
+    std::vector<RecordSpots>& spots = std::is_same_v<T, ShiftTemplate> ? t.templates : t.holidays;
+    if (spots.size() <= index) spots.resize(index + 1);
+    if (isNull) spots[index] = RecordSpots{};
+    spots[index].element = at;
+    (std::is_same_v<T, ShiftTemplate> ? t.currentTemplate : t.currentHoliday) = index;
+  }
+}
+
+// A list of T ended with `count` elements (0 after null).
+template <class T>
+void traceListEnd(Decoder& d, size_t count) {
+  DecodeTrace& t = *d.trace;
+  if constexpr (std::is_same_v<T, User>) {
+    t.users.resize(count);
+  } else if constexpr (std::is_same_v<T, ShiftTemplate>) {
+    t.templates.resize(count);
+  } else if constexpr (std::is_same_v<T, Holiday>) {
+    t.holidays.resize(count);
+  }
+}
+
+template <class Record>
+constexpr RecordKind kindOf() {
+  if constexpr (std::is_same_v<Record, InputEnvelope>) return RecordKind::Envelope;
+  if constexpr (std::is_same_v<Record, Payload>) return RecordKind::Payload;
+  if constexpr (std::is_same_v<Record, ShiftTemplate>) return RecordKind::Template;
+  if constexpr (std::is_same_v<Record, Holiday>) return RecordKind::Holiday;
+  if constexpr (std::is_same_v<Record, RoleCount>) return RecordKind::RoleCount;
+  return RecordKind::User;  // User, and a user of the roster
+}
+
+// The spots of the record being decoded, for the records that keep them.
+template <class Record>
+RecordSpots* spotsOf(DecodeTrace& t) {
+  if constexpr (std::is_same_v<Record, InputEnvelope>) return &t.envelope;
+  if constexpr (std::is_same_v<Record, Payload>) return &t.payload;
+  if constexpr (std::is_same_v<Record, ShiftTemplate>) return &t.templates[t.currentTemplate];
+  if constexpr (std::is_same_v<Record, Holiday>) return &t.holidays[t.currentHoliday];
+  return nullptr;
+}
 
 // Each decoding function starts with pos at the value's first byte
 // (whitespace already skipped) and leaves it just past the value. A value of
@@ -75,6 +141,7 @@ template <class T, class DecodeElement>
 bool decodeList(Decoder& d, std::vector<T>& list, DecodeElement decodeElement) {
   if (atNull(d)) {
     list.clear();
+    if (d.trace != nullptr) [[unlikely]] traceListEnd<T>(d, 0);
     return json::consumeNull(d.s);
   }
   size_t count = 0;
@@ -84,12 +151,15 @@ bool decodeList(Decoder& d, std::vector<T>& list, DecodeElement decodeElement) {
     } else if (atNull(d)) {
       list[count] = T{};
     }
+    if (d.trace != nullptr) [[unlikely]] traceElement<T>(d, count, atNull(d));
     if (!decodeElement(d, list[count])) return false;
+    if (d.trace != nullptr) [[unlikely]] d.trace->path.pop_back();
     ++count;
     return true;
   });
   if (!ok) return false;
   list.resize(count);
+  if (d.trace != nullptr) [[unlikely]] traceListEnd<T>(d, count);
   return true;
 }
 
@@ -104,7 +174,9 @@ bool gatherIntList(Decoder& d, const int64_t* earlier, size_t earlierSize, bool&
   return json::forEachItem<'['>(d.s, [&] {
     const size_t i = values.size();
     int64_t v = i < earlierSize ? earlier[i] : 0;
+    if (d.trace != nullptr) [[unlikely]] d.trace->path.push_back(std::to_string(i));
     if (!decodeInt(d, v)) return false;
+    if (d.trace != nullptr) [[unlikely]] d.trace->path.pop_back();
     values.push_back(v);
     return true;
   });
@@ -188,11 +260,70 @@ bool unassessed(Decoder& d, R& r) { return d.keepAll ? Stored(d, r) : Checked(d)
 // A record: null leaves it as it is; an object is decoded member by member
 // over its current values. Values under keys that name no field are skipped.
 template <class Record, size_t N>
+bool decodeRecordTraced(Decoder& d, const Field<Record> (&fields)[N], Record& r);
+
+template <class Record, size_t N>
 bool decodeRecord(Decoder& d, const Field<Record> (&fields)[N], Record& r) {
   if (atNull(d)) return json::consumeNull(d.s);
+  if (d.trace != nullptr) [[unlikely]] return decodeRecordTraced(d, fields, r);
   return json::forEachMember(d.s, fields, [&](int row) {
     return row == json::kNoKey ? json::skipValue(d.s) : fields[row].decode(d, r);
   });
+}
+
+// decodeRecord with a trace: the same members decoded the same way, with
+// every key kept as written, its place and pointer noted, unknown keys and
+// fields given twice noted.
+template <class Record, size_t N>
+bool decodeRecordTraced(Decoder& d, const Field<Record> (&fields)[N], Record& r) {
+  DecodeTrace& t = *d.trace;
+  constexpr RecordKind kind = kindOf<Record>();
+  RecordSpots* spots = spotsOf<Record>(t);
+  if (spots != nullptr) {
+    spots->element = here(d);
+    spots->field.resize(N);
+  }
+  std::array<bool, N> given{};
+  std::array<json::Position, N> givenAt{};
+  std::array<std::string, N> givenKey{};
+  json::MemberKey key;
+  return json::forEachMember(
+      d.s, fields,
+      [&](int row) {
+        t.path.push_back(pointerSegment(key.text));
+        bool ok = false;
+        if (row == json::kNoKey) {
+          t.notes.push_back({NoteKind::UnknownKey, kind, -1, key.at, currentPointer(t), key.text,
+                             {}, {}});
+          ok = json::skipValue(d.s);
+        } else {
+          const size_t f = static_cast<size_t>(row);
+          if (given[f]) {
+            t.notes.push_back({NoteKind::RepeatedField, kind, row, key.at, currentPointer(t),
+                               key.text, givenAt[f], givenKey[f]});
+          }
+          given[f] = true;
+          givenAt[f] = key.at;
+          givenKey[f] = key.text;
+          if (spots != nullptr) spots->field[f] = here(d);
+          if constexpr (kind == RecordKind::Payload) {
+            const std::string_view name(fields[f].key.text, fields[f].key.length);
+            if (name == "users") t.usersKey = key.text;
+            if (name == "shift_templates") t.templatesKey = key.text;
+            if (name == "holidays") t.holidaysKey = key.text;
+          }
+          if constexpr (kind == RecordKind::Envelope) {
+            if (std::string_view(fields[f].key.text, fields[f].key.length) == "payload") {
+              t.payloadKey = key.text;
+            }
+          }
+          ok = fields[f].decode(d, r);
+        }
+        if (!ok) return false;
+        t.path.pop_back();
+        return true;
+      },
+      &key);
 }
 
 template <class A, size_t N, class B, size_t M>
@@ -280,7 +411,16 @@ bool decodeUsers(Decoder& d, Payload& pl) {
     return decodeList(d, pl.Users, decodeUser);
   }
   if (atNull(d)) return json::consumeNull(d.s);  // the list was empty already
-  return json::forEachItem<'['>(d.s, [&] { return decodeRosterUser(d, r); });
+  size_t count = 0;
+  const bool ok = json::forEachItem<'['>(d.s, [&] {
+    if (d.trace != nullptr) [[unlikely]] traceElement<User>(d, count, atNull(d));
+    if (!decodeRosterUser(d, r)) return false;
+    if (d.trace != nullptr) [[unlikely]] d.trace->path.pop_back();
+    ++count;
+    return true;
+  });
+  if (ok && d.trace != nullptr) [[unlikely]] traceListEnd<User>(d, count);
+  return ok;
 }
 
 constexpr Field<ShiftTemplate> kTemplateFields[] = {
@@ -328,10 +468,25 @@ constexpr Field<InputEnvelope> kEnvelopeFields[] = {
     {key("payload"), object<&InputEnvelope::Payload, decodePayload>},
 };
 
+template <class Row, size_t N>
+constexpr std::array<json::KeyName, N> keysOf(const Row (&rows)[N]) {
+  std::array<json::KeyName, N> keys{};
+  for (size_t i = 0; i < N; ++i) keys[i] = rows[i].key;
+  return keys;
+}
+
+constexpr auto kEnvelopeKeys = keysOf(kEnvelopeFields);
+constexpr auto kPayloadKeys = keysOf(kPayloadFields);
+constexpr auto kUserKeys = keysOf(kUserFields);
+constexpr auto kTemplateKeys = keysOf(kTemplateFields);
+constexpr auto kRoleCountKeys = keysOf(kRoleCountFields);
+constexpr auto kHolidayKeys = keysOf(kHolidayFields);
+
 // Reads the first value and stops right after it: an object, or null.
 DecodeOutcome decodeFirstValue(Decoder& d, InputEnvelope& out, json::Error* failure) {
   out = InputEnvelope{};
   const int c = json::skipSpace(d.s);
+  if (d.trace != nullptr && c >= 0) d.trace->document = here(d);
   bool ok = false;
   if (c < 0) {
     if (!d.s.in.readError) return DecodeOutcome::NoInput;
@@ -349,6 +504,58 @@ DecodeOutcome decodeFirstValue(Decoder& d, InputEnvelope& out, json::Error* fail
 }
 
 }  // namespace
+
+std::span<const json::KeyName> fieldKeys(RecordKind record) {
+  switch (record) {
+    case RecordKind::Envelope: return kEnvelopeKeys;
+    case RecordKind::Payload: return kPayloadKeys;
+    case RecordKind::User: return kUserKeys;
+    case RecordKind::Template: return kTemplateKeys;
+    case RecordKind::RoleCount: return kRoleCountKeys;
+    case RecordKind::Holiday: return kHolidayKeys;
+  }
+  return {};
+}
+
+std::string pointerSegment(std::string_view key) {
+  std::string out;
+  out.reserve(key.size());
+  for (const char c : key) {
+    if (c == '~') {
+      out += "~0";
+    } else if (c == '/') {
+      out += "~1";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string currentPointer(const DecodeTrace& trace) {
+  std::string out;
+  for (const std::string& segment : trace.path) {
+    out += '/';
+    out += segment;
+  }
+  return out;
+}
+
+DecodeOutcome decodeEnvelopeTraced(const ByteSource& source, InputEnvelope& out,
+                                   DecodeTrace& trace, json::Error& failure) {
+  Decoder d;
+  d.keepAll = false;
+  d.trace = &trace;
+  json::startStreaming(d.s, source);
+  d.s.in.track = &trace.track;
+  const DecodeOutcome outcome = decodeFirstValue(d, out, &failure);
+  if (outcome == DecodeOutcome::Decoded && json::skipSpace(d.s) >= 0) trace.trailing = here(d);
+  if (outcome == DecodeOutcome::Failed) {
+    // The failure's place, while its bytes are still at hand.
+    trace.failedAt = json::positionOf(d.s, failure.offset);
+  }
+  return outcome;
+}
 
 DecodeOutcome decodeEnvelope(const ByteSource& source, InputEnvelope& out, Keep keep,
                              json::Error* failure) {

@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+#include "records/decode_trace.h"
 #include "records/json_scanner.h"
 #include "records/records.h"
 
@@ -49,5 +50,13 @@ DecodeOutcome decodeEnvelopeFromFd(int fd, InputEnvelope& out, Keep keep = Keep:
 DecodeOutcome decodeEnvelopeFromBytes(std::string_view bytes, InputEnvelope& out,
                                       Keep keep = Keep::AllFields,
                                       json::Error* failure = nullptr);
+
+// Decodes exactly as the tool does (Keep::AssessedOnly) and fills `trace`
+// with places, pointers and notes (decode_trace.h); after the document, looks
+// on for a byte other than whitespace (trace.trailing). After a failure,
+// `failure` says what failed, trace.failedAt where, trace.path the pointer of
+// the value concerned and trace.track.open the containers still open.
+DecodeOutcome decodeEnvelopeTraced(const ByteSource& source, InputEnvelope& out,
+                                   DecodeTrace& trace, json::Error& failure);
 
 }  // namespace capacity::records

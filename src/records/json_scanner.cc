@@ -255,6 +255,40 @@ void startStreaming(Scanner& s, const ByteSource& source) {
   s.in.base = s.in.pos;
 }
 
+namespace {
+
+// Counts the newlines of [countedTo, offset) while those bytes are at hand.
+void countLines(Input& in, uint64_t offset) {
+  Tracking& t = *in.track;
+  if (offset <= t.countedTo) return;
+  const char* p = in.base + (t.countedTo - in.origin);
+  const char* e = in.base + (offset - in.origin);
+  while (p < e) {
+    const void* nl = std::memchr(p, '\n', static_cast<size_t>(e - p));
+    if (nl == nullptr) break;
+    p = static_cast<const char*>(nl) + 1;
+    ++t.line;
+    t.lineStart = in.origin + static_cast<uint64_t>(p - in.base);
+  }
+  t.countedTo = offset;
+}
+
+}  // namespace
+
+Position positionOf(Scanner& s, uint64_t offset) {
+  Tracking& t = *s.in.track;
+  countLines(s.in, offset);
+  Position p;
+  p.offset = offset;
+  p.line = t.line;
+  p.column = offset >= t.lineStart ? offset - t.lineStart + 1 : 1;
+  return p;
+}
+
+void noteOpen(Scanner& s) {
+  s.in.track->open.push_back({*s.in.pos, positionOf(s, offsetOf(s, s.in.pos))});
+}
+
 bool fail(Scanner& s, ErrorKind kind, Expected expected) {
   if (s.error.kind != ErrorKind::None) return false;
   Input& in = s.in;
@@ -277,6 +311,19 @@ bool failAt(Scanner& s, ErrorKind kind, uint64_t offset) {
   s.error.kind = kind;
   s.error.offset = offset;
   s.error.byte = -1;
+  Input& in = s.in;
+  if (in.track != nullptr && offset >= in.origin) {
+    // Keep the number's text for the message: what was read of it, and the
+    // rest of a fraction or exponent that ended the read early.
+    std::string& token = in.track->token;
+    token.assign(in.base + (offset - in.origin), in.pos);
+    for (int c = peekByte(in); token.size() < 40 && (isDigit(static_cast<char>(c)) || c == '.' ||
+                                                      c == 'e' || c == 'E' || c == '+' || c == '-');
+         c = peekByte(in)) {
+      token.push_back(static_cast<char>(c));
+      ++in.pos;
+    }
+  }
   return false;
 }
 
@@ -300,6 +347,7 @@ bool fetch(Input& in, size_t want) {
   if (in.eof || in.source == nullptr) return false;
   size_t avail = static_cast<size_t>(in.end - in.pos);
   char* base = in.buf.get();
+  if (in.track != nullptr) countLines(in, in.origin + static_cast<uint64_t>(in.pos - in.base));
   in.origin += static_cast<uint64_t>(in.pos - in.base);
   if (avail > 0 && in.pos != base) std::memmove(base, in.pos, avail);
   in.base = base;

@@ -84,6 +84,30 @@ struct Error {
   int byte = -1;        // the byte at offset, -1 at the end of the input
 };
 
+// A place in the input as a person looks for it.
+struct Position {
+  uint64_t offset = 0;
+  uint64_t line = 0;    // from 1; 0 for a place never seen
+  uint64_t column = 0;  // from 1, counting bytes
+};
+
+struct OpenContainer {
+  char bracket;  // '{' or '['
+  Position at;
+};
+
+// Kept only for a caller that wants places (capacity_check); the decoding of
+// the tool runs without. Lines are counted as the bytes stream past, before
+// each refill drops them, so the document is never held whole; every open
+// array and object is remembered with its place.
+struct Tracking {
+  uint64_t countedTo = 0;  // newlines are counted up to this offset
+  uint64_t line = 1;       // the line of countedTo
+  uint64_t lineStart = 0;  // offset of that line's first byte
+  std::vector<OpenContainer> open;
+  std::string token;  // the text of a number that failed, when still at hand
+};
+
 // The input window: [pos, end) are bytes read but not yet consumed. With a
 // source, they live in buf; for in-memory input they point into the caller's
 // bytes and nothing is ever fetched. buf[0] (or the first in-memory byte) is
@@ -94,6 +118,7 @@ struct Input {
   const char* base = nullptr;
   uint64_t origin = 0;
   const ByteSource* source = nullptr;
+  Tracking* track = nullptr;
   std::unique_ptr<char[]> buf;  // kChunkSize bytes, left unfilled: reads fill what is used
   bool eof = false;
   bool readError = false;
@@ -115,6 +140,11 @@ void startStreaming(Scanner& s, const ByteSource& source);
 inline uint64_t offsetOf(const Scanner& s, const char* p) {
   return s.in.origin + static_cast<uint64_t>(p - s.in.base);
 }
+
+// With tracking: the line and column of `offset`, which must not lie before
+// the last place asked for unless both share a line (a token's first byte
+// after a refill inside the token).
+Position positionOf(Scanner& s, uint64_t offset);
 
 // Records a failure of `kind` at the read position (unless one is recorded
 // already) and returns false. At the end of the input the failure is
@@ -161,13 +191,19 @@ inline int skipSpace(Scanner& s) {
   }
 }
 
+[[gnu::cold]] void noteOpen(Scanner& s);
+
 // Counts an array or object opening at pos towards the nesting limit.
 inline bool enterContainer(Scanner& s) {
-  if (++s.depth <= kMaxDepth) return true;
-  return fail(s, ErrorKind::TooDeep);
+  if (++s.depth > kMaxDepth) return fail(s, ErrorKind::TooDeep);
+  if (s.in.track != nullptr) [[unlikely]] noteOpen(s);
+  return true;
 }
 
-inline void leaveContainer(Scanner& s) { --s.depth; }
+inline void leaveContainer(Scanner& s) {
+  --s.depth;
+  if (s.in.track != nullptr) [[unlikely]] s.in.track->open.pop_back();
+}
 
 // Consumes the literal `word` (true, false or null) whose first byte is next.
 bool consumeLiteralSlow(Scanner& s, const char* word, size_t n);
@@ -529,18 +565,57 @@ int readKey(Scanner& s, const Row (&rows)[N], size_t guess) {
   return findKey(rows, k);
 }
 
+// Collects a key as written (escapes resolved) and folded for matching.
+struct KeyTextSink {
+  static constexpr bool kDecodesUtf8 = true;
+  std::string& text;
+  KeySink folded;
+  void plain(const char* p, size_t n) {
+    text.append(p, n);
+    folded.plain(p, n);
+  }
+  void encoded(const char* p, size_t n, char32_t r) {
+    text.append(p, n);
+    folded.rune(r);
+  }
+  void rune(char32_t r) {
+    records::appendUtf8(text, r);
+    folded.rune(r);
+  }
+};
+
+// A member's key as written and where it starts, for callers that report on
+// members (capacity_check).
+struct MemberKey {
+  std::string text;
+  uint64_t offset = 0;  // of the opening quote
+  Position at;          // the same, with tracking
+};
+
 // Walks the object at pos: for each member, reads its key against `rows` and
 // the colon after it, then calls member(index) with pos at the value's first
 // byte (index kNoKey for a key that names no row). member() returns false to
-// fail.
+// fail. With `key`, each key is also kept as written: it then always goes
+// through the string lexer, which matches it exactly as the in-place
+// comparison does.
 template <class Row, size_t N, class Member>
-bool forEachMember(Scanner& s, const Row (&rows)[N], Member&& member) {
+bool forEachMember(Scanner& s, const Row (&rows)[N], Member&& member, MemberKey* key = nullptr) {
   Input& in = s.in;
   size_t guess = 0;  // the row expected next
   return forEachItem<'{'>(s, [&] {
     if (*in.pos != '"') return fail(s, ErrorKind::ExpectedKey);
-    ++in.pos;
-    const int row = readKey(s, rows, guess);
+    int row = kNoKey;
+    if (key != nullptr) [[unlikely]] {
+      key->offset = offsetOf(s, in.pos);
+      if (in.track != nullptr) key->at = positionOf(s, key->offset);
+      key->text.clear();
+      ++in.pos;
+      KeyTextSink sink{key->text, {}};
+      row = lexString(s, sink) ? findKey(rows, sink.folded) : kBadKey;
+    } else {
+      ++in.pos;
+      row = readKey(s, rows, guess);
+    }
     if (row == kBadKey) return false;
     if (row >= 0) guess = static_cast<size_t>(row) + 1;
     if (skipSpace(s) != ':') return fail(s, ErrorKind::ExpectedColon);

@@ -1,0 +1,46 @@
+// capacity_check's judgement of one document: whether capacity_analysis
+// accepts it and, if so, what the tool will drop, change or guess.
+//
+// The decision is the tool's own: the document goes through the same
+// decoder (records::decodeEnvelopeTraced decodes exactly as the run does),
+// and the warnings come from the same rules the run applies, asked of the
+// decoded records: the same clock-text reader, day loop, holiday table and
+// weekly-target rule.
+//
+//   {"payload":{"year":2.0}}
+//     <stdin>:1:20: error: /payload/year: 2.0 is not a whole number; integer
+//     fields take digits only, without fraction or exponent
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "calendar/civil_time.h"
+#include "records/json_reader.h"
+
+namespace capacity::check {
+
+enum class Severity { Error, Warning };
+
+struct Finding {
+  Severity severity = Severity::Warning;
+  uint64_t line = 1;
+  uint64_t column = 1;
+  std::string pointer;  // JSON Pointer of the value concerned, "" for the document
+  std::string code;     // stable, listed in capacity_check(1)
+  std::string message;  // plain words, without the pointer
+};
+
+struct FileCheck {
+  bool accepted = false;            // capacity_analysis would not exit 2
+  std::vector<Finding> findings;    // an error alone when rejected, else warnings in place order
+};
+
+// Reads the document from `source` and judges it. `readErrno` is the errno of
+// a failed read (for its message), `current` the instant that picks the
+// current month when the document names none, as the run's clock would.
+FileCheck checkDocument(const records::ByteSource& source, const int& readErrno,
+                        const calendar::Zone& zone, const calendar::Instant& current);
+
+}  // namespace capacity::check

@@ -1,0 +1,26 @@
+// The capacity_check program: options, the files in turn, the findings in
+// text or JSON lines, the exit status.
+//
+//   capacity_check month.json other.json     NAME:LINE:COLUMN: SEVERITY: MESSAGE lines
+//   capacity_check -json < month.json        one JSON object per file and line
+//   capacity_check -strict month.json        warnings alone give status 1
+// Exit status: 0 when every file would be accepted, 2 when any would be
+// rejected or cannot be read (or after an option error), 1 with -strict when
+// all are accepted but some have warnings.
+#pragma once
+
+#include <string>
+
+#include "checker/check.h"
+
+namespace capacity::check {
+
+// One file's result as text lines (each ending in a line feed).
+std::string textLines(const std::string& name, const FileCheck& result);
+
+// One file's result as one JSON object and a line feed.
+std::string jsonLine(const std::string& name, const FileCheck& result);
+
+int runCapacityCheck(int argc, char** argv);
+
+}  // namespace capacity::check

@@ -1,0 +1,85 @@
+// What the decoder tells a caller that reports on a document (capacity_check)
+// besides the records: where each thing stands, under which JSON Pointer,
+// which members it passed over and which fields it was given twice. The
+// decoding itself, and with it what is accepted, is the same with or without
+// a trace; the tool decodes without one.
+//
+//   {"payload":{"yaer":2024,"month":3,"MONTH":4}}
+//   notes: UnknownKey "yaer" at 1:13 (/payload/yaer) in a Payload;
+//          RepeatedField "MONTH" at 1:35 (/payload/MONTH), earlier "month" at 1:26
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "records/json_scanner.h"
+
+namespace capacity::records {
+
+// The records of the input, as the notes name them.
+enum class RecordKind { Envelope, Payload, User, Template, RoleCount, Holiday };
+
+enum class NoteKind {
+  UnknownKey,     // a key that names no field; skipped with its value
+  RepeatedField,  // a field given again (same key, or another letter case)
+};
+
+struct DecodeNote {
+  NoteKind kind = NoteKind::UnknownKey;
+  RecordKind record = RecordKind::Envelope;
+  int field = -1;             // RepeatedField: the field's row in fieldKeys(record)
+  json::Position at;          // the key's opening quote
+  std::string pointer;        // of the member, keys as written
+  std::string key;            // as written
+  json::Position earlierAt;   // RepeatedField: the key given before
+  std::string earlierKey;
+};
+
+// Where a record stands and where each of its fields' values starts (line 0:
+// never given); for a field given twice, the later value's place.
+struct RecordSpots {
+  json::Position element;
+  std::vector<json::Position> field;
+};
+
+struct DecodeTrace {
+  json::Tracking track;
+  // The pointer of the value being decoded, one escaped segment per level.
+  std::vector<std::string> path;
+  std::vector<DecodeNote> notes;
+  // The envelope and the payload (element: the opening brace).
+  RecordSpots envelope;
+  RecordSpots payload;
+  // One per element of the final lists, in order; users by element only.
+  std::vector<json::Position> users;
+  std::vector<RecordSpots> templates;
+  std::vector<RecordSpots> holidays;
+  // The keys of the lists as last written, for pointers ("users" or "Users").
+  std::string usersKey = "users";
+  std::string templatesKey = "shift_templates";
+  std::string holidaysKey = "holidays";
+  std::string payloadKey = "payload";
+  // The document's first byte, and the first byte after it that is not
+  // whitespace (line 0: nothing follows).
+  json::Position document;
+  json::Position trailing;
+  json::Position failedAt;  // after a failure: the place of its offset
+  // Element indices of the lists being decoded, for the spots.
+  size_t currentUser = 0;
+  size_t currentTemplate = 0;
+  size_t currentHoliday = 0;
+};
+
+// The keys of a record's fields, in the order of their rows.
+std::span<const json::KeyName> fieldKeys(RecordKind record);
+
+// The JSON Pointer of the trace's current path.
+std::string currentPointer(const DecodeTrace& trace);
+
+// One pointer segment for a key as written: ~ as ~0, / as ~1.
+std::string pointerSegment(std::string_view key);
+
+}  // namespace capacity::records
