@@ -14,6 +14,7 @@
 #include "calendar/month.h"
 #include "calendar/shift.h"
 #include "common/arith.h"
+#include "records/json_writer.h"
 #include "records/records.h"
 
 namespace capacity::check {
@@ -73,6 +74,12 @@ std::string recordName(RecordKind record) {
     case RecordKind::Holiday: return "a holiday";
   }
   return "a record";
+}
+
+std::string numberText(double value) {
+  std::string out;
+  if (!records::appendJsonDouble(out, value)) out = "?";
+  return out;
 }
 
 std::string lowerAscii(std::string_view text) {
@@ -369,10 +376,9 @@ void templateWarnings(const records::Payload& pl, const records::DecodeTrace& tr
     for (const auto& [name, text] : {std::pair<std::string_view, const std::string&>{"zst_start_time", t.ZstStartTime},
                                      std::pair<std::string_view, const std::string&>{"zst_end_time", t.ZstEndTime}}) {
       if (calendar::hhmmToParts(text).ok) continue;
-      std::string message = given(spots, RecordKind::Template, name)
-                                ? quoted(name) + " " + quoted(text) +
-                                      " is no clock time HH:MM from 00:00 to 23:59"
-                                : "no " + quoted(name);
+      std::string message = text.empty() ? "no " + quoted(name)
+                                         : quoted(name) + " " + quoted(text) +
+                                               " is no clock time HH:MM from 00:00 to 23:59";
       message += ": the template counts on no day";
       w.add(at(name), ptr(name), "bad-clock-text", std::move(message));
     }
@@ -544,7 +550,7 @@ FileCheck checkDocument(const records::ByteSource& source, const int& readErrno,
       w.add(at, ptr, hours < 0 ? "negative-hours" : "default-hours",
             hours == 0 ? std::string("no weekly hours (missing or 0): the user is counted with "
                                      "38.5 hours")
-                       : "required_hours_per_week " + std::to_string(hours) +
+                       : "required_hours_per_week " + numberText(hours) +
                              " gives no positive minutes: the user is counted with 38.5 hours");
     }
     bool holdsDemanded = false;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,10 +68,10 @@ TEST(CapacityCheck, RejectedDocumentsGetOneErrorLineWithPlacePointerAndWords) {
        "expected true or false\n"},
       {"a document cut short names the bracket still open",
        "{\"payload\":{\n\"users\":[{\"roles\":[1]}",
-       "<stdin>:2:22: error: /payload/users: the document ends early: the array opened at 2:9 "
+       "<stdin>:2:23: error: /payload/users: the document ends early: the array opened at 2:9 "
        "is not closed (3 are still open)\n"},
       {"a string cut short", R"({"payload":{"shift_templates":[{"zst_name":"Ni)",
-       "<stdin>:1:46: error: /payload/shift_templates/0/zst_name: the document ends early: the "
+       "<stdin>:1:47: error: /payload/shift_templates/0/zst_name: the document ends early: the "
        "object opened at 1:32 is not closed (4 are still open)\n"},
       {"a byte-order mark", "\xEF\xBB\xBF{}",
        "<stdin>:1:1: error: a byte-order mark (EF BB BF) stands before the document; only "
@@ -82,8 +84,8 @@ TEST(CapacityCheck, RejectedDocumentsGetOneErrorLineWithPlacePointerAndWords) {
       {"a missing comma", "{\"payload\":{\"year\":2024\n \"month\":3}}",
        "<stdin>:2:2: error: /payload: unexpected '\"'; a comma or '}' belongs after a member\n"},
       {"a trailing comma in an array", R"({"payload":{"users":[{},]}})",
-       "<stdin>:1:25: error: /payload/users/1: unexpected ']'; a member starts with its key in "
-       "double quotes\n"},
+       "<stdin>:1:25: error: /payload/users/1: unexpected ']'; a value (object, array, string, "
+       "number, true, false or null) belongs here\n"},
       {"a misspelt literal inside an unknown key", R"({"extra":[tru]})",
        "<stdin>:1:14: error: /extra: unexpected ']' in a literal; the literals are true, false "
        "and null, in lowercase\n"},
@@ -106,73 +108,169 @@ TEST(CapacityCheck, RejectedDocumentsGetOneErrorLineWithPlacePointerAndWords) {
   }
 }
 
-// A month whose report is easy to compare: one day shift of role 1, one user.
-std::string month(const std::string& templateExtra = "", const std::string& userExtra = "",
-                  const std::string& payloadExtra = "") {
-  return R"({"payload":{"year":2024,"month":3,)" + payloadExtra +
-         R"("users":[{"roles":[1],"required_hours_per_week":20)" + userExtra + R"(}],)"
-         R"("shift_templates":[{"zst_id":1,"zst_name":"Day","zst_start_time":"08:00",)"
-         R"("zst_end_time":"16:00","zst_day_mask":31,"zst_min_workers":1,)"
-         R"("zst_must_have_roles":[{"role_id":1,"count":1}])" +
-         templateExtra + "}]}}";
+// A March 2024 whose report is easy to compare: the given templates (by
+// default one day shift of role 1 on weekdays) and users (by default one).
+const std::string kDay =
+    R"({"zst_id":1,"zst_name":"Day","zst_start_time":"08:00","zst_end_time":"16:00",)"
+    R"("zst_day_mask":31,"zst_min_workers":1,"zst_must_have_roles":[{"role_id":1,"count":1}]})";
+const std::string kUser = R"({"roles":[1],"required_hours_per_week":20})";
+
+std::string march(const std::string& templates = kDay, const std::string& users = kUser,
+                  const std::string& more = "") {
+  return R"({"payload":{"year":2024,"month":3,"users":[)" + users + R"(],"shift_templates":[)" +
+         templates + "]" + more + "}}";
+}
+
+// kDay with one member replaced or added.
+std::string day(const std::string& key, const std::string& value) {
+  const std::string member = "\"" + key + "\":";
+  std::string t = kDay;
+  const size_t at = t.find(member);
+  if (at == std::string::npos) return t.substr(0, t.size() - 1) + "," + member + value + "}";
+  size_t end = at + member.size();
+  int depth = 0;
+  while (end < t.size() && !(depth == 0 && (t[end] == ',' || t[end] == '}'))) {
+    if (t[end] == '[' || t[end] == '{') ++depth;
+    if (t[end] == ']' || t[end] == '}') --depth;
+    ++end;
+  }
+  return t.substr(0, at) + member + value + t.substr(end);
+}
+
+size_t count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// "startISO":"YYYY-MM-01T00:00:00 of the Berlin clock's month.
+std::string currentMonthStart() {
+  const std::time_t now = std::time(nullptr);
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[40];
+  std::strftime(text, sizeof text, "\"startISO\":\"%Y-%m-01T00:00:00", &local);
+  return text;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
 }
 
 TEST(CapacityCheck, EachWarningSaysWhatTheToolWillDoAndTheToolDoesIt) {
+  const std::string variant =
+      R"({"zst_id":2,"zst_name":"Holiday","zst_start_time":"10:00","zst_end_time":"14:00",)"
+      R"("zst_holiday_mode":true,"zst_parent_template_id":1,"holiday_ids":[7],)"
+      R"("zst_min_workers":3,"zst_must_have_roles":[{"role_id":1,"count":3}]})";
+  const std::string onHoliday7 = kDay + "," + variant;
+  // The effect on the tool's report: the same report as for `sameAs`, or
+  // `reportHas` found `times` times in it.
   struct Case {
     const char* what;
     std::string doc;
-    std::string lines;   // the expected output
-    std::string sameAs;  // a document the tool reports on exactly as on doc
+    std::string lines;  // the expected output
+    std::string sameAs;
+    std::string reportHas = "";
+    size_t times = 0;
   } cases[] = {
-      {"an unknown key with a close field name",
-       R"({"payload":{"yaer":2023,"year":2024,"month":3}})",
-       "<stdin>:1:13: warning: /payload/yaer: unknown key \"yaer\" in the payload is skipped "
-       "with its value; did you mean \"year\"?\n",
-       R"({"payload":{"year":2024,"month":3}})"},
+      {"an unknown key close to a field's key", march(day("zst_dya_mask", "127")),
+       "<stdin>:1:270: warning: /payload/shift_templates/0/zst_dya_mask: unknown key \"zst_dya_mask\" in a shift template is skipped with its value; did you mean \"zst_day_mask\"?\n", march()},
       {"a payload key outside the payload",
-       R"({"payload":{"year":2024,"month":3},"users":[{"roles":[1]}]})",
-       "<stdin>:1:37: warning: /users: unknown key \"users\" in the document is skipped with its "
-       "value; it belongs inside \"payload\"\n",
-       R"({"payload":{"year":2024,"month":3}})"},
-      {"a field given twice in two letter cases",
-       R"({"payload":{"year":2024,"month":3,"MONTH":4}})",
-       "<stdin>:1:35: warning: /payload/MONTH: \"MONTH\" gives \"month\" again (\"month\" at 1:26); "
-       "the later value counts\n",
-       R"({"payload":{"year":2024,"month":4}})"},
-      {"no payload: a bare payload without its envelope", R"({"year":2024,"month":3})",
-       "<stdin>:1:1: warning: no \"payload\": the tool assesses an empty current month with no "
-       "demand\n"
-       "<stdin>:1:2: warning: /year: unknown key \"year\" in the document is skipped with its "
-       "value; it belongs inside \"payload\"\n"
-       "<stdin>:1:15: warning: /month: unknown key \"month\" in the document is skipped with its "
-       "value; it belongs inside \"payload\"\n",
-       "{}"},
-      {"a payload without year and month", R"({"payload":{"shift_templates":[]}})",
-       "<stdin>:1:12: warning: /payload: year 0 and month 0 name no month: the tool assesses the "
-       "current month\n"
-       "<stdin>:1:12: warning: /payload: no shift templates: the report will show no demand and "
-       "every coverage at 1\n",
-       "{}"},
-      {"an unreadable clock text", month(R"(,"zst_start_time":"7:30")"),
-       "<stdin>:1:314: warning: /payload/shift_templates/0/zst_start_time: \"zst_start_time\" "
-       "\"7:30\" is no clock time HH:MM from 00:00 to 23:59: the template counts on no day\n",
-       R"({"payload":{"year":2024,"month":3,"users":[{"roles":[1],"required_hours_per_week":20}]}})"},
-      {"must-have counts above the minimum staffing",
-       month(R"(,"zst_min_workers":0)"),
-       "<stdin>:1:258: warning: /payload/shift_templates/0/zst_must_have_roles: must-have "
-       "counts add up to 1, above zst_min_workers 0: the report lists a data issue for each of "
-       "its 21 shifts\n",
-       ""},
+       R"({"payload":{"year":2024,"month":3,"shift_templates":[)" + kDay + R"(]},"users":[)" +
+           kUser + "]}",
+       "<stdin>:1:191: warning: /payload/shift_templates/0/zst_must_have_roles: role 1 has required demand but no user holds it: its whole demand is a shortfall\n"
+       "<stdin>:1:220: warning: /users: unknown key \"users\" in the document is skipped with its value; it belongs inside \"payload\"\n", R"({"payload":{"year":2024,"month":3,"shift_templates":[)" + kDay + "]}}"},
+      {"a field given twice in two letter cases", march(kDay, kUser, R"(,"MONTH":4)"),
+       "<stdin>:1:272: warning: /payload/MONTH: \"MONTH\" gives \"month\" again (\"month\" at 1:25); the later value counts\n",
+       replaced(march(), "\"month\":3", "\"month\":4")},
+      {"a list given twice", march(kDay, kUser, R"(,"users":[{"required_hours_per_week":10}])"),
+       "<stdin>:1:272: warning: /payload/users: \"users\" gives \"users\" again (\"users\" at 1:35); the later list sets the length and is decoded over the earlier one element by element\n", march(kDay, R"({"roles":[1],"required_hours_per_week":10})")},
+      {"a bare payload without its envelope",
+       R"({"year":2024,"month":3,"shift_templates":[)" + kDay + "]}",
+       "<stdin>:1:1: warning: no \"payload\": the tool assesses an empty current month with no demand\n"
+       "<stdin>:1:2: warning: /year: unknown key \"year\" in the document is skipped with its value; it belongs inside \"payload\"\n"
+       "<stdin>:1:14: warning: /month: unknown key \"month\" in the document is skipped with its value; it belongs inside \"payload\"\n"
+       "<stdin>:1:24: warning: /shift_templates: unknown key \"shift_templates\" in the document is skipped with its value; it belongs inside \"payload\"\n", "{}"},
+      {"a payload without year and month, nor shift templates",
+       R"({"payload":{"users":[)" + kUser + "]}}",
+       "<stdin>:1:12: warning: /payload: year 0 and month 0 name no month: the tool assesses the current month\n"
+       "<stdin>:1:12: warning: /payload: no shift templates: the report will show no demand and every coverage at 1\n", "{}", currentMonthStart(), 1},
+      {"an unreadable clock text", march(day("zst_start_time", "\"7:30\"")),
+       "<stdin>:1:153: warning: /payload/shift_templates/0/zst_start_time: \"zst_start_time\" \"7:30\" is no clock time HH:MM from 00:00 to 23:59: the template counts on no day\n",
+       march(R"({"zst_id":1})")},
+      {"a missing clock text", march(day("zst_end_time", "null")),
+       "<stdin>:1:176: warning: /payload/shift_templates/0/zst_end_time: no \"zst_end_time\": the template counts on no day\n",
+       march(R"({"zst_id":1})")},
+      {"must-have counts above the minimum staffing", march(day("zst_min_workers", "0")),
+       "<stdin>:1:244: warning: /payload/shift_templates/0/zst_must_have_roles: must-have counts add up to 1, above zst_min_workers 0: the report lists a data issue for each of its 21 shifts\n", "",
+       "zst_id=1 name=Day has sum(must_have.count)=1 > min_workers=0", 21},
+      {"a negative must-have count",
+       march(day("zst_must_have_roles", R"([{"role_id":1,"count":1},{"role_id":2,"count":-3}])")),
+       "<stdin>:1:244: warning: /payload/shift_templates/0/zst_must_have_roles/1: count -3 of role 2 is negative: the entry adds no demand\n", march()},
+      {"a negative minimum staffing", march(day("zst_min_workers", "-2")),
+       "<stdin>:1:220: warning: /payload/shift_templates/0/zst_min_workers: zst_min_workers -2 is negative: counted as 0\n"
+       "<stdin>:1:245: warning: /payload/shift_templates/0/zst_must_have_roles: must-have counts add up to 1, above zst_min_workers 0: the report lists a data issue for each of its 21 shifts\n",
+       march(day("zst_min_workers", "0"))},
+      {"a day mask without weekdays", march(day("zst_day_mask", "128") + "," + kDay),
+       "<stdin>:1:199: warning: /payload/shift_templates/0/zst_day_mask: zst_day_mask 128 selects no weekday (Mon=1 ... Sun=64): the template runs on no day\n",
+       march()},
+      {"a day mask with bits above Sunday", march(day("zst_day_mask", "159")),
+       "<stdin>:1:199: warning: /payload/shift_templates/0/zst_day_mask: zst_day_mask 159 has bits above Sunday (64); they are ignored, the weekdays are 31\n", march()},
+      {"a holiday variant without holiday ids",
+       march(kDay + "," + replaced(variant, "[7]", "[]")),
+       "<stdin>:1:417: warning: /payload/shift_templates/1/holiday_ids: a holiday variant of template 1 without holiday_ids: it runs on no day and replaces its parent on none\n", march()},
+      {"a holiday variant naming an unknown holiday",
+       march(onHoliday7, kUser, R"(,"holidays":[{"id":8,"month":3,"day":8}])"),
+       "<stdin>:1:417: warning: /payload/shift_templates/1/holiday_ids/0: holiday id 7 names no holiday: it is ignored\n", march()},
+      {"a fixed holiday on a day the month lacks",
+       march(onHoliday7, kUser, R"(,"holidays":[{"id":7,"month":2,"day":30}])"),
+       "<stdin>:1:527: warning: /payload/holidays/0/day: month 2 day 30 is no date in 2024: the tool counts on to 1 March 2024\n",
+       march(onHoliday7, kUser, R"(,"holidays":[{"id":7,"month":3,"day":1}])")},
+      {"29 February in a common year",
+       replaced(march(onHoliday7, kUser, R"(,"holidays":[{"id":7,"month":2,"day":29}])"),
+                "\"year\":2024,\"month\":3", "\"year\":2025,\"month\":2"),
+       "<stdin>:1:527: warning: /payload/holidays/0/day: 29 February does not exist in 2025: the holiday falls on no day that year\n", replaced(march(), "\"year\":2024,\"month\":3", "\"year\":2025,\"month\":2")},
+      {"an unknown calculation type",
+       march(onHoliday7, kUser,
+             R"(,"holidays":[{"id":7,"calculation_type":"Easter_Relative","easter_offset":1,)"
+             R"("month":3,"day":5}])"),
+       "<stdin>:1:530: warning: /payload/holidays/0/calculation_type: calculation_type \"Easter_Relative\" is not \"easter_relative\" (compared exactly): the holiday is a fixed date, month 3 day 5\n", march(onHoliday7, kUser, R"(,"holidays":[{"id":7,"month":3,"day":5}])")},
+      {"a user without weekly hours", march(kDay, R"({"roles":[1]})"),
+       "<stdin>:1:44: warning: /payload/users/0: no weekly hours (missing or 0): the user is counted with 38.5 hours\n",
+       march(kDay, R"({"roles":[1],"required_hours_per_week":38.5})")},
+      {"a user with negative weekly hours",
+       march(kDay, R"({"roles":[1],"required_hours_per_week":-5})"),
+       "<stdin>:1:44: warning: /payload/users/0: required_hours_per_week -5 gives no positive minutes: the user is counted with 38.5 hours\n",
+       march(kDay, R"({"roles":[1],"required_hours_per_week":38.5})")},
+      {"a user without a role that has demand", march(kDay, kUser + R"(,{"roles":[9]})"),
+       "<stdin>:1:87: warning: /payload/users/1: no weekly hours (missing or 0): the user is counted with 38.5 hours\n"
+       "<stdin>:1:87: warning: /payload/users/1: the user holds no role that has demand (roles 9): the user adds no capacity\n",
+       march()},
+      {"a role with required demand that no user holds",
+       march(replaced(day("zst_must_have_roles",
+                           R"([{"role_id":1,"count":1},{"role_id":2,"count":1}])"),
+                       "\"zst_min_workers\":1", "\"zst_min_workers\":2")),
+       "<stdin>:1:244: warning: /payload/shift_templates/0/zst_must_have_roles: role 2 has required demand but no user holds it: its whole demand is a shortfall\n", "", R"("roleId":2,"requiredMinutes":9450,"niceMinutes":0,"capacityMinutes":0,)"
+               R"("requiredShortfallMinutes":9450)", 1},
+      {"text after the document", march() + "\n{\"payload\":{}}\n",
+       "<stdin>:2:1: warning: text after the document is ignored (the tool reads the first value only)\n", march()},
   };
   for (const Case& c : cases) {
     const RunResult r = check(c.doc);
     EXPECT_EQ(r.out, c.lines) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
     EXPECT_EQ(r.status, 0) << c.what;
-    const RunResult strict = check(c.doc, {"-strict"});
-    EXPECT_EQ(strict.status, 1) << c.what << ": -strict";
+    EXPECT_EQ(check(c.doc, {"-strict"}).status, c.lines.empty() ? 0 : 1) << c.what << ", -strict";
+    const std::string report = maskCreatedAt(tool(c.doc).out);
     if (!c.sameAs.empty()) {
-      EXPECT_EQ(maskCreatedAt(tool(c.doc).out), maskCreatedAt(tool(c.sameAs).out))
-          << c.what << ": the tool's report";
+      EXPECT_EQ(report, maskCreatedAt(tool(c.sameAs).out)) << c.what << ": the tool's report";
+    }
+    if (!c.reportHas.empty()) {
+      EXPECT_EQ(count(report, c.reportHas), c.times) << c.what << ": the tool's report " << report;
     }
   }
 }
