@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <cstdio>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -273,6 +275,109 @@ TEST(CapacityCheck, EachWarningSaysWhatTheToolWillDoAndTheToolDoesIt) {
       EXPECT_EQ(count(report, c.reportHas), c.times) << c.what << ": the tool's report " << report;
     }
   }
+}
+
+std::vector<fs::path> inputsIn(const fs::path& dir, const std::string& extension) {
+  std::vector<fs::path> paths;
+  if (!fs::is_directory(dir)) return paths;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() == extension) paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+TEST(CapacityCheck, AcceptsExactlyWhatTheToolAcceptsForEveryTestInput) {
+  // Each case's expected status decides where its input is the whole
+  // story (no message on standard error); after an option error, the tool
+  // is asked without options.
+  const fs::path source = CAPACITY_SOURCE_DIR;
+  std::vector<fs::path> cases = inputsIn(source / "tests/e2e/cases", ".in");
+  const std::vector<fs::path> shared = inputsIn(source / "../shared/conformance/cases", ".in");
+  cases.insert(cases.end(), shared.begin(), shared.end());
+  ASSERT_GT(cases.size(), 60u);
+  for (const fs::path& in : cases) {
+    fs::path base = in;
+    base.replace_extension();
+    const std::string input = readFile(in.string());
+    const std::string err = readFile(base.string() + ".err");
+    const std::string status = readFile(base.string() + ".status");
+    const bool rejected = err.empty() ? status == "2\n" : tool(input).status == 2;
+    const RunResult r = check(input, {"-json"});
+    EXPECT_EQ(r.status, rejected ? 2 : 0) << in;
+    EXPECT_EQ(r.out.find(rejected ? "\"accepted\":false" : "\"accepted\":true"), 18u) << in;
+  }
+  for (const fs::path& example : inputsIn(source / "examples", ".json")) {
+    if (example.string().find(".report.") != std::string::npos) continue;
+    EXPECT_EQ(check(readFile(example.string())).status, 0) << example;
+  }
+}
+
+TEST(CapacityCheck, FilesInTurnJsonLinesAndExitStatuses) {
+  const fs::path dir = fs::temp_directory_path() / ("capacity_check_test_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const auto write = [&](const std::string& name, const std::string& text) {
+    const std::string path = (dir / name).string();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    return path;
+  };
+  const std::string good = write("good.json", march());
+  const std::string warned = write("warned.json", march(kDay, R"({"roles":[1]})"));
+  const std::string bad = write("bad.json", "{\"payload\":{\"month\":\"3\"}}");
+  const std::string missing = (dir / "missing.json").string();
+
+  RunResult r = check("", {good, warned});
+  EXPECT_EQ(r.out, warned + ":1:44: warning: /payload/users/0: no weekly hours (missing or 0): the "
+                            "user is counted with 38.5 hours\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(check("", {"-strict", good, warned}).status, 1);
+  EXPECT_EQ(check("", {"-strict", good}).status, 0);
+
+  // A rejected or unreadable file does not stop the ones after it.
+  r = check(march(), {"-json", bad, missing, "-", dir.string(), good});
+  EXPECT_EQ(r.out,
+            "{\"file\":\"" + bad + "\",\"accepted\":false,\"findings\":[{\"severity\":\"error\","
+            "\"line\":1,\"column\":21,\"pointer\":\"/payload/month\",\"code\":\"wrong-type\","
+            "\"message\":\"found a string; expected an integer (digits without quotes, fraction "
+            "or exponent); quoted numbers are not accepted\"}]}\n"
+            "{\"file\":\"" + missing + "\",\"accepted\":false,\"findings\":[{\"severity\":\"error\","
+            "\"line\":1,\"column\":1,\"pointer\":\"\",\"code\":\"read-error\",\"message\":\"cannot "
+            "open: No such file or directory\"}]}\n"
+            "{\"file\":\"<stdin>\",\"accepted\":true,\"findings\":[]}\n"
+            "{\"file\":\"" + dir.string() + "\",\"accepted\":false,\"findings\":[{\"severity\":"
+            "\"error\",\"line\":1,\"column\":1,\"pointer\":\"\",\"code\":\"read-error\",\"message\":"
+            "\"cannot read: Is a directory\"}]}\n"
+            "{\"file\":\"" + good + "\",\"accepted\":true,\"findings\":[]}\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "");
+  fs::remove_all(dir);
+}
+
+TEST(CapacityCheck, OptionsAreReadAsCapacityAnalysisReadsThem) {
+  const std::string usage =
+      "Usage of capacity_check:\n"
+      "  -json\n    \tprint one JSON object per file and line\n"
+      "  -strict\n    \texit with status 1 when a file has warnings\n";
+  RunResult r = check("", {"-h"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, usage);
+  EXPECT_EQ(r.out, "");
+  r = check("", {"-jsn"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "flag provided but not defined: -jsn\n" + usage);
+  r = check("", {"--json=maybe"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "invalid boolean value \"maybe\" for -json: parse error\n" + usage);
+  // "--" ends the options; standard input when no file is named.
+  r = check("x", {"--json", "--"});
+  EXPECT_EQ(r.out,
+            "{\"file\":\"<stdin>\",\"accepted\":false,\"findings\":[{\"severity\":\"error\","
+            "\"line\":1,\"column\":1,\"pointer\":\"\",\"code\":\"bytes-before-document\","
+            "\"message\":\"unexpected 'x' before the document; it must start with '{' (or be "
+            "null), after spaces, tabs, line feeds and carriage returns only\"}]}\n");
+  EXPECT_EQ(r.status, 2);
 }
 
 }  // namespace
