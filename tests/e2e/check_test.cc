@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 RunResult check(const std::string& input, std::vector<std::string> args = {}) {
   RunOptions o;
   o.program = CAPACITY_CHECK_BINARY;
+  o.argv0 = "capacity_check";
   o.input = input;
   o.args = std::move(args);
   return runTool(o);
