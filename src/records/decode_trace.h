@@ -68,7 +68,6 @@ struct DecodeTrace {
   json::Position trailing;
   json::Position failedAt;  // after a failure: the place of its offset
   // Element indices of the lists being decoded, for the spots.
-  size_t currentUser = 0;
   size_t currentTemplate = 0;
   size_t currentHoliday = 0;
 };

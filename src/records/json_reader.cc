@@ -43,7 +43,6 @@ void traceElement(Decoder& d, size_t index, bool isNull) {
   if constexpr (std::is_same_v<T, User>) {
     if (t.users.size() <= index) t.users.resize(index + 1);
     t.users[index] = at;
-    t.currentUser = index;
   } else if constexpr (std::is_same_v<T, ShiftTemplate> || std::is_same_v<T, Holiday>) {
     std::vector<RecordSpots>& spots = std::is_same_v<T, ShiftTemplate> ? t.templates : t.holidays;
     if (spots.size() <= index) spots.resize(index + 1);
