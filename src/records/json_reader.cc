@@ -144,18 +144,34 @@ bool decodeList(Decoder& d, std::vector<T>& list, DecodeElement decodeElement) {
     return json::consumeNull(d.s);
   }
   size_t count = 0;
-  const bool ok = json::forEachItem<'['>(d.s, [&] {
+  // Element `count` starts at pos: a new place starts zero, null makes an
+  // earlier one zero.
+  const auto place = [&] {
     if (count == list.size()) {
       list.emplace_back();
     } else if (atNull(d)) {
       list[count] = T{};
     }
-    if (d.trace != nullptr) [[unlikely]] traceElement<T>(d, count, atNull(d));
-    if (!decodeElement(d, list[count])) return false;
-    if (d.trace != nullptr) [[unlikely]] d.trace->path.pop_back();
-    ++count;
-    return true;
-  });
+  };
+  bool ok = false;
+  if (d.trace == nullptr) [[likely]] {
+    ok = json::forEachItem<'['>(d.s, [&] {
+      place();
+      if (!decodeElement(d, list[count])) return false;
+      ++count;
+      return true;
+    });
+  } else {
+    // The same steps, each element under its index in the trace.
+    ok = json::forEachItem<'['>(d.s, [&] {
+      place();
+      traceElement<T>(d, count, atNull(d));
+      if (!decodeElement(d, list[count])) return false;
+      d.trace->path.pop_back();
+      ++count;
+      return true;
+    });
+  }
   if (!ok) return false;
   list.resize(count);
   if (d.trace != nullptr) [[unlikely]] traceListEnd<T>(d, count);
@@ -173,9 +189,12 @@ bool gatherIntList(Decoder& d, const int64_t* earlier, size_t earlierSize, bool&
   return json::forEachItem<'['>(d.s, [&] {
     const size_t i = values.size();
     int64_t v = i < earlierSize ? earlier[i] : 0;
-    if (d.trace != nullptr) [[unlikely]] d.trace->path.push_back(std::to_string(i));
-    if (!decodeInt(d, v)) return false;
-    if (d.trace != nullptr) [[unlikely]] d.trace->path.pop_back();
+    if (!decodeInt(d, v)) {
+      // The failing element's index completes the trace's pointer; the
+      // elements that decode need none.
+      if (d.trace != nullptr) d.trace->path.push_back(std::to_string(i));
+      return false;
+    }
     values.push_back(v);
     return true;
   });
@@ -286,7 +305,7 @@ bool decodeRecordTraced(Decoder& d, const Field<Record> (&fields)[N], Record& r)
   std::array<json::Position, N> givenAt{};
   std::array<std::string, N> givenKey{};
   json::MemberKey key;
-  return json::forEachMember(
+  return json::forEachMember<true>(
       d.s, fields,
       [&](int row) {
         t.path.push_back(pointerSegment(key.text));
@@ -410,15 +429,19 @@ bool decodeUsers(Decoder& d, Payload& pl) {
     return decodeList(d, pl.Users, decodeUser);
   }
   if (atNull(d)) return json::consumeNull(d.s);  // the list was empty already
+  if (d.trace == nullptr) [[likely]] {
+    return json::forEachItem<'['>(d.s, [&] { return decodeRosterUser(d, r); });
+  }
+  // The same steps, each user under its index in the trace.
   size_t count = 0;
   const bool ok = json::forEachItem<'['>(d.s, [&] {
-    if (d.trace != nullptr) [[unlikely]] traceElement<User>(d, count, atNull(d));
+    traceElement<User>(d, count, atNull(d));
     if (!decodeRosterUser(d, r)) return false;
-    if (d.trace != nullptr) [[unlikely]] d.trace->path.pop_back();
+    d.trace->path.pop_back();
     ++count;
     return true;
   });
-  if (ok && d.trace != nullptr) [[unlikely]] traceListEnd<User>(d, count);
+  if (ok) traceListEnd<User>(d, count);
   return ok;
 }
 

@@ -509,7 +509,10 @@ bool readDouble(Scanner& s, double& out) {
   return decimalToDouble(s, dec, out) || failAt(s, ErrorKind::NumberOutOfRange, start);
 }
 
-bool skipValue(Scanner& s) {
+namespace {
+
+template <bool Tracked>
+bool skipValueImpl(Scanner& s) {
   Input& in = s.in;
   std::vector<char>& open = s.skipStack;
   open.clear();
@@ -520,13 +523,13 @@ bool skipValue(Scanner& s) {
     switch (c) {
       case '{':
       case '[': {
-        if (!enterContainer(s)) return false;
+        if (!enterContainer<Tracked>(s)) return false;
         ++in.pos;
         const int close = c == '{' ? '}' : ']';
         const int next = skipSpace(s);
         if (next == close) {
           ++in.pos;
-          leaveContainer(s);
+          leaveContainer<Tracked>(s);
           break;
         }
         open.push_back(static_cast<char>(c));
@@ -569,10 +572,16 @@ bool skipValue(Scanner& s) {
                                 : ErrorKind::ExpectedCommaOrBracket);
       }
       ++in.pos;
-      leaveContainer(s);
+      leaveContainer<Tracked>(s);
       open.pop_back();
     }
   }
+}
+
+}  // namespace
+
+bool skipValue(Scanner& s) {
+  return s.in.track == nullptr ? skipValueImpl<false>(s) : skipValueImpl<true>(s);
 }
 
 }  // namespace capacity::json

@@ -178,8 +178,10 @@ inline bool isJsonSpace(unsigned char c) {
 }
 
 // Skips whitespace and returns the next byte without consuming it (so pos
-// points at it), or -1 at the end of the input.
-inline int skipSpace(Scanner& s) {
+// points at it), or -1 at the end of the input. Always inlined: it runs
+// between any two tokens, and a call costs the reader about a tenth of its
+// speed (decodeKind/users in bench/reader_bench.cc).
+[[gnu::always_inline]] inline int skipSpace(Scanner& s) {
   Input& in = s.in;
   for (;;) {
     const char* p = in.pos;
@@ -193,16 +195,33 @@ inline int skipSpace(Scanner& s) {
 
 [[gnu::cold]] void noteOpen(Scanner& s);
 
-// Counts an array or object opening at pos towards the nesting limit.
+// Counts an array or object opening at pos towards the nesting limit (and,
+// with Tracked, remembers where it opened). Callers that know whether they
+// track pass it at compile time; skipValue does, since deep nesting is all
+// containers.
+template <bool Tracked>
 inline bool enterContainer(Scanner& s) {
   if (++s.depth > kMaxDepth) return fail(s, ErrorKind::TooDeep);
-  if (s.in.track != nullptr) [[unlikely]] noteOpen(s);
+  if constexpr (Tracked) noteOpen(s);
   return true;
 }
 
+template <bool Tracked>
 inline void leaveContainer(Scanner& s) {
   --s.depth;
-  if (s.in.track != nullptr) [[unlikely]] s.in.track->open.pop_back();
+  if constexpr (Tracked) s.in.track->open.pop_back();
+}
+
+inline bool enterContainer(Scanner& s) {
+  return s.in.track == nullptr ? enterContainer<false>(s) : enterContainer<true>(s);
+}
+
+inline void leaveContainer(Scanner& s) {
+  if (s.in.track == nullptr) {
+    leaveContainer<false>(s);
+  } else {
+    leaveContainer<true>(s);
+  }
 }
 
 // Consumes the literal `word` (true, false or null) whose first byte is next.
@@ -493,7 +512,7 @@ inline constexpr int kNoKey = -1;   // the key matches no row
 inline constexpr int kBadKey = -2;  // the key is no valid string (failure recorded)
 
 // Compares short byte strings eight bytes at a time (keys are at most 32).
-inline bool sameBytes(const char* a, const char* b, size_t n) {
+[[gnu::always_inline]] inline bool sameBytes(const char* a, const char* b, size_t n) {
   if (n < 8) {
     for (size_t i = 0; i < n; ++i) {
       if (a[i] != b[i]) return false;
@@ -595,17 +614,18 @@ struct MemberKey {
 // Walks the object at pos: for each member, reads its key against `rows` and
 // the colon after it, then calls member(index) with pos at the value's first
 // byte (index kNoKey for a key that names no row). member() returns false to
-// fail. With `key`, each key is also kept as written: it then always goes
-// through the string lexer, which matches it exactly as the in-place
-// comparison does.
-template <class Row, size_t N, class Member>
+// fail. With KeepKeys, each key is also kept as written in *key: it then
+// always goes through the string lexer, which matches it exactly as the
+// in-place comparison does. The tool reads without; the variant costs it
+// nothing, being another instantiation.
+template <bool KeepKeys = false, class Row, size_t N, class Member>
 bool forEachMember(Scanner& s, const Row (&rows)[N], Member&& member, MemberKey* key = nullptr) {
   Input& in = s.in;
   size_t guess = 0;  // the row expected next
   return forEachItem<'{'>(s, [&] {
     if (*in.pos != '"') return fail(s, ErrorKind::ExpectedKey);
     int row = kNoKey;
-    if (key != nullptr) [[unlikely]] {
+    if constexpr (KeepKeys) {
       key->offset = offsetOf(s, in.pos);
       if (in.track != nullptr) key->at = positionOf(s, key->offset);
       key->text.clear();
