@@ -99,7 +99,7 @@ inline void clampedStep(int64_t& v, int delta) {
 // Runs the number grammar; with Collect, also reduces the number to Decimal.
 // False (cursor not yet handed back) where a digit is missing.
 template <bool Collect>
-bool lexNumberBody(Scanner& s, Cursor& cur, Decimal& dec) {
+[[gnu::always_inline]] inline bool lexNumberBody(Scanner& s, Cursor& cur, Decimal& dec) {
   int64_t pointPos = 0;  // position of the decimal point relative to DIGITS
   int digitCount = 0;
   auto keep = [&](int c) {
@@ -163,8 +163,10 @@ bool lexNumberBody(Scanner& s, Cursor& cur, Decimal& dec) {
   return true;
 }
 
+// Always inlined: skipping checks a number per value (decodeKind/skipped in
+// bench/reader_bench.cc loses a third of its speed to the call).
 template <bool Collect>
-bool lexNumber(Scanner& s, Decimal& dec) {
+[[gnu::always_inline]] inline bool lexNumber(Scanner& s, Decimal& dec) {
   Cursor cur(s.in);
   const bool ok = lexNumberBody<Collect>(s, cur, dec);
   cur.done();
