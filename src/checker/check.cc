@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <set>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "assessment/capacity.h"
@@ -156,7 +156,7 @@ Finding errorFinding(const json::Error& e, const records::DecodeTrace& trace, in
   f.line = trace.failedAt.line;
   f.column = trace.failedAt.column;
   f.pointer = records::currentPointer(trace);
-  const bool atTop = trace.track.open.empty() && trace.path.empty();
+  const bool atTop = trace.track.open.empty() && trace.depth == 0;
   switch (e.kind) {
     case ErrorKind::ReadError:
       f.code = "read-error";
@@ -360,6 +360,11 @@ void templateWarnings(const records::Payload& pl, const records::DecodeTrace& tr
                       const calendar::HolidayTable& holidays, const assessment::Demand& demand,
                       Warnings& w) {
   const std::string base = pointerTo({trace.payloadKey, trace.templatesKey});
+  // How often the report lists each data-issue text: once per counted shift.
+  std::vector<size_t> perText(demand.issues.distinct.size());
+  for (const uint32_t i : demand.issues.order) ++perText[i];
+  std::unordered_map<std::string_view, size_t> issueCounts;
+  for (size_t i = 0; i < perText.size(); ++i) issueCounts[demand.issues.distinct[i]] += perText[i];
   std::unordered_set<int64_t> templateIds;
   for (const records::ShiftTemplate& t : pl.ShiftTemplates) templateIds.insert(t.ZstID);
   for (size_t i = 0; i < pl.ShiftTemplates.size(); ++i) {
@@ -392,9 +397,8 @@ void templateWarnings(const records::Payload& pl, const records::DecodeTrace& tr
     for (const records::RoleCount& rc : t.MustHaveRoles) sumMust = wrapAdd(sumMust, rc.Count);
     const int64_t minW = std::max<int64_t>(t.ZstMinWorkers, 0);
     if (sumMust > minW) {
-      const std::string text = assessment::dataIssueText(t, sumMust, minW);
-      const size_t shifts =
-          static_cast<size_t>(std::count(demand.issues.begin(), demand.issues.end(), text));
+      const auto listed = issueCounts.find(assessment::dataIssueText(t, sumMust, minW));
+      const size_t shifts = listed == issueCounts.end() ? 0 : listed->second;
       if (shifts > 0) {
         w.add(at("zst_must_have_roles"), ptr("zst_must_have_roles"), "must-have-above-min-workers",
               "must-have counts add up to " + std::to_string(sumMust) + ", above zst_min_workers " +
@@ -539,7 +543,7 @@ FileCheck checkDocument(const records::ByteSource& source, const int& readErrno,
 
   // Users: as the capacity step reads them (Users, then the roster).
   const std::string usersBase = pointerTo({trace.payloadKey, trace.usersKey});
-  std::set<int64_t> held;
+  std::vector<int64_t> held;
   size_t index = 0;
   const auto userWarnings = [&](const int64_t* roles, size_t roleCount, double hours) {
     const json::Position at =
@@ -555,7 +559,7 @@ FileCheck checkDocument(const records::ByteSource& source, const int& readErrno,
     }
     bool holdsDemanded = false;
     for (size_t r = 0; r < roleCount; ++r) {
-      held.insert(roles[r]);
+      held.push_back(roles[r]);
       holdsDemanded = holdsDemanded || std::binary_search(demanded.begin(), demanded.end(), roles[r]);
     }
     if (!demanded.empty() && !holdsDemanded) {
@@ -574,16 +578,23 @@ FileCheck checkDocument(const records::ByteSource& source, const int& readErrno,
     begin = pl.Roster.rolesEnd[i];
   }
 
-  // Roles with required demand that nobody holds.
-  for (const int64_t role : demanded) {
-    if (assessment::reqMinutesOfRole(demand, role) <= 0 || held.count(role) != 0) continue;
-    size_t first = 0;
-    while (first < pl.ShiftTemplates.size() &&
-           std::none_of(pl.ShiftTemplates[first].MustHaveRoles.begin(),
-                        pl.ShiftTemplates[first].MustHaveRoles.end(),
-                        [&](const records::RoleCount& rc) { return rc.RoleID == role && rc.Count > 0; })) {
-      ++first;
+  // Roles with required demand that nobody holds, placed at the first
+  // template that demands them.
+  std::sort(held.begin(), held.end());
+  held.erase(std::unique(held.begin(), held.end()), held.end());
+  std::unordered_map<int64_t, size_t> firstDemanding;
+  for (size_t i = pl.ShiftTemplates.size(); i-- > 0;) {
+    for (const records::RoleCount& rc : pl.ShiftTemplates[i].MustHaveRoles) {
+      if (rc.Count > 0) firstDemanding[rc.RoleID] = i;
     }
+  }
+  for (const int64_t role : demanded) {
+    if (assessment::reqMinutesOfRole(demand, role) <= 0 ||
+        std::binary_search(held.begin(), held.end(), role)) {
+      continue;
+    }
+    const auto found = firstDemanding.find(role);
+    const size_t first = found == firstDemanding.end() ? pl.ShiftTemplates.size() : found->second;
     json::Position at = trace.payload.element;
     std::string ptr = pointerTo({trace.payloadKey, trace.templatesKey});
     if (first < pl.ShiftTemplates.size() && first < trace.templates.size()) {

@@ -47,8 +47,11 @@ struct RecordSpots {
 
 struct DecodeTrace {
   json::Tracking track;
-  // The pointer of the value being decoded, one escaped segment per level.
+  // The pointer of the value being decoded: path[0 .. depth), one escaped
+  // segment per level. Segments past depth keep their memory for reuse, so
+  // a document's millions of members cost no allocation each.
   std::vector<std::string> path;
+  size_t depth = 0;
   std::vector<DecodeNote> notes;
   // The envelope and the payload (element: the opening brace).
   RecordSpots envelope;
@@ -78,7 +81,10 @@ std::span<const json::KeyName> fieldKeys(RecordKind record);
 // The JSON Pointer of the trace's current path.
 std::string currentPointer(const DecodeTrace& trace);
 
-// One pointer segment for a key as written: ~ as ~0, / as ~1.
-std::string pointerSegment(std::string_view key);
+// Enters a member (its key as written; ~ becomes ~0, / becomes ~1) or an
+// element (its index); leave() goes back up one level.
+void enterKey(DecodeTrace& trace, std::string_view key);
+void enterIndex(DecodeTrace& trace, size_t index);
+inline void leave(DecodeTrace& trace) { --trace.depth; }
 
 }  // namespace capacity::records

@@ -38,11 +38,15 @@ constexpr bool kTracedList = std::is_same_v<T, ShiftTemplate> || std::is_same_v<
 template <class T>
 void traceElement(Decoder& d, size_t index, bool isNull) {
   DecodeTrace& t = *d.trace;
-  t.path.push_back(std::to_string(index));
+  enterIndex(t, index);
   const json::Position at = here(d);
   if constexpr (std::is_same_v<T, User>) {
-    if (t.users.size() <= index) t.users.resize(index + 1);
-    t.users[index] = at;
+    if (t.users.size() == index) {
+      t.users.push_back(at);
+    } else {
+      if (t.users.size() < index) t.users.resize(index);
+      t.users[index] = at;
+    }
   } else if constexpr (std::is_same_v<T, ShiftTemplate> || std::is_same_v<T, Holiday>) {
     std::vector<RecordSpots>& spots = std::is_same_v<T, ShiftTemplate> ? t.templates : t.holidays;
     if (spots.size() <= index) spots.resize(index + 1);
@@ -167,7 +171,7 @@ bool decodeList(Decoder& d, std::vector<T>& list, DecodeElement decodeElement) {
       place();
       traceElement<T>(d, count, atNull(d));
       if (!decodeElement(d, list[count])) return false;
-      d.trace->path.pop_back();
+      leave(*d.trace);
       ++count;
       return true;
     });
@@ -192,7 +196,7 @@ bool gatherIntList(Decoder& d, const int64_t* earlier, size_t earlierSize, bool&
     if (!decodeInt(d, v)) {
       // The failing element's index completes the trace's pointer; the
       // elements that decode need none.
-      if (d.trace != nullptr) d.trace->path.push_back(std::to_string(i));
+      if (d.trace != nullptr) enterIndex(*d.trace, i);
       return false;
     }
     values.push_back(v);
@@ -308,7 +312,7 @@ bool decodeRecordTraced(Decoder& d, const Field<Record> (&fields)[N], Record& r)
   return json::forEachMember<true>(
       d.s, fields,
       [&](int row) {
-        t.path.push_back(pointerSegment(key.text));
+        enterKey(t, key.text);
         bool ok = false;
         if (row == json::kNoKey) {
           t.notes.push_back({NoteKind::UnknownKey, kind, -1, key.at, currentPointer(t), key.text,
@@ -318,11 +322,19 @@ bool decodeRecordTraced(Decoder& d, const Field<Record> (&fields)[N], Record& r)
           const size_t f = static_cast<size_t>(row);
           if (given[f]) {
             t.notes.push_back({NoteKind::RepeatedField, kind, row, key.at, currentPointer(t),
-                               key.text, givenAt[f], givenKey[f]});
+                               key.text, givenAt[f],
+                               givenKey[f].empty() ? std::string(fields[f].key.text,
+                                                                 fields[f].key.length)
+                                                   : givenKey[f]});
           }
           given[f] = true;
           givenAt[f] = key.at;
-          givenKey[f] = key.text;
+          const std::string_view canonical(fields[f].key.text, fields[f].key.length);
+          if (key.text == canonical) {
+            givenKey[f].clear();  // written as the field's own key
+          } else {
+            givenKey[f] = key.text;
+          }
           if (spots != nullptr) spots->field[f] = here(d);
           if constexpr (kind == RecordKind::Payload) {
             const std::string_view name(fields[f].key.text, fields[f].key.length);
@@ -338,7 +350,7 @@ bool decodeRecordTraced(Decoder& d, const Field<Record> (&fields)[N], Record& r)
           ok = fields[f].decode(d, r);
         }
         if (!ok) return false;
-        t.path.pop_back();
+        leave(t);
         return true;
       },
       &key);
@@ -437,7 +449,7 @@ bool decodeUsers(Decoder& d, Payload& pl) {
   const bool ok = json::forEachItem<'['>(d.s, [&] {
     traceElement<User>(d, count, atNull(d));
     if (!decodeRosterUser(d, r)) return false;
-    d.trace->path.pop_back();
+    leave(*d.trace);
     ++count;
     return true;
   });
@@ -539,9 +551,21 @@ std::span<const json::KeyName> fieldKeys(RecordKind record) {
   return {};
 }
 
-std::string pointerSegment(std::string_view key) {
-  std::string out;
-  out.reserve(key.size());
+namespace {
+
+std::string& nextSegment(DecodeTrace& trace) {
+  if (trace.depth == trace.path.size()) trace.path.emplace_back();
+  std::string& segment = trace.path[trace.depth++];
+  segment.clear();
+  return segment;
+}
+
+}  // namespace
+
+void enterIndex(DecodeTrace& trace, size_t index) { nextSegment(trace) += std::to_string(index); }
+
+void enterKey(DecodeTrace& trace, std::string_view key) {
+  std::string& out = nextSegment(trace);
   for (const char c : key) {
     if (c == '~') {
       out += "~0";
@@ -551,14 +575,13 @@ std::string pointerSegment(std::string_view key) {
       out += c;
     }
   }
-  return out;
 }
 
 std::string currentPointer(const DecodeTrace& trace) {
   std::string out;
-  for (const std::string& segment : trace.path) {
+  for (size_t i = 0; i < trace.depth; ++i) {
     out += '/';
-    out += segment;
+    out += trace.path[i];
   }
   return out;
 }
