@@ -543,7 +543,7 @@ FileCheck checkDocument(const records::ByteSource& source, const int& readErrno,
 
   // Users: as the capacity step reads them (Users, then the roster).
   const std::string usersBase = pointerTo({trace.payloadKey, trace.usersKey});
-  std::vector<int64_t> held;
+  std::vector<bool> demandedHeld(demanded.size());
   size_t index = 0;
   const auto userWarnings = [&](const int64_t* roles, size_t roleCount, double hours) {
     const json::Position at =
@@ -559,8 +559,10 @@ FileCheck checkDocument(const records::ByteSource& source, const int& readErrno,
     }
     bool holdsDemanded = false;
     for (size_t r = 0; r < roleCount; ++r) {
-      held.push_back(roles[r]);
-      holdsDemanded = holdsDemanded || std::binary_search(demanded.begin(), demanded.end(), roles[r]);
+      const auto at = std::lower_bound(demanded.begin(), demanded.end(), roles[r]);
+      if (at == demanded.end() || *at != roles[r]) continue;
+      demandedHeld[static_cast<size_t>(at - demanded.begin())] = true;
+      holdsDemanded = true;
     }
     if (!demanded.empty() && !holdsDemanded) {
       w.add(at, ptr, "user-without-demanded-role",
@@ -580,19 +582,15 @@ FileCheck checkDocument(const records::ByteSource& source, const int& readErrno,
 
   // Roles with required demand that nobody holds, placed at the first
   // template that demands them.
-  std::sort(held.begin(), held.end());
-  held.erase(std::unique(held.begin(), held.end()), held.end());
   std::unordered_map<int64_t, size_t> firstDemanding;
   for (size_t i = pl.ShiftTemplates.size(); i-- > 0;) {
     for (const records::RoleCount& rc : pl.ShiftTemplates[i].MustHaveRoles) {
       if (rc.Count > 0) firstDemanding[rc.RoleID] = i;
     }
   }
-  for (const int64_t role : demanded) {
-    if (assessment::reqMinutesOfRole(demand, role) <= 0 ||
-        std::binary_search(held.begin(), held.end(), role)) {
-      continue;
-    }
+  for (size_t ri = 0; ri < demanded.size(); ++ri) {
+    const int64_t role = demanded[ri];
+    if (demandedHeld[ri] || assessment::reqMinutesOfRole(demand, role) <= 0) continue;
     const auto found = firstDemanding.find(role);
     const size_t first = found == firstDemanding.end() ? pl.ShiftTemplates.size() : found->second;
     json::Position at = trace.payload.element;

@@ -52,6 +52,9 @@ struct DecodeTrace {
   // a document's millions of members cost no allocation each.
   std::vector<std::string> path;
   size_t depth = 0;
+  // The member key being read, shared by every level: a level is done with
+  // its key before the value under it is decoded.
+  json::MemberKey key;
   std::vector<DecodeNote> notes;
   // The envelope and the payload (element: the opening brace).
   RecordSpots envelope;

@@ -308,7 +308,7 @@ bool decodeRecordTraced(Decoder& d, const Field<Record> (&fields)[N], Record& r)
   std::array<bool, N> given{};
   std::array<json::Position, N> givenAt{};
   std::array<std::string, N> givenKey{};
-  json::MemberKey key;
+  json::MemberKey& key = t.key;
   return json::forEachMember<true>(
       d.s, fields,
       [&](int row) {
