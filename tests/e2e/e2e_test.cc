@@ -18,7 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kCasesDir = std::string(CAPACITY_SOURCE_DIR) + "/tests/e2e/cases";
-const std::string kExamplesDir = std::string(CAPACITY_SOURCE_DIR) + "/examples";
 
 std::vector<std::string> caseNames() {
   std::vector<std::string> names;
@@ -58,19 +57,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, CaseFiles, testing::ValuesIn(caseNames()),
                            return name;
                          });
 
-// Every shipped example comes with its report, so the examples never rot.
-std::vector<std::string> exampleNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(kExamplesDir)) {
-    const std::string file = entry.path().filename().string();
-    const std::string suffix = ".report.json";
-    if (file.size() > suffix.size() && file.ends_with(suffix)) {
-      names.push_back(file.substr(0, file.size() - suffix.size()));
-    }
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class Examples : public testing::TestWithParam<std::string> {};
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Examples);

@@ -8,9 +8,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -189,6 +191,19 @@ RunResult runTool(const RunOptions& options) {
 std::string maskCreatedAt(const std::string& report) {
   static const std::regex created("\"createdAtISO\":\"[^\"]*\"");
   return std::regex_replace(report, created, "\"createdAtISO\":\"<masked>\"");
+}
+
+std::vector<std::string> exampleNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(kExamplesDir)) {
+    const std::string file = entry.path().filename().string();
+    const std::string suffix = ".report.json";
+    if (file.size() > suffix.size() && file.ends_with(suffix)) {
+      names.push_back(file.substr(0, file.size() - suffix.size()));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string readFile(const std::string& path) {

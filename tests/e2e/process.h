@@ -59,6 +59,13 @@ RunResult runTool(const RunOptions& options);
 // The report with its createdAtISO value replaced by "<masked>".
 std::string maskCreatedAt(const std::string& report);
 
+// The shipped examples: examples/NAME.json with its report NAME.report.json.
+inline const std::string kExamplesDir = std::string(CAPACITY_SOURCE_DIR) + "/examples";
+
+// The NAMEs of every example that comes with its report, sorted, so every
+// example is run and none rots.
+std::vector<std::string> exampleNames();
+
 std::string readFile(const std::string& path);
 std::optional<std::string> readFileIfExists(const std::string& path);
 

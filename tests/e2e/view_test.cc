@@ -16,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kExamplesDir = std::string(CAPACITY_SOURCE_DIR) + "/examples";
 
 RunOptions viewRun(std::vector<std::string> args, std::string input = {}) {
   RunOptions options;
@@ -31,18 +30,6 @@ std::string exampleReport(const std::string& name) {
   return readFile(kExamplesDir + "/" + name + ".report.json");
 }
 
-std::vector<std::string> exampleNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(kExamplesDir)) {
-    const std::string file = entry.path().filename().string();
-    const std::string suffix = ".report.json";
-    if (file.size() > suffix.size() && file.ends_with(suffix)) {
-      names.push_back(file.substr(0, file.size() - suffix.size()));
-    }
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::string testName(const testing::TestParamInfo<std::string>& info) {
   std::string name = info.param;
