@@ -105,6 +105,15 @@ void groupIssues(const Report& report, Figures& f) {
 
 }  // namespace
 
+std::array<OverallMeasure, 4> overallMeasures(const Overall& o) {
+  return {{
+      {"Required coverage", o.requiredCoveragePct, percentText(o.requiredCoveragePct)},
+      {"Optional coverage", o.niceCoveragePct, percentText(o.niceCoveragePct)},
+      {"Reserve coverage", o.reserveCoveragePct, percentText(o.reserveCoveragePct)},
+      {"Progress score", o.progressScore, fractionText(o.progressScore)},
+  }};
+}
+
 std::optional<uint64_t> peopleNeeded(uint64_t shortfallMinutes, size_t weeks) {
   if (weeks == 0) return std::nullopt;
   const uint64_t perPerson = static_cast<uint64_t>(assessment::kFullTimeWeekMinutes) * weeks;

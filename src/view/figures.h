@@ -9,6 +9,7 @@
 // working 38.5 hours a week close the gap.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -72,6 +73,15 @@ struct Figures {
 
 // The figures point into the report, which must outlive them.
 Figures computeFigures(const Report& report);
+
+// One of the report's four overall values, labelled and written as both the
+// page and the summary show it: "Required coverage", 0.87, "87%".
+struct OverallMeasure {
+  const char* label;
+  double value;       // 0 to 1
+  std::string shown;  // a percentage, or two decimals for the progress score
+};
+std::array<OverallMeasure, 4> overallMeasures(const Overall& overall);
 
 // ceil(shortfall / (2310 x weeks)); nothing when weeks is 0.
 std::optional<uint64_t> peopleNeeded(uint64_t shortfallMinutes, size_t weeks);

@@ -178,21 +178,11 @@ void appendHead(std::string& out, const Figures& f) {
 }
 
 void appendOverall(std::string& out, const Figures& f) {
-  const Overall& o = f.report->overall;
-  struct Line {
-    const char* label;
-    double value;
-    std::string shown;
-  } lines[] = {
-      {"Required coverage", o.requiredCoveragePct, percentText(o.requiredCoveragePct)},
-      {"Optional coverage", o.niceCoveragePct, percentText(o.niceCoveragePct)},
-      {"Reserve coverage", o.reserveCoveragePct, percentText(o.reserveCoveragePct)},
-      {"Progress score", o.progressScore, fractionText(o.progressScore)},
-  };
+  const auto lines = overallMeasures(f.report->overall);
   out += "<section id=\"overall\">\n<h2>Overall</h2>\n<table>\n<thead><tr><th scope=\"col\">"
          "Measure</th><th scope=\"col\" class=\"num\">Value</th><th scope=\"col\" "
          "class=\"barcell\">Bar, 0 to 1</th></tr></thead>\n<tbody>\n";
-  for (const Line& l : lines) {
+  for (const OverallMeasure& l : lines) {
     out += "<tr><th scope=\"row\">";
     out += l.label;
     out += "</th><td class=\"num\">";

@@ -97,22 +97,12 @@ void appendHead(std::string& out, const Figures& f) {
 }
 
 void appendOverall(std::string& out, const Figures& f) {
-  const Overall& o = f.report->overall;
   appendHeading(out, "Overall");
-  struct Line {
-    const char* label;
-    double value;
-    std::string shown;
-  } lines[] = {
-      {"Required coverage", o.requiredCoveragePct, percentText(o.requiredCoveragePct)},
-      {"Optional coverage", o.niceCoveragePct, percentText(o.niceCoveragePct)},
-      {"Reserve coverage", o.reserveCoveragePct, percentText(o.reserveCoveragePct)},
-      {"Progress score", o.progressScore, fractionText(o.progressScore)},
-  };
+  const auto lines = overallMeasures(f.report->overall);
   size_t valueWidth = 0;
-  for (const Line& l : lines) valueWidth = std::max(valueWidth, displayWidth(l.shown));
+  for (const OverallMeasure& l : lines) valueWidth = std::max(valueWidth, displayWidth(l.shown));
   const bool barsFit = 2 + 19 + valueWidth + 2 + kBarColumns <= kTerminalColumns;
-  for (const Line& l : lines) {
+  for (const OverallMeasure& l : lines) {
     if (barsFit) {
       appendLine(out, "  " + padRight(l.label, 19) + padLeft(l.shown, valueWidth) + "  " +
                           bar(l.value));
