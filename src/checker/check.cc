@@ -548,10 +548,10 @@ FileCheck checkDocument(const records::ByteSource& source, const int& readErrno,
   const auto userWarnings = [&](const int64_t* roles, size_t roleCount, double hours) {
     const json::Position at =
         index < trace.users.size() ? trace.users[index] : trace.payload.element;
-    const std::string ptr = usersBase + "/" + std::to_string(index);
+    const auto ptr = [&] { return usersBase + "/" + std::to_string(index); };
     const int64_t target = assessment::weeklyTargetMinutes(hours);
     if (target != roundToInt64(hours * 60.0)) {
-      w.add(at, ptr, hours < 0 ? "negative-hours" : "default-hours",
+      w.add(at, ptr(), hours < 0 ? "negative-hours" : "default-hours",
             hours == 0 ? std::string("no weekly hours (missing or 0): the user is counted with "
                                      "38.5 hours")
                        : "required_hours_per_week " + numberText(hours) +
@@ -565,7 +565,7 @@ FileCheck checkDocument(const records::ByteSource& source, const int& readErrno,
       holdsDemanded = true;
     }
     if (!demanded.empty() && !holdsDemanded) {
-      w.add(at, ptr, "user-without-demanded-role",
+      w.add(at, ptr(), "user-without-demanded-role",
             roleCount == 0 ? std::string("the user holds no role: the user adds no capacity")
                            : "the user holds no role that has demand (roles " +
                                  joinIds(std::vector<int64_t>(roles, roles + roleCount)) +
