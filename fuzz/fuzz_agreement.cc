@@ -16,6 +16,7 @@
 #include "calendar/civil_time.h"
 #include "calendar/zone.h"
 #include "checker/check.h"
+#include "byte_pieces.h"
 #include "fuzz_check.h"
 #include "records/decode_trace.h"
 #include "records/json_reader.h"
@@ -25,16 +26,6 @@ namespace {
 namespace records = capacity::records;
 namespace calendar = capacity::calendar;
 namespace json = capacity::json;
-
-records::ByteSource piecesOf(std::string_view bytes, size_t& fed, uint32_t& seed) {
-  return [bytes, &fed, &seed](char* buf, size_t n) -> ssize_t {
-    seed = seed * 1103515245u + 12345u;
-    const size_t piece = std::min<size_t>({n, bytes.size() - fed, 1 + ((seed >> 16) & 7)});
-    std::memcpy(buf, bytes.data() + fed, piece);
-    fed += piece;
-    return static_cast<ssize_t>(piece);
-  };
-}
 
 // What the assessment reads of an envelope, flattened for comparison.
 std::string assessed(const records::InputEnvelope& e) {

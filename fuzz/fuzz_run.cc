@@ -25,6 +25,7 @@
 #include "cli/options.h"
 #include "cli/run.h"
 #include "common/arith.h"
+#include "byte_pieces.h"
 #include "fuzz_check.h"
 #include "records/json_reader.h"
 #include "records/json_writer.h"
@@ -311,17 +312,6 @@ void checkReport(const std::string& text, const records::InputEnvelope& in,
     }
     FUZZ_CHECK(!roles.items.empty());
   }
-}
-
-// The bytes in pieces of 1 to 8 bytes, as a slow pipe would hand them over.
-records::ByteSource piecesOf(std::string_view bytes, size_t& fed, uint32_t& seed) {
-  return [bytes, &fed, &seed](char* buf, size_t n) -> ssize_t {
-    seed = seed * 1103515245u + 12345u;
-    const size_t piece = std::min<size_t>({n, bytes.size() - fed, 1 + ((seed >> 16) & 7)});
-    std::memcpy(buf, bytes.data() + fed, piece);
-    fed += piece;
-    return static_cast<ssize_t>(piece);
-  };
 }
 
 }  // namespace
