@@ -8,7 +8,7 @@
 #include "assessment/demand.h"
 #include "calendar/holiday.h"
 #include "calendar/month.h"
-#include "cli/run.h"
+#include "engine/engine.h"
 #include "records/json_reader.h"
 #include "records/json_writer.h"
 #include "workload.h"
@@ -71,7 +71,7 @@ void buildReport(benchmark::State& state, const char* kind) {
   const Decoded d(kind);
   const calendar::Instant clock = calendar::now(d.zone);
   for (auto _ : state) {
-    records::AssessResponse r = cli::buildReport(d.env, cli::Options{}, d.zone, clock, clock);
+    records::AssessResponse r = engine::buildReport(d.env, engine::RunOptions{}, d.zone, clock, clock);
     benchmark::DoNotOptimize(r);
   }
 }
@@ -82,7 +82,7 @@ BENCHMARK_CAPTURE(buildReport, XL, "XL")->Unit(benchmark::kMillisecond);
 void encodeReport(benchmark::State& state, const char* kind) {
   const Decoded d(kind);
   const calendar::Instant clock = calendar::now(d.zone);
-  const records::AssessResponse r = cli::buildReport(d.env, cli::Options{}, d.zone, clock, clock);
+  const records::AssessResponse r = engine::buildReport(d.env, engine::RunOptions{}, d.zone, clock, clock);
   size_t bytes = 0;
   for (auto _ : state) {
     const auto text = records::encodeReport(r);

@@ -22,8 +22,7 @@
 
 #include "calendar/civil_time.h"
 #include "calendar/zone.h"
-#include "cli/options.h"
-#include "cli/run.h"
+#include "engine/engine.h"
 #include "common/arith.h"
 #include "byte_pieces.h"
 #include "fuzz_check.h"
@@ -165,7 +164,7 @@ int64_t roundToWhole(double v) {
 }
 
 void checkReport(const std::string& text, const records::InputEnvelope& in,
-                 const capacity::cli::Options& options, bool utc) {
+                 const capacity::engine::RunOptions& options, bool utc) {
   FUZZ_CHECK(text.size() >= 2 && text.substr(text.size() - 2) == "}\n");
   FUZZ_CHECK(text.find('\n') == text.size() - 1);
   const auto parsed = capacity::e2e::parseJson(text);
@@ -342,7 +341,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Options and zone vary with the input so the corpus explores them too.
   static const double kReserve[] = {0.1, 0, -0.5, 1, 0.15, 1e300, 5e-324};
   const uint32_t h = static_cast<uint32_t>(size) * 31u + (size ? data[size - 1] : 0u);
-  capacity::cli::Options options;
+  capacity::engine::RunOptions options;
   options.runId = "fuzz <&> \"\n";
   options.reserveTarget = kReserve[h % 7];
   const bool utc = (h / 7) % 4 == 0;
@@ -351,12 +350,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const calendar::Instant clock{kNow, 0, &zone};
   const auto text =
-      records::encodeReport(capacity::cli::buildReport(whole, options, zone, clock, clock));
+      records::encodeReport(capacity::engine::buildReport(whole, options, zone, clock, clock));
   FUZZ_CHECK(text.has_value());
   checkReport(*text, whole, options, utc);
   // Storing only what the assessment reads changes nothing in the report.
   const auto lean =
-      records::encodeReport(capacity::cli::buildReport(assessed, options, zone, clock, clock));
+      records::encodeReport(capacity::engine::buildReport(assessed, options, zone, clock, clock));
   FUZZ_CHECK(lean.has_value() && *lean == *text);
   return 0;
 }

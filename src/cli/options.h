@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/engine.h"
+
 namespace capacity::cli {
 
-struct Options {
-  std::string runId = "capacity";
-  double reserveTarget = 0.1;
-};
+// The parsed values are the engine's run options, field for field.
+using Options = engine::RunOptions;
 
 enum class ParseStatus {
   Run,    // options accepted

@@ -1,0 +1,87 @@
+#include "engine/engine.h"
+
+#include <iterator>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "assessment/capacity.h"
+#include "assessment/demand.h"
+#include "assessment/rollup.h"
+#include "calendar/holiday.h"
+#include "calendar/month.h"
+#include "records/json_reader.h"
+#include "records/json_writer.h"
+
+namespace capacity::engine {
+
+records::AssessResponse buildReport(const records::InputEnvelope& input, const RunOptions& options,
+                                    const calendar::Zone& berlin,
+                                    const calendar::Instant& windowClock,
+                                    const calendar::Instant& createdClock) {
+  const records::Payload& payload = input.Payload;
+  const calendar::MonthWindow window =
+      calendar::monthWindow(payload.Year, payload.Month, berlin, windowClock);
+
+  records::AssessResponse resp;
+  resp.RunId = options.runId;
+  calendar::Instant created = createdClock;
+  created.zone = nullptr;  // the creation time is written in UTC
+  resp.CreatedAtISO = calendar::rfc3339(created);
+  resp.Window = {calendar::rfc3339(window.start), calendar::rfc3339(window.end)};
+  resp.ReserveTargetPct = options.reserveTarget;
+  resp.Assumptions.assign(std::begin(records::kFixedAssumptions),
+                          std::end(records::kFixedAssumptions));
+
+  const std::vector<calendar::Instant> weekStarts = calendar::weekStarts(window);
+  std::vector<std::string> weekKeys;
+  weekKeys.reserve(weekStarts.size());
+  for (const calendar::Instant& ws : weekStarts) weekKeys.push_back(calendar::dateText(ws));
+
+  const calendar::HolidayTable holidayData = calendar::buildHolidayTable(payload.Holidays);
+
+  assessment::Demand demand = assessment::accumulateDemand(payload.ShiftTemplates, holidayData,
+                                                           window, weekStarts, berlin);
+  if (!demand.issues.order.empty()) {
+    resp.Assumptions.push_back(records::kDataIssuesHeading);
+    resp.DataIssues = std::move(demand.issues);
+  }
+
+  const std::vector<int64_t> roleList = assessment::rolesFromMap(demand);
+
+  if (roleList.empty()) {
+    resp.Overall = {1, 1, 1, 1};
+    return resp;
+  }
+
+  const assessment::Capacity cap =
+      assessment::distributeUserCapacity(payload.Users, payload.Roster, roleList,
+                                         weekKeys.size());
+  resp.Weeks = assessment::weekRollups(demand, roleList, cap, weekKeys, berlin);
+  resp.Roles = assessment::roleAssessments(demand, roleList, cap);
+  resp.Overall = assessment::overallValues(demand.totalReq, demand.totalNice, cap.totalCap,
+                                           options.reserveTarget);
+  return resp;
+}
+
+Assessment assessDocument(std::string_view document, const RunOptions& options,
+                          const calendar::Zone& zone, const calendar::Instant& now) {
+  Assessment result;
+  records::InputEnvelope input;
+  if (records::decodeEnvelopeFromBytes(document, input, records::Keep::AssessedOnly,
+                                       &result.rejection) == records::DecodeOutcome::Failed) {
+    result.outcome = Outcome::Rejected;
+    return result;
+  }
+  std::optional<std::string> encoded =
+      records::encodeReport(buildReport(input, options, zone, now, now));
+  if (!encoded) {
+    result.outcome = Outcome::NotEncodable;
+    return result;
+  }
+  result.outcome = Outcome::Report;
+  result.report = std::move(*encoded);
+  return result;
+}
+
+}  // namespace capacity::engine

@@ -1,0 +1,66 @@
+// The engine: one department month assessed in memory, bytes in, report out.
+//
+// Every program of the toolset assesses through this unit, so a month gives
+// the same report whichever program reads it: capacity_analysis streams
+// buildReport's result to standard output, capacity_assess_many runs
+// assessDocument on a pool of threads, capacity_view and capacity_check
+// assess the month they show or check.
+//
+// Reentrant and without global state: the zone is loaded once by the caller
+// and only read, so any number of threads may share it.
+//
+//   const calendar::Zone berlin = calendar::loadBerlin();
+//   const engine::Assessment a = engine::assessDocument(
+//       R"({"payload":{"year":2024,"month":3}})", engine::RunOptions{},
+//       berlin, calendar::now(berlin));
+//   // a.outcome == Outcome::Report; a.report is one line of JSON and a line
+//   // feed, byte for byte what capacity_analysis writes for that document
+//   // at that instant.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "calendar/civil_time.h"
+#include "calendar/zone.h"
+#include "records/json_scanner.h"
+#include "records/records.h"
+
+namespace capacity::engine {
+
+// What a run is told besides the document: the text echoed as "runId" and
+// the reserve buffer, a fraction of total demand (0.1 = 10 %).
+struct RunOptions {
+  std::string runId = "capacity";
+  double reserveTarget = 0.1;
+};
+
+// Everything between the decoded input and the report, without touching any
+// descriptor or the clock: the window comes from windowClock (read in zone)
+// when the input's year or month is out of range, the creation time from
+// createdClock.
+records::AssessResponse buildReport(const records::InputEnvelope& input, const RunOptions& options,
+                                    const calendar::Zone& zone,
+                                    const calendar::Instant& windowClock,
+                                    const calendar::Instant& createdClock);
+
+enum class Outcome {
+  Report,        // `report` holds the encoded report
+  Rejected,      // the document cannot be decoded: `rejection` says what and where
+  NotEncodable,  // the reserve target is not finite, so no report can be written
+};
+
+struct Assessment {
+  Outcome outcome = Outcome::Report;
+  std::string report;       // one line of compact JSON and a line feed (Report only)
+  json::Error rejection;    // kind, byte offset and byte of the failure (Rejected only)
+};
+
+// Decodes the first JSON value of `document` exactly as capacity_analysis
+// decodes its standard input (what follows that value is ignored; empty or
+// whitespace-only input is the empty month) and assesses it. `now` picks the
+// current month when the document names none and is the creation time.
+Assessment assessDocument(std::string_view document, const RunOptions& options,
+                          const calendar::Zone& zone, const calendar::Instant& now);
+
+}  // namespace capacity::engine
