@@ -30,6 +30,10 @@ struct Finding {
   std::string pointer;  // JSON Pointer of the value concerned, "" for the document
   std::string code;     // stable, listed in capacity_check(1)
   std::string message;  // plain words, without the pointer
+  // The report does not show the document as written: the run drops, moves
+  // or ignores data here (or the document is rejected). A planner must not
+  // be told that the figures are fine while any finding says so.
+  bool affectsFigures = true;
 };
 
 struct FileCheck {
