@@ -1,5 +1,5 @@
 # Installs the build into a fresh prefix and checks what a user gets there.
-# Arguments: BUILD_DIR, PREFIX, SOURCE_DIR.
+# Arguments: BUILD_DIR, PREFIX, SOURCE_DIR, C_COMPILER.
 
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(
@@ -14,7 +14,8 @@ foreach(file bin/capacity_analysis share/man/man1/capacity_analysis.1
              bin/capacity_assess_many share/man/man1/capacity_assess_many.1
              bin/capacity_check share/man/man1/capacity_check.1
              share/capacity_analysis/schema/input.schema.json
-             share/capacity_analysis/schema/report.schema.json)
+             share/capacity_analysis/schema/report.schema.json
+             include/capacity.h lib/libcapacity.a lib/pkgconfig/capacity.pc)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "${file} is not installed under ${PREFIX}")
   endif()
@@ -53,4 +54,50 @@ endif()
 if(NOT summary MATCHES "^Required demand is covered in total, but 1 role is short by 20 hours")
   message(FATAL_ERROR "unexpected summary from the installed capacity_view: ${summary}")
 endif()
+# An integrator's C program builds against the installed header and library
+# alone, with the flags capacity.pc gives, and writes the tool's report.
+file(STRINGS ${PREFIX}/lib/pkgconfig/capacity.pc libs REGEX "^Libs:")
+string(REGEX REPLACE "^Libs: " "" libs "${libs}")
+string(REPLACE "\${libdir}" "${PREFIX}/lib" libs "${libs}")
+separate_arguments(libs UNIX_COMMAND "${libs}")
+execute_process(
+  COMMAND ${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror -I${PREFIX}/include
+          ${SOURCE_DIR}/tests/engine/assess_stdin.c ${libs} -o ${PREFIX}/assess_stdin
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "a C program does not build on the installed engine (${status}):\n${out}${err}")
+endif()
+execute_process(
+  COMMAND ${PREFIX}/assess_stdin installed
+  INPUT_FILE ${SOURCE_DIR}/examples/february-2021.json
+  RESULT_VARIABLE status OUTPUT_VARIABLE engineReport ERROR_VARIABLE err)
+string(REGEX REPLACE "\"createdAtISO\":\"[^\"]*\"" "" engineReport "${engineReport}")
+string(REGEX REPLACE "\"createdAtISO\":\"[^\"]*\"" "" toolReport "${report}")
+if(NOT status EQUAL 0 OR NOT engineReport STREQUAL toolReport)
+  message(FATAL_ERROR "the installed engine's report differs from the tool's (${status}): ${err}")
+endif()
+
+# An integrator's C program builds against the installed header and library
+# alone, with the flags capacity.pc gives, and writes the tool's report.
+file(STRINGS ${PREFIX}/lib/pkgconfig/capacity.pc libs REGEX "^Libs:")
+string(REGEX REPLACE "^Libs: " "" libs "${libs}")
+string(REPLACE "\${libdir}" "${PREFIX}/lib" libs "${libs}")
+separate_arguments(libs UNIX_COMMAND "${libs}")
+execute_process(
+  COMMAND ${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror -I${PREFIX}/include
+          ${SOURCE_DIR}/tests/engine/assess_stdin.c ${libs} -o ${PREFIX}/assess_stdin
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "a C program does not build on the installed engine (${status}):\n${out}${err}")
+endif()
+execute_process(
+  COMMAND ${PREFIX}/assess_stdin installed
+  INPUT_FILE ${SOURCE_DIR}/examples/february-2021.json
+  RESULT_VARIABLE status OUTPUT_VARIABLE engineReport ERROR_VARIABLE err)
+string(REGEX REPLACE "\"createdAtISO\":\"[^\"]*\"" "" engineReport "${engineReport}")
+string(REGEX REPLACE "\"createdAtISO\":\"[^\"]*\"" "" toolReport "${report}")
+if(NOT status EQUAL 0 OR NOT engineReport STREQUAL toolReport)
+  message(FATAL_ERROR "the installed engine's report differs from the tool's (${status}): ${err}")
+endif()
+
 file(REMOVE_RECURSE ${PREFIX})
