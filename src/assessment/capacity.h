@@ -8,14 +8,10 @@
 #include <vector>
 
 #include "assessment/demand.h"
+#include "common/work_week.h"
 #include "records/records.h"
 
 namespace capacity::assessment {
-
-// One full-time week in minutes (38.5 hours): the weekly target of a user
-// without usable hours, and the minutes of one full-time equivalent (FTE)
-// when shortfalls are turned into staff to hire.
-inline constexpr int64_t kFullTimeWeekMinutes = 2310;
 
 // Hours times 60, rounded half away from zero; values that are not positive
 // or do not fit 64 bits give the default week.

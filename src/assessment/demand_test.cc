@@ -175,7 +175,7 @@ Reference referenceDayLoop(const std::vector<ShiftTemplate>& templates,
   Reference r;
   const calendar::Instant boundEnd = calendar::addDuration(window.end, 86400000000000LL);
   for (const calendar::Instant& day : calendar::windowDays(window)) {
-    const int dow = calendar::readFields(day).weekday;
+    const calendar::Weekday dow = calendar::readFields(day).weekday;
     std::set<int64_t> overridden;
     for (const ShiftTemplate& st : templates) {
       if (st.ZstHolidayMode && st.ZstParentTemplateID &&

@@ -12,13 +12,11 @@
 
 #include "calendar/gregorian.h"
 #include "common/arith.h"
-#include "common/ascii.h"
 
 namespace capacity::calendar {
 namespace {
 
 constexpr int64_t kNanosPerSecond = 1000000000;
-constexpr int64_t kSecondsPerDay = 86400;
 
 int64_t offsetAt(const Zone* zone, int64_t unixSec) {
   if (zone == nullptr) return 0;
@@ -50,12 +48,6 @@ void appendDate(std::string& out, const CivilFields& f) {
   appendPadded(out, static_cast<uint64_t>(f.month), 2);
   out.push_back('-');
   appendPadded(out, static_cast<uint64_t>(f.day), 2);
-}
-
-int64_t digitsValue(std::string_view s) {
-  int64_t v = 0;
-  for (char c : s) v = v * 10 + (c - '0');
-  return v;
 }
 
 // The construction itself; a null zone means UTC, where no offset is looked up.
@@ -133,7 +125,7 @@ CivilFields readFields(const Instant& t) {
   f.minute = static_cast<int>(sod / 60 % 60);
   f.second = static_cast<int>(sod % 60);
   f.nsec = t.nsec;
-  f.weekday = static_cast<int>(floorMod(days + 4, 7));  // 1970-01-01 was a Thursday
+  f.weekday = weekdayOf(days);
   f.offset = offset;
   return f;
 }
@@ -203,16 +195,11 @@ std::string dateText(const Instant& t) {
 }
 
 std::optional<Instant> readDateText(std::string_view text, const Zone& zone) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-    if (!isDigit(text[i])) return std::nullopt;
-  }
-  const int64_t year = digitsValue(text.substr(0, 4));
-  const int64_t month = digitsValue(text.substr(5, 2));
-  const int64_t day = digitsValue(text.substr(8, 2));
-  if (month < 1 || month > 12) return std::nullopt;
-  if (day < 1 || day > daysInMonth(year, month)) return std::nullopt;
-  return makeLocal(year, month, day, 0, 0, 0, 0, zone);
+  // Exactly ten bytes read as a date can only be four year digits, no sign.
+  const std::optional<DateText> read = readDatePrefix(text);
+  if (!read || read->length != 10 || text.size() != 10) return std::nullopt;
+  const CivilDate& d = read->date;
+  return makeLocal(d.year, d.month, d.day, 0, 0, 0, 0, zone);
 }
 
 Instant now(const Zone& zone) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "calendar/gregorian.h"
 #include "calendar/zone.h"
 
 namespace capacity::calendar {
@@ -37,7 +38,7 @@ struct CivilFields {
   int minute = 0;
   int second = 0;
   int32_t nsec = 0;
-  int weekday = 0;  // Sunday 0 .. Saturday 6
+  Weekday weekday = Weekday::Monday;
   int64_t offset = 0;  // seconds east of UTC in force at the instant
 };
 

@@ -115,7 +115,7 @@ TEST(CivilTime, EveryDayOfYearsOneToNineThousandRoundTrips) {
   const int monthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   // 0001-01-01 lies 719162 days before 1970-01-01 and was a Monday.
   int64_t dayNumber = -719162;
-  int weekday = 1;
+  int weekday = 0;  // days since the last Monday
   for (int64_t y = 1; y <= 9999; ++y) {
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     for (int m = 1; m <= 12; ++m) {
@@ -127,7 +127,7 @@ TEST(CivilTime, EveryDayOfYearsOneToNineThousandRoundTrips) {
         ASSERT_EQ(f.year, y);
         ASSERT_EQ(f.month, m);
         ASSERT_EQ(f.day, d);
-        ASSERT_EQ(f.weekday, weekday) << y << "-" << m << "-" << d;
+        ASSERT_EQ(weekdayIndex(f.weekday), weekday) << y << "-" << m << "-" << d;
         ++dayNumber;
         weekday = (weekday + 1) % 7;
       }
@@ -140,15 +140,16 @@ TEST(CivilTime, ReadFieldsSplitsTheLocalReading) {
     int64_t sec;
     int32_t nsec;
     int64_t year;
-    int month, day, hour, minute, second, weekday;
+    int month, day, hour, minute, second;
+    Weekday weekday;
   };
   const std::vector<Case> cases = {
-      {0, 0, 1970, 1, 1, 0, 0, 0, 4},
-      {-1, 5, 1969, 12, 31, 23, 59, 59, 3},
-      {951782400, 0, 2000, 2, 29, 0, 0, 0, 2},
-      {1711843200 + 13 * kHour + 45 * 60 + 7, 123, 2024, 3, 31, 13, 45, 7, 0},
-      {-62135596800, 0, 1, 1, 1, 0, 0, 0, 1},
-      {253402300799, 0, 9999, 12, 31, 23, 59, 59, 5},
+      {0, 0, 1970, 1, 1, 0, 0, 0, Weekday::Thursday},
+      {-1, 5, 1969, 12, 31, 23, 59, 59, Weekday::Wednesday},
+      {951782400, 0, 2000, 2, 29, 0, 0, 0, Weekday::Tuesday},
+      {1711843200 + 13 * kHour + 45 * 60 + 7, 123, 2024, 3, 31, 13, 45, 7, Weekday::Sunday},
+      {-62135596800, 0, 1, 1, 1, 0, 0, 0, Weekday::Monday},
+      {253402300799, 0, 9999, 12, 31, 23, 59, 59, Weekday::Friday},
   };
   for (const Case& c : cases) {
     const CivilFields f = readFields(Instant{c.sec, c.nsec, nullptr});
@@ -172,12 +173,12 @@ TEST_F(CivilTimeBerlin, ReadFieldsUsesTheOffsetInForceAtTheInstant) {
   const CivilFields local = readFields(midnight);
   EXPECT_EQ(local.day, 31);
   EXPECT_EQ(local.hour, 0);
-  EXPECT_EQ(local.weekday, 0);
+  EXPECT_EQ(local.weekday, Weekday::Sunday);
   EXPECT_EQ(local.offset, 3600);
   const CivilFields inUtc = readFields(Instant{midnight.sec, 0, nullptr});
   EXPECT_EQ(inUtc.day, 30);
   EXPECT_EQ(inUtc.hour, 23);
-  EXPECT_EQ(inUtc.weekday, 6);
+  EXPECT_EQ(inUtc.weekday, Weekday::Saturday);
 
   const CivilFields summer = readFields(makeLocal(2024, 7, 1, 9, 0, 0, 0, berlin()));
   EXPECT_EQ(summer.hour, 9);
@@ -399,8 +400,8 @@ TEST(CivilTime, AbsurdFieldsGiveFixedResultsWithoutFailing) {
     EXPECT_LE(f.month, 12);
     EXPECT_GE(f.day, 1);
     EXPECT_LE(f.day, 31);
-    EXPECT_GE(f.weekday, 0);
-    EXPECT_LE(f.weekday, 6);
+    EXPECT_GE(weekdayIndex(f.weekday), 0);
+    EXPECT_LE(weekdayIndex(f.weekday), 6);
     EXPECT_EQ(rfc3339(a), rfc3339(b));
     EXPECT_EQ(rfc3339(addCalendar(a, kMax, kMax, kMax)), rfc3339(addCalendar(b, kMax, kMax, kMax)));
   }

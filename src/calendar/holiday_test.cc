@@ -61,7 +61,7 @@ TEST(Easter, GregorianComputus) {
     const Instant e = calculateEaster(year);
     EXPECT_EQ(rfc3339(e), expected) << year;
     EXPECT_EQ(e.zone, nullptr);
-    EXPECT_EQ(readFields(e).weekday, 0) << year;  // always a Sunday
+    EXPECT_EQ(readFields(e).weekday, Weekday::Sunday) << year;  // always a Sunday
   }
 }
 
@@ -69,7 +69,7 @@ TEST(Easter, AlwaysASundayFrom22MarchTo25April) {
   for (int64_t year = 1; year <= 9999; ++year) {
     const CivilFields f = readFields(calculateEaster(year));
     ASSERT_EQ(f.year, year);
-    ASSERT_EQ(f.weekday, 0) << year;
+    ASSERT_EQ(f.weekday, Weekday::Sunday) << year;
     const int64_t md = f.month * 100 + f.day;
     ASSERT_GE(md, 322) << year;
     ASSERT_LE(md, 425) << year;

@@ -45,9 +45,8 @@ Instant startOfDay(const Instant& t) {
 }
 
 Instant weekStartMonday(const Instant& t) {
-  int wd = readFields(t).weekday;
-  if (wd == 0) wd = 7;  // weeks run Monday to Sunday
-  const Instant u = addCalendar(t, 0, 0, 1 - wd);
+  const int daysIntoWeek = weekdayIndex(readFields(t).weekday);
+  const Instant u = addCalendar(t, 0, 0, -daysIntoWeek);
   return startOfDay(u);
 }
 

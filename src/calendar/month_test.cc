@@ -115,7 +115,7 @@ TEST_F(MonthBerlin, WeekKeysCoverTheWindowFromMondayToMonday) {
     EXPECT_EQ(keysOf(w), c.keys) << c.year << "-" << c.month;
     for (const Instant& ws : weekStarts(w)) {
       const CivilFields f = readFields(ws);
-      EXPECT_EQ(f.weekday, 1) << rfc3339(ws);
+      EXPECT_EQ(f.weekday, Weekday::Monday) << rfc3339(ws);
       EXPECT_EQ(f.hour, 0) << rfc3339(ws);
       EXPECT_EQ(ws.zone, &berlin());
     }

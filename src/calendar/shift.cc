@@ -73,11 +73,8 @@ int64_t mandatoryBreak(int64_t minutes) {
   return 0;
 }
 
-bool maskHasDay(int64_t mask, int weekday) {
-  // Sunday is numbered 0 but is the mask's highest day bit.
-  uint64_t bit = 0;
-  if (weekday >= 1 && weekday <= 6) bit = uint64_t{1} << (weekday - 1);
-  if (weekday == 0) bit = 64;
+bool maskHasDay(int64_t mask, Weekday day) {
+  const uint64_t bit = uint64_t{1} << weekdayIndex(day);
   return (static_cast<uint64_t>(mask) & bit) != 0;
 }
 

@@ -49,7 +49,7 @@ int64_t minutesBetween(const Instant& a, const Instant& b);
 int64_t mandatoryBreak(int64_t minutes);
 
 // Whether the day mask (Mon=1 Tue=2 Wed=4 Thu=8 Fri=16 Sat=32 Sun=64) selects
-// the weekday (Sunday 0 .. Saturday 6).
-bool maskHasDay(int64_t mask, int weekday);
+// the day: bit n is the weekday with index n.
+bool maskHasDay(int64_t mask, Weekday day);
 
 }  // namespace capacity::calendar

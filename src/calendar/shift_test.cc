@@ -262,21 +262,20 @@ TEST(MandatoryBreak, ThresholdsAt360And540Minutes) {
 }
 
 TEST(MaskHasDay, OneBitPerWeekdayMondayFirst) {
-  // Weekdays are numbered Sunday 0 to Saturday 6.
   struct Case {
     int64_t mask;
-    const char* days;  // which of Sun Mon Tue Wed Thu Fri Sat match, as 0/1
+    const char* days;  // which of Mon Tue Wed Thu Fri Sat Sun match, as 0/1
   };
   const std::vector<Case> cases = {
       {127, "1111111"},
-      {31, "0111110"},   // Monday to Friday
-      {96, "1000001"},   // weekend
-      {64, "1000000"},   // Sunday only
-      {1, "0100000"},    // Monday only
-      {32, "0000001"},   // Saturday only
+      {31, "1111100"},   // Monday to Friday
+      {96, "0000011"},   // weekend
+      {64, "0000001"},   // Sunday only
+      {1, "1000000"},    // Monday only
+      {32, "0000010"},   // Saturday only
       {0, "0000000"},
       {128, "0000000"},  // bits from 128 upward play no part
-      {256 + 4, "0001000"},
+      {256 + 4, "0010000"},
       {-1, "1111111"},   // a negative mask selects its low seven bits
       {-128, "0000000"},
       {std::numeric_limits<int64_t>::min(), "0000000"},
@@ -284,12 +283,9 @@ TEST(MaskHasDay, OneBitPerWeekdayMondayFirst) {
   };
   for (const Case& c : cases) {
     for (int wd = 0; wd < 7; ++wd) {
-      EXPECT_EQ(maskHasDay(c.mask, wd), c.days[wd] == '1') << "mask " << c.mask << " day " << wd;
+      EXPECT_EQ(maskHasDay(c.mask, static_cast<Weekday>(wd)), c.days[wd] == '1')
+          << "mask " << c.mask << " day " << weekdayName(static_cast<Weekday>(wd));
     }
-  }
-  // A weekday outside Sunday to Saturday never matches.
-  for (int wd : {-1, 7, 8, 64, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
-    EXPECT_FALSE(maskHasDay(-1, wd)) << wd;
   }
 }
 

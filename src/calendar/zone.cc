@@ -35,7 +35,6 @@ namespace {
 
 constexpr int64_t kMinInstant = std::numeric_limits<int64_t>::min();
 constexpr int64_t kMaxInstant = std::numeric_limits<int64_t>::max();
-constexpr int64_t kSecPerDay = 86400;
 // Offsets beyond a day and a bit mean corrupt data, not a real zone.
 constexpr int64_t kMaxAbsOffset = 26 * 3600;
 constexpr size_t kHeaderBytes = 44;
@@ -266,8 +265,6 @@ std::optional<RuleDate> parseRuleDate(TextCursor& c) {
 // Day number (since 1970-01-01) of the rule's date in a year that begins on
 // day jan1 and is a leap year or not.
 int64_t ruleDay(const RuleDate& r, int64_t jan1, bool leap) {
-  static constexpr int64_t kMonthStart[13] = {0,   31,  59,  90,  120, 151, 181,
-                                              212, 243, 273, 304, 334, 365};
   switch (r.kind) {
     case RuleDate::JulianNoLeap:
       // 29 February is never counted.
@@ -278,11 +275,11 @@ int64_t ruleDay(const RuleDate& r, int64_t jan1, bool leap) {
       break;
   }
   const int64_t m = r.month;
-  const int64_t leapDay = leap && m > 2 ? 1 : 0;
-  const int64_t first = jan1 + kMonthStart[m - 1] + leapDay;
-  const int64_t len = kMonthStart[m] - kMonthStart[m - 1] + (leap && m == 2 ? 1 : 0);
-  const int64_t firstWeekday = ((first + 4) % 7 + 7) % 7;  // 1970-01-01 was a Thursday
-  int64_t dom = 1 + (r.day - firstWeekday + 7) % 7 + 7 * (r.week - 1);
+  const int64_t first = jan1 + daysBeforeMonth(m, leap);
+  const int64_t len = daysBeforeMonth(m + 1, leap) - daysBeforeMonth(m, leap);
+  // The rule counts weekdays from Sunday = 0.
+  const auto wanted = static_cast<Weekday>((r.day + 6) % 7);
+  int64_t dom = 1 + daysUntil(weekdayOf(first), wanted) + 7 * (r.week - 1);
   while (dom > len) dom -= 7;  // week 5 means the last such weekday
   return first + dom - 1;
 }
@@ -302,20 +299,20 @@ struct WideInstant {
 
 // days plus extra seconds (|extra| is at most a few hundred hours).
 WideInstant makeWide(int64_t days, int64_t extraSecs) {
-  int64_t carry = extraSecs / kSecPerDay;
-  int64_t rest = extraSecs % kSecPerDay;
+  int64_t carry = extraSecs / kSecondsPerDay;
+  int64_t rest = extraSecs % kSecondsPerDay;
   if (rest < 0) {
-    rest += kSecPerDay;
+    rest += kSecondsPerDay;
     --carry;
   }
   return {days + carry, rest};
 }
 
 WideInstant wideFromUnix(int64_t t) {
-  int64_t days = t / kSecPerDay;
-  int64_t rest = t % kSecPerDay;
+  int64_t days = t / kSecondsPerDay;
+  int64_t rest = t % kSecondsPerDay;
   if (rest < 0) {
-    rest += kSecPerDay;
+    rest += kSecondsPerDay;
     --days;
   }
   return {days, rest};
@@ -323,19 +320,19 @@ WideInstant wideFromUnix(int64_t t) {
 
 // Unix seconds of a wide instant, clamped into the int64 range.
 int64_t unixFromWide(const WideInstant& w) {
-  constexpr int64_t kMaxDays = kMaxInstant / kSecPerDay;  // 106751991167300
+  constexpr int64_t kMaxDays = kMaxInstant / kSecondsPerDay;  // 106751991167300
   if (w.days >= 0) {
-    if (w.days > kMaxDays || (w.days == kMaxDays && w.secs > kMaxInstant - kMaxDays * kSecPerDay)) {
+    if (w.days > kMaxDays || (w.days == kMaxDays && w.secs > kMaxInstant - kMaxDays * kSecondsPerDay)) {
       return kMaxInstant;
     }
-    return w.days * kSecPerDay + w.secs;
+    return w.days * kSecondsPerDay + w.secs;
   }
   // Negative days: write as (days + 1) * 86400 - (86400 - secs).
-  constexpr int64_t kMinDaysPlusOne = kMinInstant / kSecPerDay;  // truncates toward 0
+  constexpr int64_t kMinDaysPlusOne = kMinInstant / kSecondsPerDay;  // truncates toward 0
   const int64_t up = w.days + 1;
   if (up < kMinDaysPlusOne) return kMinInstant;
-  const int64_t base = up * kSecPerDay;
-  const int64_t down = kSecPerDay - w.secs;  // 1 .. 86400
+  const int64_t base = up * kSecondsPerDay;
+  const int64_t down = kSecondsPerDay - w.secs;  // 1 .. 86400
   if (base < kMinInstant + down) return kMinInstant;
   return base - down;
 }

@@ -353,9 +353,6 @@ std::string joinIds(const std::vector<int64_t>& ids) {
   return out;
 }
 
-const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-
 void templateWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
                       const calendar::HolidayTable& holidays, const assessment::Demand& demand,
                       Warnings& w) {
@@ -480,7 +477,7 @@ void holidayWarnings(const records::Payload& pl, const records::DecodeTrace& tra
     } else if (const auto date = calendar::holidayDateInYear(h, year)) {
       const calendar::CivilFields c = calendar::readFields(*date);
       message += ": the tool counts on to " + std::to_string(c.day) + " " +
-                 kMonthNames[c.month - 1] + " " + std::to_string(c.year);
+                 std::string(calendar::monthName(c.month)) + " " + std::to_string(c.year);
     }
     w.add(given(spots, RecordKind::Holiday, "day") ? at("day") : at("month"),
           given(spots, RecordKind::Holiday, "day") ? ptr("day") : ptr("month"),

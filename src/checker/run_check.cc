@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -23,11 +24,7 @@ struct Options {
   bool strict = false;
 };
 
-struct OptionTable {
-  flags::Flag rows[2];
-};
-
-OptionTable optionTable(Options& options) {
+std::array<flags::Flag, 2> optionTable(Options& options) {
   return {{
       {"json", "print one JSON object per file and line", &options.json},
       {"strict", "exit with status 1 when a file has warnings", &options.strict},
@@ -105,21 +102,16 @@ std::string jsonLine(const std::string& name, const FileCheck& result) {
 }
 
 int runCapacityCheck(int argc, char** argv) {
-  const std::string_view program = argc > 0 && argv[0] ? argv[0] : "capacity_check";
-  std::vector<std::string_view> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-
-  Options options;
-  const OptionTable table = optionTable(options);
-  const flags::ParseResult parsed = flags::parseFlags(table.rows, args);
+  const std::string_view program = flags::programName(argc, argv, "capacity_check");
+  const std::vector<std::string_view> args = flags::argumentsOf(argc, argv);
+  const auto line = flags::readCommandLine<Options>(optionTable, args);
+  const flags::ParseResult& parsed = line.parsed;
   if (parsed.outcome != flags::Outcome::Run) {
-    Options defaults;
-    const OptionTable shown = optionTable(defaults);
-    std::string text = parsed.outcome == flags::Outcome::Error ? parsed.message + "\n" : "";
-    text += flags::usageListing(program, shown.rows);
-    (void)io::writeAll(STDERR_FILENO, text);
-    return parsed.outcome == flags::Outcome::Help ? 0 : 2;
+    (void)io::writeAll(STDERR_FILENO,
+                       flags::stopMessage(parsed, flags::usageOf<Options>(program, optionTable)));
+    return flags::stopStatus(parsed.outcome);
   }
+  const Options& options = line.options;
   std::vector<std::string> files(args.begin() + static_cast<ptrdiff_t>(parsed.firstOperand),
                                  args.end());
   if (files.empty()) files.emplace_back("-");

@@ -1,5 +1,8 @@
 #include "cli/options.h"
 
+#include <array>
+#include <utility>
+
 #include "flags/flags.h"
 
 namespace capacity::cli {
@@ -7,11 +10,7 @@ namespace capacity::cli {
 namespace {
 
 // The options of capacity_analysis, each bound to the field it sets.
-struct OptionTable {
-  flags::Flag rows[2];
-};
-
-OptionTable optionTable(Options& options) {
+std::array<flags::Flag, 2> optionTable(Options& options) {
   return {{
       {"run-id", "run id", &options.runId},
       {"reserve-pct", "target extra buffer (0.10 = 10%)", &options.reserveTarget},
@@ -21,10 +20,10 @@ OptionTable optionTable(Options& options) {
 }  // namespace
 
 ParseResult parseOptions(const std::vector<std::string_view>& args) {
+  flags::CommandLine<Options> line = flags::readCommandLine<Options>(optionTable, args);
   ParseResult result;
-  const OptionTable table = optionTable(result.options);
-  flags::ParseResult parsed = flags::parseFlags(table.rows, args);
-  switch (parsed.outcome) {
+  result.options = std::move(line.options);
+  switch (line.parsed.outcome) {
     case flags::Outcome::Run:
       break;  // arguments after the first operand are ignored
     case flags::Outcome::Help:
@@ -32,18 +31,14 @@ ParseResult parseOptions(const std::vector<std::string_view>& args) {
       break;
     case flags::Outcome::Error:
       result.status = ParseStatus::Error;
-      result.message = std::move(parsed.message);
+      result.message = std::move(line.parsed.message);
       break;
   }
   return result;
 }
 
 std::string usageListing(std::string_view programName) {
-  // The defaults shown are those of a fresh Options, so the listing cannot
-  // drift from what a run without options uses.
-  Options defaults;
-  const OptionTable table = optionTable(defaults);
-  return flags::usageListing(programName, table.rows);
+  return flags::usageOf<Options>(programName, optionTable);
 }
 
 }  // namespace capacity::cli

@@ -12,6 +12,7 @@
 #include "calendar/zone.h"
 #include "cli/options.h"
 #include "engine/engine.h"
+#include "flags/flags.h"
 #include "io/fd_io.h"
 #include "records/json_reader.h"
 #include "records/json_writer.h"
@@ -43,11 +44,8 @@ int writeReport(const records::AssessResponse& report) {
 }  // namespace
 
 int runCapacityAnalysis(int argc, char** argv) {
-  const std::string_view program = argc > 0 && argv[0] ? argv[0] : "capacity_analysis";
-  std::vector<std::string_view> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-
-  const ParseResult parsed = parseOptions(args);
+  const std::string_view program = flags::programName(argc, argv, "capacity_analysis");
+  const ParseResult parsed = parseOptions(flags::argumentsOf(argc, argv));
   if (parsed.status == ParseStatus::Help) {
     writeError(usageListing(program));
     return 0;

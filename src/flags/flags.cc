@@ -135,7 +135,8 @@ ParseResult parseFlags(std::span<const Flag> table, const std::vector<std::strin
   return result;
 }
 
-std::string usageListing(std::string_view program, std::span<const Flag> table) {
+std::string usageListing(std::string_view program, std::span<const Flag> table,
+                         std::span<const Operand> operands) {
   std::vector<const Flag*> sorted;
   for (const Flag& flag : table) sorted.push_back(&flag);
   std::sort(sorted.begin(), sorted.end(),
@@ -165,7 +166,33 @@ std::string usageListing(std::string_view program, std::span<const Flag> table) 
     if (!shownDefault.empty()) out += " (default " + shownDefault + ")";
     out += "\n";
   }
+  for (const Operand& operand : operands) {
+    out += "  ";
+    out += operand.name;
+    out += "\n    \t";
+    out += operand.usage;
+    out += "\n";
+  }
   return out;
 }
+
+std::vector<std::string_view> argumentsOf(int argc, char** argv) {
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+std::string_view programName(int argc, char** argv, std::string_view fallback) {
+  return argc > 0 && argv[0] != nullptr ? std::string_view(argv[0]) : fallback;
+}
+
+std::string stopMessage(const ParseResult& parsed, std::string_view usage) {
+  std::string text;
+  if (parsed.outcome == Outcome::Error) text = parsed.message + "\n";
+  text += usage;
+  return text;
+}
+
+int stopStatus(Outcome outcome) { return outcome == Outcome::Help ? 0 : 2; }
 
 }  // namespace capacity::flags

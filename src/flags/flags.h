@@ -1,12 +1,21 @@
 // The command-line syntax that every program of this tool set shares.
 //
-// A program lists its options in a table; each row binds a name to the
-// value it sets, so the name and its field stand on one line:
+// A program keeps its option values in a struct whose members hold the
+// defaults, and one function binds each option name to its member, so the
+// name and its field stand on one line:
 //
-//   const flags::Flag table[] = {
-//       {"run-id", "run id", &options.runId},
-//       {"reserve-pct", "target extra buffer (0.10 = 10%)", &options.reserveTarget},
-//   };
+//   std::array<flags::Flag, 2> optionTable(Options& options) {
+//     return {{{"run-id", "run id", &options.runId},
+//              {"reserve-pct", "target extra buffer (0.10 = 10%)", &options.reserveTarget}}};
+//   }
+//   const auto line = flags::readCommandLine<Options>(optionTable, flags::argumentsOf(argc, argv));
+//   if (line.parsed.outcome != flags::Outcome::Run) {
+//     write to standard error: flags::stopMessage(line.parsed, flags::usageOf<Options>(program, optionTable))
+//     return flags::stopStatus(line.parsed.outcome);
+//   }
+//
+// The same function bound to a fresh struct gives the defaults the usage
+// listing shows, so the listing cannot drift from what a run uses.
 //
 // The arguments after the program name are read left to right:
 //   -run-id=abc, --run-id=abc, -run-id abc, --run-id abc   all set "abc"
@@ -25,6 +34,7 @@
 // An option given twice keeps its last value.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -60,11 +70,60 @@ struct ParseResult {
 // args excludes the program name. Sets the targets of the options given.
 ParseResult parseFlags(std::span<const Flag> table, const std::vector<std::string_view>& args);
 
+// An operand named after the options in the usage listing.
+struct Operand {
+  std::string_view name;   // "REPORT"
+  std::string_view usage;  // one line
+};
+
 // "Usage of PROGRAM:", then the options in ascending order of name, each on
 // two lines: "  -NAME KIND" (kind "string" or "float", none for a switch)
 // and "    \tUSAGE (default X)". The default is the target's current value,
 // so call this with a table bound to default values; empty texts, 0 and a
-// switch that is off show no default.
-std::string usageListing(std::string_view program, std::span<const Flag> table);
+// switch that is off show no default. The operands follow, each as
+// "  NAME" and "    \tUSAGE".
+std::string usageListing(std::string_view program, std::span<const Flag> table,
+                         std::span<const Operand> operands = {});
+
+// The arguments after the program name.
+std::vector<std::string_view> argumentsOf(int argc, char** argv);
+
+// The name the program was started by, for the usage listing; `fallback`
+// when the system passed none.
+std::string_view programName(int argc, char** argv, std::string_view fallback);
+
+// A command line read against a program's options.
+template <class Options>
+struct CommandLine {
+  ParseResult parsed;
+  Options options;  // the defaults, overwritten by the options given
+};
+
+// Reads args into a fresh Options through bind, a function from Options& to
+// the table of its options (such as std::array<Flag, N>).
+template <class Options, class Bind>
+CommandLine<Options> readCommandLine(Bind bind, const std::vector<std::string_view>& args) {
+  CommandLine<Options> line;
+  const auto table = bind(line.options);
+  line.parsed = parseFlags(table, args);
+  return line;
+}
+
+// The usage listing of a program, with the defaults of a fresh Options.
+template <class Options, class Bind>
+std::string usageOf(std::string_view program, Bind bind, std::span<const Operand> operands = {}) {
+  Options defaults;
+  const auto table = bind(defaults);
+  return usageListing(program, table, operands);
+}
+
+// What a program writes to standard error when its command line stops it:
+// the usage listing after a help request, the error line and then the
+// listing after an error.
+std::string stopMessage(const ParseResult& parsed, std::string_view usage);
+
+// The exit status when the command line stops the program: 0 after a help
+// request, 2 after an error.
+int stopStatus(Outcome outcome);
 
 }  // namespace capacity::flags

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,58 @@ TEST(UsageListing, SortsByNameAndShowsOnlyDefaultsThatAreSet) {
             "  -q\ta one-letter switch\n"
             "  -share float\n    \ta number\n"
             "  -text\n    \ta switch (default true)\n");
+}
+
+// A table in the form programs bind it: a function of the values struct.
+std::array<Flag, 2> boundTable(Values& v) {
+  return {{{"name", "a text", &v.name}, {"text", "a switch", &v.text}}};
+}
+
+TEST(CommandLine, ReadsIntoFreshValuesAndListsTheDefaultsWithTheOperands) {
+  const CommandLine<Values> line = readCommandLine<Values>(boundTable, Args{"-name=x", "-text", "in"});
+  EXPECT_EQ(line.parsed.outcome, Outcome::Run);
+  EXPECT_EQ(line.parsed.firstOperand, 2u);
+  EXPECT_EQ(line.options.name, "x");
+  EXPECT_TRUE(line.options.text);
+  EXPECT_EQ(line.options.share, 0.5);  // not in the table: the default stays
+
+  const Operand operands[] = {{"REPORT", "a report (default: standard input)"}};
+  const std::string usage = usageOf<Values>("prog", boundTable, operands);
+  EXPECT_EQ(usage,
+            "Usage of prog:\n"
+            "  -name string\n    \ta text (default \"none\")\n"
+            "  -text\n    \ta switch\n"
+            "  REPORT\n    \ta report (default: standard input)\n");
+}
+
+TEST(CommandLine, AStoppedCommandLineWritesTheListingWithItsStatus) {
+  struct Case {
+    const char* why;
+    Args args;
+    std::string text;
+    int status;
+  } cases[] = {
+      {"help is the listing alone, status 0", {"-h"}, "LISTING", 0},
+      {"an error is its line, then the listing, status 2", {"-nope"},
+       "flag provided but not defined: -nope\nLISTING", 2},
+  };
+  for (const Case& c : cases) {
+    const CommandLine<Values> line = readCommandLine<Values>(boundTable, c.args);
+    EXPECT_EQ(stopMessage(line.parsed, "LISTING"), c.text) << c.why;
+    EXPECT_EQ(stopStatus(line.parsed.outcome), c.status) << c.why;
+  }
+}
+
+TEST(CommandLine, ArgumentsFollowTheProgramName) {
+  char prog[] = "/usr/bin/prog";
+  char first[] = "-x";
+  char second[] = "file";
+  char* argv[] = {prog, first, second, nullptr};
+  EXPECT_EQ(argumentsOf(3, argv), (Args{"-x", "file"}));
+  EXPECT_EQ(programName(3, argv, "fallback"), "/usr/bin/prog");
+  char* none[] = {nullptr};
+  EXPECT_EQ(programName(0, none, "fallback"), "fallback");
+  EXPECT_TRUE(argumentsOf(0, none).empty());
 }
 
 }  // namespace

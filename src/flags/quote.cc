@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "records/utf8.h"
+#include "common/escape.h"
+#include "common/utf8.h"
 
 namespace capacity::flags {
 
@@ -19,20 +20,6 @@ struct RuneRange {
 constexpr RuneRange kPrintable[] = {
 #include "flags/printable_table.inc"
 };
-
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-// Appends `digits` lowercase hexadecimal digits of v, most significant first.
-void appendHex(std::string& out, char32_t v, int digits) {
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
-    out.push_back(kHexDigits[(v >> shift) & 0xF]);
-  }
-}
-
-void appendByteEscape(std::string& out, unsigned char b) {
-  out += "\\x";
-  appendHex(out, b, 2);
-}
 
 }  // namespace
 
@@ -51,7 +38,7 @@ std::string quoteText(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   size_t left = text.size();
   while (left > 0) {
-    const records::DecodedRune d = records::decodeRune(p, left);
+    const DecodedRune d = decodeRune(p, left);
     const size_t width = static_cast<size_t>(d.width);
     const char32_t r = d.rune;
     if (!d.valid) {

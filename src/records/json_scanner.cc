@@ -18,31 +18,6 @@ inline int hexValue(unsigned char c) {
   return -1;
 }
 
-// Bytes a sequence starting with `lead` claims (1 for bytes that start none).
-inline size_t utf8SequenceLength(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 1;
-}
-
-// Whether the first n bytes (fewer than the sequence needs) can still begin
-// a valid sequence, so that waiting for the rest is worthwhile.
-bool isUtf8Prefix(const unsigned char* p, size_t n) {
-  const unsigned char lead = p[0];
-  if (n >= 2) {
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (lead == 0xE0) lo = 0xA0;
-    if (lead == 0xED) hi = 0x9F;
-    if (lead == 0xF0) lo = 0x90;
-    if (lead == 0xF4) hi = 0x8F;
-    if (p[1] < lo || p[1] > hi) return false;
-  }
-  if (n >= 3 && (p[2] & 0xC0) != 0x80) return false;
-  return true;
-}
-
 // Reads the four hex digits of \uXXXX at p (6 bytes available) into a code
 // unit; on a bad digit returns -1 and sets `bad` to its index.
 inline int32_t readUnicodeEscape(const char* p, int& bad) {
@@ -416,7 +391,7 @@ bool lexEscape(Scanner& s, Escape& out) {
     out.rune = static_cast<char32_t>(unit);
     return true;
   }
-  out.rune = records::kReplacementChar;
+  out.rune = kReplacementChar;
   if (unit >= 0xDC00) return true;  // a low surrogate with no high one before it
   // A high surrogate pairs only with a \u escape of a low surrogate right
   // after it. Every byte looked at here must be present in any complete
@@ -438,7 +413,7 @@ bool lexEscape(Scanner& s, Escape& out) {
   return true;
 }
 
-records::DecodedRune lexUtf8(Scanner& s, const char*& start) {
+DecodedRune lexUtf8(Scanner& s, const char*& start) {
   Input& in = s.in;
   const size_t need = utf8SequenceLength(static_cast<unsigned char>(*in.pos));
   size_t avail = static_cast<size_t>(in.end - in.pos);
@@ -450,8 +425,8 @@ records::DecodedRune lexUtf8(Scanner& s, const char*& start) {
     avail = static_cast<size_t>(in.end - in.pos);
   }
   start = in.pos;
-  const records::DecodedRune r =
-      records::decodeRune(reinterpret_cast<const unsigned char*>(in.pos), avail < 4 ? avail : 4);
+  const DecodedRune r =
+      decodeRune(reinterpret_cast<const unsigned char*>(in.pos), avail < 4 ? avail : 4);
   in.pos += r.width;
   return r;
 }

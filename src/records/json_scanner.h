@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "common/ascii.h"
-#include "records/utf8.h"
+#include "common/utf8.h"
 
 namespace capacity::json {
 
@@ -299,7 +299,7 @@ struct TextSink {
   std::string& out;
   void plain(const char* p, size_t n) { out.append(p, n); }
   void encoded(const char* p, size_t n, char32_t) { out.append(p, n); }
-  void rune(char32_t r) { records::appendUtf8(out, r); }
+  void rune(char32_t r) { appendUtf8(out, r); }
 };
 
 // Letters A-Z as a-z; every other byte as it is.
@@ -366,7 +366,7 @@ bool lexEscape(Scanner& s, Escape& out);
 
 // The non-ASCII byte at pos: a valid sequence as it is (valid, width bytes at
 // pos before the call), or U+FFFD for a byte that belongs to none. Consumes it.
-records::DecodedRune lexUtf8(Scanner& s, const char*& start);
+DecodedRune lexUtf8(Scanner& s, const char*& start);
 
 template <class Sink>
 bool lexString(Scanner& s, Sink& sink) {
@@ -396,11 +396,11 @@ bool lexString(Scanner& s, Sink& sink) {
     }
     if (c < 0x20) return fail(s, ErrorKind::ControlInString);
     const char* start = nullptr;
-    const records::DecodedRune r = lexUtf8(s, start);
+    const DecodedRune r = lexUtf8(s, start);
     if (r.valid) {
       sink.encoded(start, static_cast<size_t>(r.width), r.rune);
     } else {
-      sink.rune(records::kReplacementChar);
+      sink.rune(kReplacementChar);
     }
   }
 }
@@ -598,7 +598,7 @@ struct KeyTextSink {
     folded.rune(r);
   }
   void rune(char32_t r) {
-    records::appendUtf8(text, r);
+    appendUtf8(text, r);
     folded.rune(r);
   }
 };

@@ -7,13 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "records/utf8.h"
+#include "common/escape.h"
+#include "common/utf8.h"
 
 namespace capacity::records {
 
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
 
 void appendKey(std::string& out, const char* key) {
   out.push_back('"');
@@ -122,9 +121,8 @@ void appendJsonString(std::string& out, std::string_view text) {
       case '\r': out.append("\\r"); break;
       case '\t': out.append("\\t"); break;
       default:
-        out.append("\\u00");
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 0xF]);
+        out.append("\\u");
+        appendHex(out, c, 4);
     }
     ++i;
     runStart = i;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "assessment/rollup.h"
 #include "common/arith.h"
+#include "common/work_week.h"
 #include "view/format.h"
 
 namespace capacity::view {
@@ -56,7 +56,7 @@ std::string hiddenRolesNote(const Figures& f) {
 
 std::vector<std::string> roleNotes(const Figures& f) {
   const size_t weeks = f.report->weeks.size();
-  const auto fteMinutes = static_cast<uint64_t>(assessment::kFullTimeWeekMinutes);
+  const auto fteMinutes = static_cast<uint64_t>(kFullTimeWeekMinutes);
   std::vector<std::string> notes = {
       "Hours are totals over the month. Short of required: the required hours that the "
       "role's own capacity leaves uncovered. Short of optional: the optional hours that the "

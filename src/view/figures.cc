@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "assessment/rollup.h"
+#include "common/work_week.h"
 #include "records/records.h"
 #include "view/format.h"
 
@@ -116,7 +116,7 @@ std::array<OverallMeasure, 4> overallMeasures(const Overall& o) {
 
 std::optional<uint64_t> peopleNeeded(uint64_t shortfallMinutes, size_t weeks) {
   if (weeks == 0) return std::nullopt;
-  const uint64_t perPerson = static_cast<uint64_t>(assessment::kFullTimeWeekMinutes) * weeks;
+  const uint64_t perPerson = static_cast<uint64_t>(kFullTimeWeekMinutes) * weeks;
   return shortfallMinutes / perPerson + (shortfallMinutes % perPerson != 0 ? 1 : 0);
 }
 

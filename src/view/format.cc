@@ -4,34 +4,14 @@
 #include <cstdio>
 
 #include "common/arith.h"
-#include "common/ascii.h"
 
 namespace capacity::view {
 
 namespace {
 
-constexpr std::string_view kMonthNames[12] = {"January", "February", "March",     "April",
-                                              "May",     "June",     "July",      "August",
-                                              "September", "October", "November", "December"};
-constexpr std::string_view kWeekdayNames[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-
 uint64_t magnitudeOf(int64_t value) {
   // Computed in unsigned arithmetic, so the smallest value has its magnitude too.
   return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-}
-
-// Reads up to maxDigits decimal digits at text[at]; false when there are none
-// or more than that.
-bool readDigits(std::string_view text, size_t& at, size_t minDigits, size_t maxDigits,
-                int64_t& value) {
-  size_t n = 0;
-  value = 0;
-  while (at < text.size() && isDigit(text[at])) {
-    if (++n > maxDigits) return false;
-    value = value * 10 + (text[at] - '0');
-    ++at;
-  }
-  return n >= minDigits;
 }
 
 }  // namespace
@@ -104,43 +84,18 @@ std::string barPercent(double value, double scale) {
 }
 
 std::optional<calendar::CivilDate> dateOf(std::string_view iso) {
-  size_t at = 0;
-  const bool negative = !iso.empty() && iso[0] == '-';
-  if (negative) at = 1;
-  int64_t year = 0;
-  int64_t month = 0;
-  int64_t day = 0;
-  // 18 digits keep every year inside the 64-bit range.
-  if (!readDigits(iso, at, 4, 18, year)) return std::nullopt;
-  if (at >= iso.size() || iso[at++] != '-') return std::nullopt;
-  if (!readDigits(iso, at, 2, 2, month)) return std::nullopt;
-  if (at >= iso.size() || iso[at++] != '-') return std::nullopt;
-  if (!readDigits(iso, at, 2, 2, day)) return std::nullopt;
-  if (negative) year = -year;
-  if (month < 1 || month > 12 || day < 1 || day > calendar::daysInMonth(year, month)) {
-    return std::nullopt;
-  }
-  return calendar::CivilDate{year, static_cast<int>(month), static_cast<int>(day)};
+  const std::optional<calendar::DateText> read = calendar::readDatePrefix(iso);
+  if (!read) return std::nullopt;
+  return read->date;
 }
-
-int weekdayOf(const calendar::CivilDate& date) {
-  // 1970-01-01 was a Thursday (3 with Monday as 0).
-  const int64_t days = wrapAdd(calendar::daysToMonthStart(date.year, date.month), date.day - 1);
-  return static_cast<int>(floorMod(wrapAdd(days, 3), 7));
-}
-
-std::string_view monthName(int month) { return kMonthNames[month - 1]; }
-
-std::string_view shortMonthName(int month) { return kMonthNames[month - 1].substr(0, 3); }
-
-std::string_view shortWeekdayName(int weekday) { return kWeekdayNames[weekday]; }
 
 std::string dayText(const calendar::CivilDate& date) {
-  std::string out(shortWeekdayName(weekdayOf(date)));
+  const calendar::Weekday weekday = calendar::weekdayOf(calendar::daysFromCivil(date));
+  std::string out(calendar::weekdayName(weekday).substr(0, 3));
   out += ' ';
   out += std::to_string(date.day);
   out += ' ';
-  out += shortMonthName(date.month);
+  out += calendar::monthName(date.month).substr(0, 3);
   out += ' ';
   out += std::to_string(date.year);
   return out;

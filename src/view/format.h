@@ -38,19 +38,14 @@ std::string wholeText(double value);
 // ("37.5"); 0 when the scale is not positive.
 std::string barPercent(double value, double scale);
 
-// The local date at the start of an RFC 3339 text, with any number of year
-// digits and an optional minus sign; nothing when the text starts otherwise
-// or names no real date.
+// The local date at the start of an RFC 3339 text, with 4 to 18 year digits
+// and an optional minus sign (calendar::readDatePrefix); nothing when the
+// text starts otherwise or names no real date.
 std::optional<calendar::CivilDate> dateOf(std::string_view iso);
 
-// 0 = Monday ... 6 = Sunday.
-int weekdayOf(const calendar::CivilDate& date);
+using calendar::monthName;  // "February"
 
-std::string_view monthName(int month);       // "February"
-std::string_view shortMonthName(int month);  // "Feb"
-std::string_view shortWeekdayName(int weekday);  // "Mon"
-
-// "Mon 26 Feb 2024"
+// "Mon 26 Feb 2024": weekday and month shortened to three letters.
 std::string dayText(const calendar::CivilDate& date);
 
 }  // namespace capacity::view

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "records/utf8.h"
+#include "common/utf8.h"
 #include "view/explain.h"
 #include "view/format.h"
 
@@ -419,10 +419,10 @@ void appendHtmlText(std::string& out, std::string_view text) {
       case '\'': out += "&#39;"; break;
       case '\t': case '\n': case '\r': out.push_back(static_cast<char>(c)); break;
       default: {
-        const records::DecodedRune d = records::decodeRune(p, left);
+        const DecodedRune d = decodeRune(p, left);
         const bool control = d.rune < 0x20 || (d.rune >= 0x7F && d.rune < 0xA0);
         if (!d.valid || control) {
-          records::appendUtf8(out, records::kReplacementChar);
+          appendUtf8(out, kReplacementChar);
         } else {
           out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(d.width));
         }

@@ -15,8 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/escape.h"
+#include "common/utf8.h"
 #include "io/fd_io.h"
-#include "records/utf8.h"
 
 namespace capacity::view {
 
@@ -178,8 +179,8 @@ const char* expectedName(const Destination& d) {
   return std::visit(Names{}, d);
 }
 
-// Messages quote bytes from the input; they stay one line of valid UTF-8 and
-// of a readable length.
+// Messages quote bytes from the input; they stay one line of valid UTF-8
+// that cannot steer the terminal, and of a readable length.
 std::string oneLine(std::string_view text) {
   constexpr size_t kMaxBytes = 200;
   std::string out;
@@ -190,16 +191,9 @@ std::string oneLine(std::string_view text) {
       out += "...";
       break;
     }
-    const records::DecodedRune d = records::decodeRune(p, left);
+    const DecodedRune d = decodeRune(p, left);
     const size_t width = static_cast<size_t>(d.width);
-    if (!d.valid || d.rune < 0x20 || d.rune == 0x7F) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[p[0] >> 4];
-      out += kHex[p[0] & 0xF];
-    } else {
-      out.append(reinterpret_cast<const char*>(p), width);
-    }
+    appendEscapedUntrusted(out, std::string_view(reinterpret_cast<const char*>(p), width));
     p += width;
     left -= width;
   }

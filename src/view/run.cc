@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -27,22 +28,19 @@ struct Options {
   bool text = false;
 };
 
-struct OptionTable {
-  flags::Flag rows[1];
-};
-
-OptionTable optionTable(Options& options) {
+std::array<flags::Flag, 1> optionTable(Options& options) {
   return {{
       {"text", "write a plain-text summary for an 80-column terminal instead of the page",
        &options.text},
   }};
 }
 
+constexpr flags::Operand kOperands[] = {
+    {"REPORT", "a report of capacity_analysis (default: standard input, also for -)"},
+};
+
 std::string usage(std::string_view program) {
-  Options defaults;
-  const OptionTable table = optionTable(defaults);
-  return flags::usageListing(program, table.rows) +
-         "  REPORT\n    \ta report of capacity_analysis (default: standard input, also for -)\n";
+  return flags::usageOf<Options>(program, optionTable, kOperands);
 }
 
 void writeError(std::string_view text) { (void)io::writeAll(STDERR_FILENO, text); }
@@ -65,27 +63,22 @@ int failInput(std::string_view source, std::string_view problem) {
 }  // namespace
 
 int runCapacityView(int argc, char** argv) {
-  const std::string_view program = argc > 0 && argv[0] ? argv[0] : kProgram;
-  std::vector<std::string_view> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const std::string_view program = flags::programName(argc, argv, kProgram);
+  const std::vector<std::string_view> args = flags::argumentsOf(argc, argv);
 
   // Options, then at most one operand: the report.
-  Options options;
-  const OptionTable table = optionTable(options);
-  const flags::ParseResult parsed = flags::parseFlags(table.rows, args);
-  if (parsed.outcome == flags::Outcome::Help) {
-    writeError(usage(program));
-    return 0;
-  }
-  std::string optionError = parsed.message;
+  const auto line = flags::readCommandLine<Options>(optionTable, args);
+  flags::ParseResult parsed = line.parsed;
   if (parsed.outcome == flags::Outcome::Run && args.size() - parsed.firstOperand > 1) {
-    optionError = "only one report can be read; also given: " +
-                  std::string(args[parsed.firstOperand + 1]);
+    parsed.outcome = flags::Outcome::Error;
+    parsed.message = "only one report can be read; also given: " +
+                     std::string(args[parsed.firstOperand + 1]);
   }
-  if (!optionError.empty()) {
-    writeError(optionError + "\n" + usage(program));
-    return 2;
+  if (parsed.outcome != flags::Outcome::Run) {
+    writeError(flags::stopMessage(parsed, usage(program)));
+    return flags::stopStatus(parsed.outcome);
   }
+  const Options& options = line.options;
   const std::string_view path = parsed.firstOperand < args.size() ? args[parsed.firstOperand] : "-";
   const std::string source = sourceName(path);
 

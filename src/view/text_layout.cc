@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/utf8.h"
 #include "flags/quote.h"
-#include "records/utf8.h"
 
 namespace capacity::view {
 
@@ -46,7 +46,7 @@ void forEachRune(std::string_view text, Visit visit) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   size_t left = text.size();
   while (left > 0) {
-    const records::DecodedRune d = records::decodeRune(p, left);
+    const DecodedRune d = decodeRune(p, left);
     const size_t width = static_cast<size_t>(d.width);
     visit(std::string_view(reinterpret_cast<const char*>(p), width), d.valid ? runeWidth(d.rune) : 1);
     p += width;
@@ -68,12 +68,12 @@ std::string terminalSafe(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   size_t left = text.size();
   while (left > 0) {
-    const records::DecodedRune d = records::decodeRune(p, left);
+    const DecodedRune d = decodeRune(p, left);
     const size_t width = static_cast<size_t>(d.width);
     if (d.valid && flags::isPrintableRune(d.rune)) {
       out.append(reinterpret_cast<const char*>(p), width);
     } else {
-      records::appendUtf8(out, records::kReplacementChar);
+      appendUtf8(out, kReplacementChar);
     }
     p += width;
     left -= width;

@@ -1,11 +1,11 @@
-#include "records/utf8.h"
+#include "common/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace capacity::records {
+namespace capacity {
 namespace {
 
 TEST(Utf8, DecodeRuneAcceptsOnlyShortestFormsOfScalarValues) {
@@ -109,4 +109,4 @@ TEST(Utf8, AppendWritesScalarValuesAndReplacesTheRest) {
 }
 
 }  // namespace
-}  // namespace capacity::records
+}  // namespace capacity

@@ -1,6 +1,6 @@
-#include "records/utf8.h"
+#include "common/utf8.h"
 
-namespace capacity::records {
+namespace capacity {
 
 DecodedRune decodeRune(const unsigned char* p, size_t n) {
   if (n == 0) return {kReplacementChar, 0, false};
@@ -8,27 +8,24 @@ DecodedRune decodeRune(const unsigned char* p, size_t n) {
   if (b0 < 0x80) return {b0, 1, true};
   const DecodedRune bad{kReplacementChar, 1, false};
   auto cont = [&](size_t i) { return i < n && (p[i] & 0xC0) == 0x80; };
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
+  const size_t length = utf8SequenceLength(b0);
+  if (length == 2) {
     if (!cont(1)) return bad;
     return {static_cast<char32_t>(((b0 & 0x1F) << 6) | (p[1] & 0x3F)), 2, true};
   }
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
+  if (length == 3) {
     if (n < 2) return bad;
     const unsigned char b1 = p[1];
-    // E0 needs A0..BF (no overlong forms), ED needs 80..9F (no surrogates).
-    const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
-    const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
-    if (b1 < lo || b1 > hi || !cont(2)) return bad;
+    const ByteRange second = utf8SecondByteRange(b0);
+    if (b1 < second.lo || b1 > second.hi || !cont(2)) return bad;
     return {static_cast<char32_t>(((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (p[2] & 0x3F)), 3,
             true};
   }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
+  if (length == 4) {
     if (n < 2) return bad;
     const unsigned char b1 = p[1];
-    // F0 needs 90..BF (no overlong forms), F4 needs 80..8F (nothing past U+10FFFF).
-    const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
-    const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;
-    if (b1 < lo || b1 > hi || !cont(2) || !cont(3)) return bad;
+    const ByteRange second = utf8SecondByteRange(b0);
+    if (b1 < second.lo || b1 > second.hi || !cont(2) || !cont(3)) return bad;
     return {static_cast<char32_t>(((b0 & 0x07) << 18) | ((b1 & 0x3F) << 12) |
                                   ((p[2] & 0x3F) << 6) | (p[3] & 0x3F)),
             4, true};
@@ -55,4 +52,4 @@ void appendUtf8(std::string& out, char32_t r) {
   }
 }
 
-}  // namespace capacity::records
+}  // namespace capacity
