@@ -48,6 +48,25 @@ std::vector<std::string> matchingDays(int64_t year, const std::vector<int64_t>& 
   return out;
 }
 
+// Easter Sunday by a second computus, written apart from the one in
+// holiday.cc: Knuth's (The Art of Computer Programming, 1.3.2, exercise 14),
+// which goes through the golden number, the epact and the Paschal full moon
+// with floor division instead of the anonymous algorithm's table-free
+// remainders. Returns the day counted from 1 March (32 is 1 April).
+int64_t knuthEasterFromMarch1(int64_t year) {
+  const int64_t golden = year % 19 + 1;
+  const int64_t century = year / 100 + 1;
+  const int64_t droppedLeapYears = 3 * century / 4 - 12;
+  const int64_t moonCorrection = (8 * century + 5) / 25 - 5;
+  const int64_t sunday = 5 * year / 4 - droppedLeapYears - 10;  // March (-sunday) mod 7 is a Sunday
+  int64_t epact = (11 * golden + 20 + moonCorrection - droppedLeapYears) % 30;
+  if (epact < 0) epact += 30;
+  if ((epact == 25 && golden > 11) || epact == 24) ++epact;
+  int64_t fullMoon = 44 - epact;
+  if (fullMoon < 21) fullMoon += 30;
+  return fullMoon + 7 - (sunday + fullMoon) % 7;
+}
+
 TEST(Easter, GregorianComputus) {
   const std::vector<std::pair<int64_t, const char*>> cases = {
       {2024, "2024-03-31T00:00:00Z"}, {2025, "2025-04-20T00:00:00Z"},
@@ -56,12 +75,28 @@ TEST(Easter, GregorianComputus) {
       {2038, "2038-04-25T00:00:00Z"},  // the latest possible date
       {1818, "1818-03-22T00:00:00Z"}, {1943, "1943-04-25T00:00:00Z"},
       {2019, "2019-04-21T00:00:00Z"}, {1583, "1583-04-10T00:00:00Z"},
+      // Years whose epact takes the exception for a late full moon (25 with
+      // a golden number above 11, or 24): a computus that drops the golden
+      // number from the month correction moves 1954, 2049 and 2106 to
+      // 25 April.
+      {1954, "1954-04-18T00:00:00Z"}, {2049, "2049-04-18T00:00:00Z"},
+      {2076, "2076-04-19T00:00:00Z"}, {2106, "2106-04-18T00:00:00Z"},
   };
   for (const auto& [year, expected] : cases) {
     const Instant e = calculateEaster(year);
     EXPECT_EQ(rfc3339(e), expected) << year;
     EXPECT_EQ(e.zone, nullptr);
     EXPECT_EQ(readFields(e).weekday, Weekday::Sunday) << year;  // always a Sunday
+  }
+}
+
+TEST(Easter, AgreesWithAnIndependentComputusInEveryGregorianYear) {
+  for (int64_t year = 1583; year <= 9999; ++year) {
+    const int64_t fromMarch1 = knuthEasterFromMarch1(year);
+    const int64_t month = fromMarch1 > 31 ? 4 : 3;
+    const int64_t day = fromMarch1 > 31 ? fromMarch1 - 31 : fromMarch1;
+    const CivilFields f = readFields(calculateEaster(year));
+    ASSERT_EQ(f.year * 10000 + f.month * 100 + f.day, year * 10000 + month * 100 + day) << year;
   }
 }
 
@@ -77,9 +112,27 @@ TEST(Easter, AlwaysASundayFrom22MarchTo25April) {
 }
 
 TEST(Easter, AbsurdYearsGiveFixedResults) {
-  for (int64_t year : {kMax, kMin, int64_t{0}, int64_t{-1}, int64_t{-2024}}) {
-    EXPECT_EQ(calculateEaster(year).sec, calculateEaster(year).sec) << year;
+  // Outside the calendar the same arithmetic runs on, with division that
+  // truncates toward zero; the date it names reaches the report of such a
+  // month, so it is pinned. Year 0 still gets the proleptic calendar's date
+  // (Knuth's computus agrees); in negative years the remainders go below
+  // zero (worked by hand: -1 gives n = 112, 20 March; -2024 gives n = 113,
+  // 21 March). At the ends of the 64-bit range the date is sound, but its
+  // seconds wrap modulo 2^64 as every date beyond 292277026596 does.
+  struct Case {
+    int64_t year;
+    const char* expected;
+  } cases[] = {
+      {0, "0000-04-09T00:00:00Z"},
+      {-1, "-0001-03-20T00:00:00Z"},
+      {-2024, "-2024-03-21T00:00:00Z"},
+      {kMax, "-0001-04-04T13:26:24Z"},
+      {kMin, "0000-03-18T10:33:36Z"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rfc3339(calculateEaster(c.year)), c.expected) << c.year;
   }
+  EXPECT_EQ(knuthEasterFromMarch1(0), 40);  // 9 April of year 0
 }
 
 TEST(LeapYear, DivisibleByFourExceptCenturiesNotDivisibleBy400) {
@@ -120,11 +173,13 @@ TEST_F(HolidayBerlin, EasterRelativeHolidaysOf2024) {
     const HolidayTable table = buildHolidayTable({easter(1, offset)});
     EXPECT_TRUE(matchingDays(2024, {1}, table).empty()) << offset;
   }
-  // Offsets beyond any calendar wrap around to some fixed date; the answer
-  // is the same on every call.
-  for (int64_t offset : {kMax, kMin}) {
+  // Offsets beyond any calendar wrap: days become seconds modulo 2^64, and
+  // 86400 is even, so 2^63 - 1 days is one day back and -2^63 days none.
+  const std::vector<std::pair<int64_t, const char*>> wrapping = {
+      {kMax, "2024-03-30"}, {kMin, "2024-03-31"}, {kMax - 1, "2024-03-29"}, {kMin + 1, "2024-04-01"}};
+  for (const auto& [offset, expected] : wrapping) {
     const HolidayTable table = buildHolidayTable({easter(1, offset)});
-    EXPECT_EQ(matchingDays(2024, {1}, table), matchingDays(2024, {1}, table)) << offset;
+    EXPECT_EQ(matchingDays(2024, {1}, table), std::vector<std::string>{expected}) << offset;
   }
 }
 

@@ -2,7 +2,6 @@
 // (stdin), optional NAME.args (one argument per line), and the expected
 // NAME.out, NAME.err and NAME.status. The report's createdAtISO is masked.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <ctime>
@@ -58,8 +57,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CaseFiles, testing::ValuesIn(caseNames()),
                          });
 
 
+// Without the uninstantiated-suite allowance, an examples folder that lists
+// no example fails the run (GoogleTestVerification) instead of passing empty.
 class Examples : public testing::TestWithParam<std::string> {};
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Examples);
 
 TEST_P(Examples, ReportMatchesTheShippedOne) {
   RunOptions options;
@@ -104,33 +104,6 @@ TEST(Process, HelpAndOptionErrorsDoNotReadStandardInput) {
     EXPECT_EQ(r.out, "") << args[0];
     EXPECT_NE(r.err.find("Usage of capacity_analysis:"), std::string::npos) << args[0];
   }
-}
-
-TEST(Process, UnwritableStdoutIsReportedWithStatus1) {
-  struct Case {
-    StdoutMode mode;
-    const char* err;
-  } cases[] = {
-      {StdoutMode::DevFull, "cannot write report: No space left on device\n"},
-      {StdoutMode::Closed, "cannot write report: Bad file descriptor\n"},
-  };
-  for (const Case& c : cases) {
-    RunOptions options;
-    options.input = "{}";
-    options.stdoutMode = c.mode;
-    const RunResult r = runTool(options);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, c.err);
-  }
-}
-
-TEST(Process, ReaderThatHasGoneEndsTheProcessBySigpipe) {
-  RunOptions options;
-  options.input = "{}";
-  options.stdoutMode = StdoutMode::PipeReaderGone;
-  const RunResult r = runTool(options);
-  EXPECT_EQ(r.signal, SIGPIPE);
-  EXPECT_EQ(r.err, "");
 }
 
 TEST(Process, EmptyInputCoversTheCurrentMonthInBerlin) {

@@ -1,10 +1,9 @@
 // The tool under hostile input: deep nesting, hundreds of megabytes before
-// the fields, outputs that refuse the report, numbers at the ends of their
-// ranges and broken zone databases. Whatever comes in, the tool answers with
-// a report or exits 2, never crashes, never hangs and never holds the input
-// in memory.
+// the fields, numbers at the ends of their ranges and broken zone databases
+// (outputs that refuse the report: stdout_test.cc). Whatever comes in, the
+// tool answers with a report or exits 2, never crashes, never hangs and never
+// holds the input in memory.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -209,105 +208,6 @@ TEST(HugeInput, UnknownValuesBeforeTheFieldsKeepMemoryBounded) {
     options.moreInput = chain({repeated(c.unit, kHugeBytes), text(c.close + kMay2024)});
     expectMay2024Report(runTool(options), c.what);
   }
-}
-
-// --- Standard output that refuses the report --------------------------------
-
-// A report of nearly a megabyte: every template breaks its minimum staffing on
-// every day, and each break is one assumption line.
-std::string documentWithLargeReport() {
-  std::string templates;
-  for (int i = 0; i < 200; ++i) {
-    if (i) templates += ",";
-    templates += "{\"zst_id\":" + std::to_string(i) +
-                 ",\"zst_name\":\"night\",\"zst_start_time\":\"22:00\",\"zst_end_time\":\"06:00\","
-                 "\"zst_day_mask\":127,\"zst_must_have_roles\":[{\"role_id\":1,\"count\":2}]}";
-  }
-  return "{\"payload\":{\"year\":2024,\"month\":3,\"shift_templates\":[" + templates + "]}}";
-}
-
-TEST(Stdout, LargeReportIsWrittenWholeOrReportedAsAFailure) {
-  const std::string doc = documentWithLargeReport();
-  const RunResult whole = runDocument(doc);
-  ASSERT_EQ(whole.status, 0);
-  ASSERT_GT(whole.out.size(), 512u << 10);
-
-  struct Case {
-    StdoutMode mode;
-    int status;
-    int signal;
-    const char* err;
-  } cases[] = {
-      {StdoutMode::DevFull, 1, 0, "cannot write report: No space left on device\n"},
-      {StdoutMode::Closed, 1, 0, "cannot write report: Bad file descriptor\n"},
-      {StdoutMode::PipeReaderGone, -1, SIGPIPE, ""},
-  };
-  for (const Case& c : cases) {
-    RunOptions options;
-    options.input = doc;
-    options.stdoutMode = c.mode;
-    const RunResult r = runTool(options);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.signal, c.signal);
-    EXPECT_EQ(r.err, c.err);
-  }
-}
-
-// A parent may hand over either pipe with O_NONBLOCK set; the flag is part
-// of the open file it shares with us. "Not ready yet" must then mean waiting,
-// never a rejected input or a lost report. The input is padded to 2 MB, so it
-// arrives over many pipe fills after a late start, and the reader takes 64 KiB
-// every 10 ms, so the report overfills the pipe again and again.
-TEST(Stdout, NonBlockingPipesWaitForTheWriterAndTheReader) {
-  const std::string doc = std::string(2u << 20, ' ') + documentWithLargeReport();
-  const RunResult blocking = runDocument(doc);
-  ASSERT_EQ(blocking.status, 0);
-  ASSERT_GT(blocking.out.size(), 512u << 10);
-
-  struct Case {
-    const char* what;
-    bool stdinNonBlocking;
-    bool stdoutNonBlocking;
-  } cases[] = {
-      {"both pipes blocking, late writer and slow reader", false, false},
-      {"stdin non-blocking, the document arrives 0.3 s late", true, false},
-      {"stdout non-blocking, the reader is slower than the tool", false, true},
-      {"both pipes non-blocking", true, true},
-  };
-  for (const Case& c : cases) {
-    RunOptions options;
-    options.input = doc;
-    options.stdinNonBlocking = c.stdinNonBlocking;
-    options.stdoutNonBlocking = c.stdoutNonBlocking;
-    options.inputDelayMs = 300;
-    options.readerPauseMs = 10;
-    const RunResult r = runTool(options);
-    EXPECT_EQ(r.status, 0) << c.what;
-    EXPECT_EQ(r.err, "") << c.what;
-    // Compared as one truth value: a mismatch would otherwise print megabytes.
-    EXPECT_TRUE(maskCreatedAt(r.out) == maskCreatedAt(blocking.out))
-        << c.what << ": " << r.out.size() << " bytes, a blocking run wrote " << blocking.out.size();
-  }
-}
-
-TEST(Stdout, ReportCutShortPartWayIsReportedAsAFailure) {
-  // The first write gets part of the report through, the next one fails:
-  // the caller must not see status 0 with half a report.
-  const fs::path file = fs::temp_directory_path() /
-                        ("capacity-hostile-" + std::to_string(::getpid()) + ".out");
-  for (const std::string& doc : {std::string("{}"), documentWithLargeReport()}) {
-    RunOptions options;
-    options.input = doc;
-    options.stdoutMode = StdoutMode::FileSizeLimit;
-    options.stdoutFile = file.string();
-    options.fileSizeLimit = 100;
-    const RunResult r = runTool(options);
-    EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "cannot write report: File too large\n");
-    EXPECT_EQ(fs::file_size(file), 100u);
-  }
-  fs::remove(file);
 }
 
 // --- Numbers at the ends of their ranges ------------------------------------
