@@ -60,27 +60,54 @@ Capacity capacityOfUsers(const std::vector<records::User>& users,
 
 // --- The rules -------------------------------------------------------------
 
-TEST(Capacity, WeeklyHoursBecomeMinuteTargets) {
+TEST(Capacity, WeeklyHoursBecomeMinuteTargetsRoundedHalfAwayFromZero) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
   struct Case {
+    const char* what;
     double hours;
     int64_t minutes;
   } cases[] = {
-      {38.5, 2310},   {40, 2400},      {37.51, 2251},    {0.125, 8},
-      {-0.125, 2310}, {0, 2310},       {0.005, 2310},    {0.00833, 2310},  // 0.4998 min
-      {0.0084, 1},    {1.54e17, 2310}, {1e300, 2310},
-      {std::numeric_limits<double>::infinity(), 2310},
-      {std::numeric_limits<double>::quiet_NaN(), 2310},
+      {"the full-time week", 38.5, 2310},
+      {"whole hours", 40, 2400},
+      {"37.51 hours are 2250.6 minutes", 37.51, 2251},
+      {"an eighth of an hour", 0.125, 8},
+      {"0.525 minutes round up", 0.00875, 1},
+      {"exactly half a minute rounds up", 1.0 / 120, 1},
+      {"1.5 minutes", 0.025, 2},
+      {"2.5 minutes after the product's rounding", 0.041666666666666664, 3},
+      {"0.504 minutes", 0.0084, 1},
+      {"0.4998 minutes round to 0: the default week", 0.00833, 2310},
+      {"0.3 minutes round to 0: the default week", 0.005, 2310},
+      {"zero hours: the default week", 0, 2310},
+      {"negative hours: the default week", -0.125, 2310},
+      {"above 2^52 every double is whole", 75059993789509.0, 4503599627370540},
+      {"1.54e17 hours are 2^63 minutes and more: the default week", 1.54e17, 2310},
+      {"just at 2^63 minutes: the default week", 1.5372286728091292e17, 2310},
+      {"1e300 hours: the default week", 1e300, 2310},
+      {"infinite hours: the default week", kInf, 2310},
+      {"not a number: the default week", std::numeric_limits<double>::quiet_NaN(), 2310},
   };
-  for (const Case& c : cases) EXPECT_EQ(weeklyTargetMinutes(c.hours), c.minutes) << c.hours;
+  for (const Case& c : cases) EXPECT_EQ(weeklyTargetMinutes(c.hours), c.minutes) << c.what;
 }
 
 TEST(Capacity, EvenShareRoundsHalfAwayFromZero) {
   struct Case {
+    const char* what;
     int64_t target;
     size_t roles;
     int64_t share;
-  } cases[] = {{2310, 4, 578}, {1000, 3, 333}, {1, 3, 0}, {2310, 2, 1155}, {2310, 1, 2310}};
-  for (const Case& c : cases) EXPECT_EQ(evenShare(c.target, c.roles), c.share);
+  } cases[] = {
+      {"one role takes the whole week", 2310, 1, 2310},
+      {"two roles split it exactly", 2310, 2, 1155},
+      {"577.5 rounds up", 2310, 4, 578},
+      {"333.33 rounds down", 1000, 3, 333},
+      {"2.5 rounds up", 5, 2, 3},
+      {"3.5 rounds up", 7, 2, 4},
+      {"0.5 rounds up", 1, 2, 1},
+      {"0.33 rounds to nothing", 1, 3, 0},
+      {"0.25 rounds to nothing", 1, 4, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(evenShare(c.target, c.roles), c.share) << c.what;
 }
 
 TEST(Capacity, EmployeesWithDuplicateRolesAndUsersListedTwice) {
@@ -111,25 +138,6 @@ TEST(Capacity, NoEligibleRolesGiveNoCapacity) {
 TEST(Capacity, NegativeAndZeroRoleIdsAreOrdinaryRoles) {
   const Capacity cap = capacityOfUsers({{0, "", {0, -3}, 10}}, {-3, 0}, 4);
   EXPECT_EQ(cap.perWeekByRole, (std::vector<int64_t>{300, 300}));
-}
-
-TEST(Capacity, RoundingHalvesAwayFromZeroAtEveryScale) {
-  struct Case {
-    double hours;
-    int64_t minutes;
-  } cases[] = {
-      {0.00875, 1},            // 0.525 minutes
-      {0.025, 2},              // 1.5 minutes
-      {0.041666666666666664, 3},          // 2.5 minutes after the product's rounding
-      {1.0 / 120, 1},                     // exactly half a minute
-      {75059993789509.0, 4503599627370540},  // above 2^52 every double is whole
-      {1.5372286728091292e17, 2310},      // 2^63 minutes and more
-  };
-  for (const Case& c : cases) EXPECT_EQ(weeklyTargetMinutes(c.hours), c.minutes) << c.hours;
-  EXPECT_EQ(evenShare(5, 2), 3);   // 2.5
-  EXPECT_EQ(evenShare(7, 2), 4);   // 3.5
-  EXPECT_EQ(evenShare(1, 2), 1);   // 0.5
-  EXPECT_EQ(evenShare(1, 4), 0);   // 0.25
 }
 
 // The capacity straight from the input records (a list of users and a roster)

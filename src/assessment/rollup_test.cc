@@ -39,20 +39,36 @@ TEST(Rollup, ReserveTargetRoundsHalfAwayAndRejectsUnrepresentableProducts) {
   EXPECT_LE(reserveTargetMinutes(100, std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
-TEST(Rollup, OverallValuesOfTheFebruary2021Example) {
-  const records::Overall o = overallValues(18000, 2800, 21240, 0.1);
-  EXPECT_EQ(o.RequiredCoveragePct, 1);
-  EXPECT_EQ(o.NiceCoveragePct, 1);
-  EXPECT_EQ(o.ReserveCoveragePct, 0.21);
-  EXPECT_EQ(o.ProgressScore, 0.92);
-}
-
-TEST(Rollup, OverallValuesWithRequiredShortfallAndNoOptionalDemand) {
-  const records::Overall o = overallValues(9600, 0, 4800, 0.1);
-  EXPECT_EQ(o.RequiredCoveragePct, 0.5);
-  EXPECT_EQ(o.NiceCoveragePct, 1);
-  EXPECT_EQ(o.ReserveCoveragePct, 0);
-  EXPECT_EQ(o.ProgressScore, 0.3);
+// Capacity serves required demand first, then optional demand, then the
+// reserve; each coverage and the score are rounded to two decimals.
+TEST(Rollup, OverallValuesServeRequiredThenOptionalThenTheReserve) {
+  struct Case {
+    const char* what;
+    int64_t req, nice, cap;
+    double reserveFraction;
+    records::Overall expected;
+  } cases[] = {
+      {"the february-2021 example: 440 minutes left for a 2080-minute reserve target",
+       18000, 2800, 21240, 0.1, {1, 1, 0.21, 0.92}},
+      {"a required shortfall caps the score at 0.6 times the required coverage",
+       9600, 0, 4800, 0.1, {0.5, 1, 0, 0.3}},
+      {"no demand at all: everything is covered", 0, 0, 0, 0.1, {1, 1, 1, 1}},
+      {"optional demand gets only what required demand leaves",
+       1000, 1000, 1500, 0.1, {1, 0.5, 0, 0.75}},
+      {"the reserve gets only what both leave: 60 of a 200-minute target",
+       1000, 1000, 2060, 0.1, {1, 1, 0.3, 0.93}},
+      {"capacity beyond everything covers the reserve once, not more",
+       1000, 1000, 10000, 0.1, {1, 1, 1, 1}},
+      {"a reserve fraction of 0 has no target, so the reserve is covered",
+       1000, 0, 500, 0, {0.5, 1, 1, 0.3}},
+  };
+  for (const Case& c : cases) {
+    const records::Overall o = overallValues(c.req, c.nice, c.cap, c.reserveFraction);
+    EXPECT_EQ(o.RequiredCoveragePct, c.expected.RequiredCoveragePct) << c.what;
+    EXPECT_EQ(o.NiceCoveragePct, c.expected.NiceCoveragePct) << c.what;
+    EXPECT_EQ(o.ReserveCoveragePct, c.expected.ReserveCoveragePct) << c.what;
+    EXPECT_EQ(o.ProgressScore, c.expected.ProgressScore) << c.what;
+  }
 }
 
 Demand demandOf(const std::vector<std::tuple<int64_t, int64_t, int64_t>>& roleReqNice,
