@@ -158,15 +158,13 @@ Capacity distributeUserCapacity(const std::vector<records::User>& users,
   const size_t listed = users.size();
   auto roles = [&](size_t i) {
     if (i < listed) return std::span<const int64_t>(users[i].Roles);
-    i -= listed;
-    const size_t begin = i == 0 ? 0 : roster.rolesEnd[i - 1];
-    return std::span<const int64_t>(roster.roles.data() + begin, roster.rolesEnd[i] - begin);
+    return records::rolesOf(roster, i - listed);
   };
   auto target = [&](size_t i) {
     return weeklyTargetMinutes(i < listed ? users[i].RequiredHoursPerWeek
                                           : roster.hours[i - listed]);
   };
-  return distribute(listed + roster.hours.size(), roles, target, roleList, weekCount);
+  return distribute(listed + records::rosterSize(roster), roles, target, roleList, weekCount);
 }
 
 }  // namespace capacity::assessment

@@ -149,9 +149,7 @@ TEST(Capacity, UsersAndRosterGiveTheCapacityOfTheirEmployeeRecords) {
   const std::vector<std::vector<int64_t>> rosterRoles = {{1}, {}, {7, 3, 3, 1}, {2, 1, 3, 7}};
   const std::vector<double> rosterHours = {12.5, 40, -1, 39.99};
   for (size_t i = 0; i < rosterRoles.size(); ++i) {
-    roster.roles.insert(roster.roles.end(), rosterRoles[i].begin(), rosterRoles[i].end());
-    roster.rolesEnd.push_back(roster.roles.size());
-    roster.hours.push_back(rosterHours[i]);
+    records::addRosterUser(roster, rosterRoles[i], rosterHours[i]);
   }
   std::vector<Emp> emps;
   for (const records::User& u : users) emps.push_back(makeEmp(u));

@@ -571,10 +571,9 @@ FileCheck checkDocument(const records::ByteSource& source, const int& readErrno,
     ++index;
   };
   for (const records::User& u : pl.Users) userWarnings(u.Roles.data(), u.Roles.size(), u.RequiredHoursPerWeek);
-  size_t begin = 0;
-  for (size_t i = 0; i < pl.Roster.hours.size(); ++i) {
-    userWarnings(pl.Roster.roles.data() + begin, pl.Roster.rolesEnd[i] - begin, pl.Roster.hours[i]);
-    begin = pl.Roster.rolesEnd[i];
+  for (size_t i = 0; i < records::rosterSize(pl.Roster); ++i) {
+    const std::span<const int64_t> roles = records::rolesOf(pl.Roster, i);
+    userWarnings(roles.data(), roles.size(), pl.Roster.hours[i]);
   }
 
   // Roles with required demand that nobody holds, placed at the first

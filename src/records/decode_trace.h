@@ -15,12 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "records/fields.h"
 #include "records/json_scanner.h"
 
 namespace capacity::records {
-
-// The records of the input, as the notes name them.
-enum class RecordKind { Envelope, Payload, User, Template, RoleCount, Holiday };
 
 enum class NoteKind {
   UnknownKey,     // a key that names no field; skipped with its value
@@ -63,11 +61,13 @@ struct DecodeTrace {
   std::vector<json::Position> users;
   std::vector<RecordSpots> templates;
   std::vector<RecordSpots> holidays;
-  // The keys of the lists as last written, for pointers ("users" or "Users").
-  std::string usersKey = "users";
-  std::string templatesKey = "shift_templates";
-  std::string holidaysKey = "holidays";
-  std::string payloadKey = "payload";
+  // The keys of the lists and of the payload as last written, for pointers
+  // ("users" or "Users"); the rows of the key tables name them, and a
+  // traced decode starts them at the keys of those rows.
+  std::string usersKey;
+  std::string templatesKey;
+  std::string holidaysKey;
+  std::string payloadKey;
   // The document's first byte, and the first byte after it that is not
   // whitespace (line 0: nothing follows).
   json::Position document;
@@ -77,9 +77,6 @@ struct DecodeTrace {
   size_t currentTemplate = 0;
   size_t currentHoliday = 0;
 };
-
-// The keys of a record's fields, in the order of their rows.
-std::span<const json::KeyName> fieldKeys(RecordKind record);
 
 // The JSON Pointer of the trace's current path.
 std::string currentPointer(const DecodeTrace& trace);

@@ -7,6 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <span>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -235,14 +238,27 @@ bool checkIntList(Decoder& d) {
 }
 
 // ---------------------------------------------------------------------------
-// Key tables. Each row binds one key to the decoder of the field it fills;
-// the rows of a record are its table, in document order of a typical input
-// (the scanner tries the row after the previous member's first).
+// Key tables. Each row binds one key to the decoder of the field it fills,
+// with the facts about the field (records/fields.h) carried by the decoder:
+// the shape of the value it reads and whether the run uses the field. The
+// rows of a record are its table, in document order of a typical input (the
+// scanner tries the row after the previous member's first).
+
+// How a field of Record is decoded, and what that says about the field.
+template <class R>
+struct Decode {
+  using Record = R;
+  FieldShape shape;
+  bool assessed;
+  bool (*run)(Decoder&, R&);
+};
 
 template <class Record>
 struct Field {
   json::KeyName key;
-  bool (*decode)(Decoder&, Record&);
+  Decode<Record> decode;
+  // With a trace: where the key is kept as last written, for pointers.
+  std::string DecodeTrace::*writtenKey = nullptr;
 };
 
 constexpr json::KeyName key(const auto& text) { return json::keyName(text); }
@@ -258,26 +274,50 @@ using RecordOf = typename MemberOf<decltype(M)>::Record;
 
 // Decoders of one field, by the field's type.
 template <auto M>
-bool integer(Decoder& d, RecordOf<M>& r) { return decodeInt(d, r.*M); }
+bool readInteger(Decoder& d, RecordOf<M>& r) { return decodeInt(d, r.*M); }
 template <auto M>
-bool optionalInteger(Decoder& d, RecordOf<M>& r) { return decodeOptionalInt(d, r.*M); }
+bool readOptionalInteger(Decoder& d, RecordOf<M>& r) { return decodeOptionalInt(d, r.*M); }
 template <auto M>
-bool number(Decoder& d, RecordOf<M>& r) { return decodeDouble(d, r.*M); }
+bool readNumber(Decoder& d, RecordOf<M>& r) { return decodeDouble(d, r.*M); }
 template <auto M>
-bool truth(Decoder& d, RecordOf<M>& r) { return decodeBool(d, r.*M); }
+bool readTruth(Decoder& d, RecordOf<M>& r) { return decodeBool(d, r.*M); }
 template <auto M>
-bool text(Decoder& d, RecordOf<M>& r) { return decodeText(d, r.*M); }
+bool readText(Decoder& d, RecordOf<M>& r) { return decodeText(d, r.*M); }
 template <auto M>
-bool integers(Decoder& d, RecordOf<M>& r) { return decodeIntList(d, r.*M); }
+bool readIntegers(Decoder& d, RecordOf<M>& r) { return decodeIntList(d, r.*M); }
 template <auto M, auto DecodeElement>
-bool list(Decoder& d, RecordOf<M>& r) { return decodeList(d, r.*M, DecodeElement); }
+bool readList(Decoder& d, RecordOf<M>& r) { return decodeList(d, r.*M, DecodeElement); }
 template <auto M, auto DecodeRecord>
-bool object(Decoder& d, RecordOf<M>& r) { return DecodeRecord(d, r.*M); }
+bool readObject(Decoder& d, RecordOf<M>& r) { return DecodeRecord(d, r.*M); }
+
+template <auto M>
+constexpr Decode<RecordOf<M>> integer{FieldShape::Scalar, true, readInteger<M>};
+template <auto M>
+constexpr Decode<RecordOf<M>> optionalInteger{FieldShape::Scalar, true, readOptionalInteger<M>};
+template <auto M>
+constexpr Decode<RecordOf<M>> number{FieldShape::Scalar, true, readNumber<M>};
+template <auto M>
+constexpr Decode<RecordOf<M>> truth{FieldShape::Scalar, true, readTruth<M>};
+template <auto M>
+constexpr Decode<RecordOf<M>> text{FieldShape::Scalar, true, readText<M>};
+template <auto M>
+constexpr Decode<RecordOf<M>> integers{FieldShape::List, true, readIntegers<M>};
+template <auto M, auto DecodeElement>
+constexpr Decode<RecordOf<M>> list{FieldShape::List, true, readList<M, DecodeElement>};
+template <auto M, auto DecodeRecord>
+constexpr Decode<RecordOf<M>> object{FieldShape::Object, true, readObject<M, DecodeRecord>};
 
 // A field the assessment never reads: stored with Keep::AllFields, only
 // checked with Keep::AssessedOnly.
-template <auto Stored, auto Checked, class R>
-bool unassessed(Decoder& d, R& r) { return d.keepAll ? Stored(d, r) : Checked(d); }
+template <const auto& Stored, auto Checked>
+using StoredRecord = typename std::remove_cvref_t<decltype(Stored)>::Record;
+template <const auto& Stored, auto Checked>
+bool readUnassessed(Decoder& d, StoredRecord<Stored, Checked>& r) {
+  return d.keepAll ? Stored.run(d, r) : Checked(d);
+}
+template <const auto& Stored, auto Checked>
+constexpr Decode<StoredRecord<Stored, Checked>> unassessed{Stored.shape, false,
+                                                           readUnassessed<Stored, Checked>};
 
 // A record: null leaves it as it is; an object is decoded member by member
 // over its current values. Values under keys that name no field are skipped.
@@ -289,7 +329,7 @@ bool decodeRecord(Decoder& d, const Field<Record> (&fields)[N], Record& r) {
   if (atNull(d)) return json::consumeNull(d.s);
   if (d.trace != nullptr) [[unlikely]] return decodeRecordTraced(d, fields, r);
   return json::forEachMember(d.s, fields, [&](int row) {
-    return row == json::kNoKey ? json::skipValue(d.s) : fields[row].decode(d, r);
+    return row == json::kNoKey ? json::skipValue(d.s) : fields[row].decode.run(d, r);
   });
 }
 
@@ -336,18 +376,8 @@ bool decodeRecordTraced(Decoder& d, const Field<Record> (&fields)[N], Record& r)
             givenKey[f] = key.text;
           }
           if (spots != nullptr) spots->field[f] = here(d);
-          if constexpr (kind == RecordKind::Payload) {
-            const std::string_view name(fields[f].key.text, fields[f].key.length);
-            if (name == "users") t.usersKey = key.text;
-            if (name == "shift_templates") t.templatesKey = key.text;
-            if (name == "holidays") t.holidaysKey = key.text;
-          }
-          if constexpr (kind == RecordKind::Envelope) {
-            if (std::string_view(fields[f].key.text, fields[f].key.length) == "payload") {
-              t.payloadKey = key.text;
-            }
-          }
-          ok = fields[f].decode(d, r);
+          if (fields[f].writtenKey != nullptr) t.*fields[f].writtenKey = key.text;
+          ok = fields[f].decode.run(d, r);
         }
         if (!ok) return false;
         leave(t);
@@ -357,10 +387,13 @@ bool decodeRecordTraced(Decoder& d, const Field<Record> (&fields)[N], Record& r)
 }
 
 template <class A, size_t N, class B, size_t M>
-constexpr bool sameKeys(const A (&a)[N], const B (&b)[M]) {
+constexpr bool sameFacts(const A (&a)[N], const B (&b)[M]) {
   if (N != M) return false;
   for (size_t i = 0; i < N; ++i) {
-    if (a[i].key.length != b[i].key.length) return false;
+    if (a[i].key.length != b[i].key.length || a[i].decode.shape != b[i].decode.shape ||
+        a[i].decode.assessed != b[i].decode.assessed) {
+      return false;
+    }
     for (size_t j = 0; j < json::kMaxKeyLength; ++j) {
       if (a[i].key.text[j] != b[i].key.text[j]) return false;
     }
@@ -392,7 +425,7 @@ bool decodeUser(Decoder& d, User& u) { return decodeRecord(d, kUserFields, u); }
 // user and nothing else kept.
 bool rosterRoles(Decoder& d, UserRoster& r) {
   // The user's roles so far are the tail of the pool.
-  const size_t begin = r.rolesEnd.size() > 1 ? r.rolesEnd[r.rolesEnd.size() - 2] : 0;
+  const size_t begin = rolesBegin(r, r.hours.size() - 1);
   bool wasNull = false;
   if (!gatherIntList(d, r.roles.data() + begin, r.roles.size() - begin, wasNull)) return false;
   r.roles.resize(begin);
@@ -407,12 +440,13 @@ template <auto Check>
 bool checked(Decoder& d, UserRoster&) { return Check(d); }
 
 constexpr Field<UserRoster> kRosterUserFields[] = {
-    {key("user_id"), checked<checkInt>},
-    {key("name"), checked<checkText>},
-    {key("roles"), rosterRoles},
-    {key("required_hours_per_week"), rosterHours},
+    {key("user_id"), {FieldShape::Scalar, false, checked<checkInt>}},
+    {key("name"), {FieldShape::Scalar, false, checked<checkText>}},
+    {key("roles"), {FieldShape::List, true, rosterRoles}},
+    {key("required_hours_per_week"), {FieldShape::Scalar, true, rosterHours}},
 };
-static_assert(sameKeys(kUserFields, kRosterUserFields), "a roster user has a user's keys");
+static_assert(sameFacts(kUserFields, kRosterUserFields),
+              "a roster user has a user's keys, shapes and assessed fields");
 
 bool decodeRosterUser(Decoder& d, UserRoster& r) {
   r.hours.push_back(0);
@@ -427,14 +461,12 @@ bool decodeUsers(Decoder& d, Payload& pl) {
   UserRoster& r = pl.Roster;
   if (d.keepAll || !pl.Users.empty() || !r.hours.empty()) {
     if (!r.hours.empty()) {
-      size_t begin = 0;
-      for (size_t i = 0; i < r.hours.size(); ++i) {
+      for (size_t i = 0; i < rosterSize(r); ++i) {
         User u;
-        u.Roles.assign(r.roles.begin() + static_cast<ptrdiff_t>(begin),
-                       r.roles.begin() + static_cast<ptrdiff_t>(r.rolesEnd[i]));
+        const std::span<const int64_t> roles = rolesOf(r, i);
+        u.Roles.assign(roles.begin(), roles.end());
         u.RequiredHoursPerWeek = r.hours[i];
         pl.Users.push_back(std::move(u));
-        begin = r.rolesEnd[i];
       }
       r = UserRoster{};
     }
@@ -490,31 +522,80 @@ constexpr Field<Payload> kPayloadFields[] = {
     {key("department_id"), unassessed<integer<&Payload::DepartmentID>, checkInt>},
     {key("year"), integer<&Payload::Year>},
     {key("month"), integer<&Payload::Month>},
-    {key("users"), decodeUsers},
-    {key("shift_templates"), list<&Payload::ShiftTemplates, decodeTemplate>},
-    {key("holidays"), list<&Payload::Holidays, decodeHoliday>},
+    {key("users"), {FieldShape::List, true, decodeUsers}, &DecodeTrace::usersKey},
+    {key("shift_templates"), list<&Payload::ShiftTemplates, decodeTemplate>,
+     &DecodeTrace::templatesKey},
+    {key("holidays"), list<&Payload::Holidays, decodeHoliday>, &DecodeTrace::holidaysKey},
 };
 
 bool decodePayload(Decoder& d, Payload& pl) { return decodeRecord(d, kPayloadFields, pl); }
 
 constexpr Field<InputEnvelope> kEnvelopeFields[] = {
     {key("user_id"), unassessed<integer<&InputEnvelope::UserID>, checkInt>},
-    {key("payload"), object<&InputEnvelope::Payload, decodePayload>},
+    {key("payload"), object<&InputEnvelope::Payload, decodePayload>, &DecodeTrace::payloadKey},
 };
 
+// The number of members of an aggregate: the most initializers it takes.
+// Only ever asked in an unevaluated context, so the conversion needs no body.
+struct AnyMember {
+  template <class T>
+  operator T() const;
+};
+template <class T, class... Given>
+constexpr size_t memberCount() {
+  if constexpr (requires { T{Given{}..., AnyMember{}}; }) {
+    return memberCount<T, Given..., AnyMember>();
+  } else {
+    return sizeof...(Given);
+  }
+}
+
+// A member added to a record needs its row: the compiler counts both.
+static_assert(memberCount<RoleCount>() == std::size(kRoleCountFields));
+static_assert(memberCount<User>() == std::size(kUserFields));
+static_assert(memberCount<ShiftTemplate>() == std::size(kTemplateFields));
+static_assert(memberCount<Holiday>() == std::size(kHolidayFields));
+static_assert(memberCount<Payload>() == std::size(kPayloadFields) + 1,
+              "a payload has a row per member, but Roster, which \"users\" also fills");
+static_assert(memberCount<InputEnvelope>() == std::size(kEnvelopeFields));
+
 template <class Row, size_t N>
-constexpr std::array<json::KeyName, N> keysOf(const Row (&rows)[N]) {
+constexpr std::array<FieldFacts, N> factsOf(const Row (&rows)[N]) {
+  std::array<FieldFacts, N> facts{};
+  for (size_t i = 0; i < N; ++i) facts[i] = {rows[i].key, rows[i].decode.shape, rows[i].decode.assessed};
+  return facts;
+}
+
+template <size_t N>
+constexpr std::array<json::KeyName, N> keysOf(const std::array<FieldFacts, N>& facts) {
   std::array<json::KeyName, N> keys{};
-  for (size_t i = 0; i < N; ++i) keys[i] = rows[i].key;
+  for (size_t i = 0; i < N; ++i) keys[i] = facts[i].key;
   return keys;
 }
 
-constexpr auto kEnvelopeKeys = keysOf(kEnvelopeFields);
-constexpr auto kPayloadKeys = keysOf(kPayloadFields);
-constexpr auto kUserKeys = keysOf(kUserFields);
-constexpr auto kTemplateKeys = keysOf(kTemplateFields);
-constexpr auto kRoleCountKeys = keysOf(kRoleCountFields);
-constexpr auto kHolidayKeys = keysOf(kHolidayFields);
+constexpr auto kEnvelopeFacts = factsOf(kEnvelopeFields);
+constexpr auto kPayloadFacts = factsOf(kPayloadFields);
+constexpr auto kUserFacts = factsOf(kUserFields);
+constexpr auto kTemplateFacts = factsOf(kTemplateFields);
+constexpr auto kRoleCountFacts = factsOf(kRoleCountFields);
+constexpr auto kHolidayFacts = factsOf(kHolidayFields);
+
+constexpr auto kEnvelopeKeys = keysOf(kEnvelopeFacts);
+constexpr auto kPayloadKeys = keysOf(kPayloadFacts);
+constexpr auto kUserKeys = keysOf(kUserFacts);
+constexpr auto kTemplateKeys = keysOf(kTemplateFacts);
+constexpr auto kRoleCountKeys = keysOf(kRoleCountFacts);
+constexpr auto kHolidayKeys = keysOf(kHolidayFacts);
+
+// A traced decode starts each kept key at its row's key.
+void startWrittenKeys(DecodeTrace& trace) {
+  for (const auto& row : kEnvelopeFields) {
+    if (row.writtenKey != nullptr) trace.*row.writtenKey = std::string(row.key.text, row.key.length);
+  }
+  for (const auto& row : kPayloadFields) {
+    if (row.writtenKey != nullptr) trace.*row.writtenKey = std::string(row.key.text, row.key.length);
+  }
+}
 
 // Reads the first value and stops right after it: an object, or null.
 DecodeOutcome decodeFirstValue(Decoder& d, InputEnvelope& out, json::Error* failure) {
@@ -539,6 +620,18 @@ DecodeOutcome decodeFirstValue(Decoder& d, InputEnvelope& out, json::Error* fail
 
 }  // namespace
 
+std::span<const FieldFacts> recordFields(RecordKind record) {
+  switch (record) {
+    case RecordKind::Envelope: return kEnvelopeFacts;
+    case RecordKind::Payload: return kPayloadFacts;
+    case RecordKind::User: return kUserFacts;
+    case RecordKind::Template: return kTemplateFacts;
+    case RecordKind::RoleCount: return kRoleCountFacts;
+    case RecordKind::Holiday: return kHolidayFacts;
+  }
+  return {};
+}
+
 std::span<const json::KeyName> fieldKeys(RecordKind record) {
   switch (record) {
     case RecordKind::Envelope: return kEnvelopeKeys;
@@ -549,6 +642,22 @@ std::span<const json::KeyName> fieldKeys(RecordKind record) {
     case RecordKind::Holiday: return kHolidayKeys;
   }
   return {};
+}
+
+int fieldRow(RecordKind record, std::string_view name) {
+  const std::span<const json::KeyName> keys = fieldKeys(record);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (std::string_view(keys[i].text, keys[i].length) == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+FieldShape fieldShape(RecordKind record, int field) {
+  return recordFields(record)[static_cast<size_t>(field)].shape;
+}
+
+bool fieldIsAssessed(RecordKind record, int field) {
+  return recordFields(record)[static_cast<size_t>(field)].assessed;
 }
 
 namespace {
@@ -591,6 +700,7 @@ DecodeOutcome decodeEnvelopeTraced(const ByteSource& source, InputEnvelope& out,
   Decoder d;
   d.keepAll = false;
   d.trace = &trace;
+  startWrittenKeys(trace);
   json::startStreaming(d.s, source);
   d.s.in.track = &trace.track;
   const DecodeOutcome outcome = decodeFirstValue(d, out, &failure);

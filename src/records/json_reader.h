@@ -24,10 +24,9 @@ using json::ByteSource;
 
 // Which fields the reader stores. Every field is checked the same way either
 // way (a wrong type fails the decode); AssessedOnly leaves the fields that
-// take no part in the assessment at their zero values instead of storing
-// them: User.UserID and User.Name, ShiftTemplate.ZstMaxWorkers,
-// ZstPriority and DepartmentIds, Payload.DepartmentID and
-// InputEnvelope.UserID. It also puts the users into Payload.Roster instead
+// take no part in the assessment (fieldIsAssessed false, records/fields.h:
+// the rows marked unassessed in json_reader.cc) at their zero values instead
+// of storing them. It also puts the users into Payload.Roster instead
 // of Payload.Users (a "users" list that follows another one and must be
 // decoded over its elements goes to Users, the earlier users moved there
 // first), so that a user costs no allocation of its own. The run uses it.

@@ -837,14 +837,12 @@ std::string assessedDump(const InputEnvelope& e) {
   Payload& p = copy.Payload;
   std::vector<User> users;
   for (const User& u : p.Users) users.push_back({0, "", u.Roles, u.RequiredHoursPerWeek});
-  size_t begin = 0;
-  for (size_t i = 0; i < p.Roster.hours.size(); ++i) {
+  for (size_t i = 0; i < rosterSize(p.Roster); ++i) {
     User u;
-    u.Roles.assign(p.Roster.roles.begin() + static_cast<ptrdiff_t>(begin),
-                   p.Roster.roles.begin() + static_cast<ptrdiff_t>(p.Roster.rolesEnd[i]));
+    const std::span<const int64_t> roles = rolesOf(p.Roster, i);
+    u.Roles.assign(roles.begin(), roles.end());
     u.RequiredHoursPerWeek = p.Roster.hours[i];
     users.push_back(u);
-    begin = p.Roster.rolesEnd[i];
   }
   p.Users = users;
   copy.UserID = 0;

@@ -11,8 +11,10 @@
 // case, like locals.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,12 +61,32 @@ struct Holiday {
 // one allocation per user: user i holds roles[rolesEnd[i - 1] .. rolesEnd[i])
 // (from 0 for the first user) and works hours[i] a week. The reader fills it
 // instead of Payload.Users when asked to keep only what the assessment reads;
-// a department month can hold hundreds of thousands of users.
+// a department month can hold hundreds of thousands of users. Read it
+// through rosterSize and rolesOf, fill it through addRosterUser.
 struct UserRoster {
   std::vector<int64_t> roles;
   std::vector<size_t> rolesEnd;
   std::vector<double> hours;
 };
+
+inline size_t rosterSize(const UserRoster& roster) { return roster.hours.size(); }
+
+// Where the roles of user i start in roster.roles.
+inline size_t rolesBegin(const UserRoster& roster, size_t i) {
+  return i == 0 ? 0 : roster.rolesEnd[i - 1];
+}
+
+// The roles of user i.
+inline std::span<const int64_t> rolesOf(const UserRoster& roster, size_t i) {
+  const size_t begin = rolesBegin(roster, i);
+  return {roster.roles.data() + begin, roster.rolesEnd[i] - begin};
+}
+
+inline void addRosterUser(UserRoster& roster, std::span<const int64_t> roles, double hours) {
+  roster.roles.insert(roster.roles.end(), roles.begin(), roles.end());
+  roster.rolesEnd.push_back(roster.roles.size());
+  roster.hours.push_back(hours);
+}
 
 struct Payload {
   int64_t DepartmentID = 0;                     // "department_id" (not used)
