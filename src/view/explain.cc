@@ -37,14 +37,30 @@ std::string weekDemandText(const WeekLine& week) {
   return hoursText(wrapAdd(week.requiredMinutes, week.niceMinutes));
 }
 
-std::string weekBeforeMonthNote(const Figures& f) {
-  const std::string month = f.monthStart ? std::string(monthName(f.monthStart->month)) : "the month";
-  std::string previous = "the month before";
-  for (const WeekFigures& w : f.weeks) {
-    if (w.startsBeforeMonth && w.start) previous = std::string(monthName(w.start->month));
+std::string partialWeekFlag(const WeekFigures& w) {
+  if (!w.start) return "";
+  if (w.startsBeforeMonth) {
+    return "starts in " + std::string(monthName(w.start->month)) + ", before the month";
   }
-  return "Starts in " + previous + ", before the month. A week's demand counts only its days in " +
-         month + "; its capacity counts the whole week.";
+  if (w.endsAfterMonth) {
+    return "ends in " + std::string(monthName(w.start->month % 12 + 1)) + ", after the month";
+  }
+  return "";
+}
+
+std::string partialWeeksNote(const Figures& f) {
+  const std::string month = f.monthStart ? std::string(monthName(f.monthStart->month)) : "the month";
+  std::string marked;
+  for (const WeekFigures& w : f.weeks) {
+    const std::string flag = partialWeekFlag(w);
+    if (flag.empty()) continue;
+    if (!marked.empty()) marked += "; ";
+    marked += "the week of " + dayText(*w.start) + " " + flag;
+  }
+  std::string first = marked.empty() ? "Reaches beyond the month" : marked;
+  first[0] = static_cast<char>(first[0] - 'a' + 'A');
+  return first + ". A week's demand counts only its days in " + month +
+         "; its capacity counts the whole week.";
 }
 
 std::string hiddenRolesNote(const Figures& f) {
@@ -68,11 +84,26 @@ std::vector<std::string> roleNotes(const Figures& f) {
   if (weeks == 0) {
     notes.push_back("People needed cannot be worked out: the report lists no weeks.");
   } else {
-    notes.push_back("People needed: the full-time staff, working 38.5 hours a week through "
-                    "the " + plural(weeks, "week", "weeks") +
-                    " of this month, who close the required shortfall, and all of it: the "
-                    "shortfall divided by " + groupedCount(fteMinutes) + " minutes x " +
-                    groupedCount(weeks) + ", rounded up.");
+    std::string people =
+        "People needed: the full-time staff, working 38.5 hours a week through the " +
+        plural(weeks, "week", "weeks") +
+        " of this month, who close the required shortfall, and all of it: the shortfall "
+        "divided by " + groupedCount(fteMinutes) + " minutes x " + groupedCount(weeks) +
+        ", rounded up.";
+    if (f.partialWeeks > 0) {
+      people += " The report counts a full week of capacity for each of these weeks, also for " +
+                std::string(f.partialWeeks == 1 ? "the week" : "the " + groupedCount(f.partialWeeks) + " weeks") +
+                " that reach" + (f.partialWeeks == 1 ? "es" : "") +
+                " beyond the month (marked *), while demand counts only the month's days: "
+                "the capacity stands for " + groupedCount(weeks * 7) + " days" +
+                (f.monthStart ? ", against " +
+                                    std::to_string(calendar::daysInMonth(f.monthStart->year,
+                                                                         f.monthStart->month)) +
+                                    " days of demand"
+                              : std::string()) +
+                ", so a shortfall reckoned over the month's days alone is larger.";
+    }
+    notes.push_back(std::move(people));
   }
   return notes;
 }

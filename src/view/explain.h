@@ -15,9 +15,14 @@ std::string reserveNote(const Report& report);
 // Demand of a week, required and optional together, in hours.
 std::string weekDemandText(const WeekLine& week);
 
-// For the week marked as starting before the month: "starts in February,
-// before the month: ..."
-std::string weekBeforeMonthNote(const Figures& f);
+// Beside a week that reaches beyond the month: "starts in February, before
+// the month", "ends in April, after the month"; empty for a week inside it.
+std::string partialWeekFlag(const WeekFigures& w);
+
+// Under the weeks marked *: which ones reach beyond the month, and that their
+// demand counts only the month's days while their capacity counts the whole
+// week.
+std::string partialWeeksNote(const Figures& f);
 
 // "Only the first 500 of 18,309 roles are shown ..."
 std::string hiddenRolesNote(const Figures& f);

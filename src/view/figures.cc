@@ -35,7 +35,7 @@ std::string shortText(size_t roles, uint64_t minutes, bool isAre) {
 //   Required demand is covered; optional demand is 72% covered: 2 roles short by 283.3 hours in total
 //   All demand is covered, with a reserve of 12%
 std::string verdictOf(const Report& report, const Figures& f) {
-  if (report.roles.empty()) return "Nothing to cover: no role has demand in this month";
+  if (report.roles.empty()) return "No demand at all: no shift template of this month asks for any role";
   if (f.rolesShortOfRequired > 0) {
     if (report.overall.requiredCoveragePct < 1) {
       return "Required demand is " + percentText(report.overall.requiredCoveragePct) +
@@ -114,21 +114,26 @@ std::array<OverallMeasure, 4> overallMeasures(const Overall& o) {
   }};
 }
 
+std::string monthTitleOf(const Report& report) {
+  const std::optional<calendar::CivilDate> start = dateOf(report.window.startISO);
+  return start ? std::string(monthName(start->month)) + " " + std::to_string(start->year)
+               : report.window.startISO;
+}
+
 std::optional<uint64_t> peopleNeeded(uint64_t shortfallMinutes, size_t weeks) {
   if (weeks == 0) return std::nullopt;
   const uint64_t perPerson = static_cast<uint64_t>(kFullTimeWeekMinutes) * weeks;
   return shortfallMinutes / perPerson + (shortfallMinutes % perPerson != 0 ? 1 : 0);
 }
 
-Figures computeFigures(const Report& report) {
+Figures computeFigures(const Report& report, const CheckedMonth* checked) {
   Figures f;
   f.report = &report;
+  f.checked = checked;
 
   // The month comes from the window's start.
   f.monthStart = dateOf(report.window.startISO);
-  f.monthTitle = f.monthStart ? std::string(monthName(f.monthStart->month)) + " " +
-                                    std::to_string(f.monthStart->year)
-                              : report.window.startISO;
+  f.monthTitle = monthTitleOf(report);
 
   for (const WeekLine& week : report.weeks) {
     WeekFigures w;
@@ -138,7 +143,12 @@ Figures computeFigures(const Report& report) {
       const auto& s = *w.start;
       const auto& m = *f.monthStart;
       w.startsBeforeMonth = s.year < m.year || (s.year == m.year && s.month < m.month);
+      // The Sunday of a week that starts in the month lies beyond it when
+      // fewer than 7 of the month's days are left.
+      const bool inMonth = s.year == m.year && s.month == m.month;
+      w.endsAfterMonth = inMonth && s.day + 6 > calendar::daysInMonth(s.year, s.month);
     }
+    if (w.startsBeforeMonth || w.endsAfterMonth) ++f.partialWeeks;
     f.weeks.push_back(w);
     f.weekScaleMinutes =
         std::max({f.weekScaleMinutes,
@@ -162,7 +172,24 @@ Figures computeFigures(const Report& report) {
   f.hiddenRoles = report.roles.size() - f.shownRoles.size();
 
   groupIssues(report, f);
-  f.verdict = verdictOf(report, f);
+  f.figuresVerdict = verdictOf(report, f);
+  f.verdict = f.figuresVerdict;
+  if (checked != nullptr && !checked->cautions.empty()) {
+    f.cautions = checked->cautions;
+    f.verdict.clear();
+    for (const std::string& caution : f.cautions) {
+      f.verdict += (f.verdict.empty() ? "" : ". ") + caution;
+    }
+    if (checked->nothingAssessed) {
+      f.figuresVerdict.clear();
+    } else {
+      // Lower-case only the first letter of words the sentences start with.
+      std::string rest = f.figuresVerdict;
+      if (!rest.empty() && rest[0] >= 'A' && rest[0] <= 'Z') rest[0] = static_cast<char>(rest[0] - 'A' + 'a');
+      f.figuresVerdict = "Of what was read: " + rest;
+      f.verdict += ". " + f.figuresVerdict;
+    }
+  }
   return f;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "calendar/gregorian.h"
+#include "view/findings.h"
 #include "view/report.h"
 
 namespace capacity::view {
@@ -32,6 +33,7 @@ struct WeekFigures {
   const WeekLine* line = nullptr;
   std::optional<calendar::CivilDate> start;  // nothing when weekStartISO names no date
   bool startsBeforeMonth = false;            // the week's Monday lies in the previous month
+  bool endsAfterMonth = false;               // the week's Sunday lies in the next month
 };
 
 struct RoleFigures {
@@ -49,11 +51,20 @@ struct IssueGroup {
 
 struct Figures {
   const Report* report = nullptr;
-  std::string verdict;     // one sentence, without a final full stop
+  // The month's findings, when the month itself was read (nothing for a report).
+  const CheckedMonth* checked = nullptr;
+  // What a planner reads first: the cautions of the findings, each a
+  // sentence, then the figures' own sentence (figuresVerdict), which follows
+  // as "Of what was read: ..." after a caution and is left out when nothing
+  // was assessed. Without a final full stop.
+  std::string verdict;
+  std::string figuresVerdict;
+  std::vector<std::string> cautions;  // from checked
   std::string monthTitle;  // "March 2024", or the window's start text when it names no date
   std::optional<calendar::CivilDate> monthStart;
 
   std::vector<WeekFigures> weeks;
+  size_t partialWeeks = 0;      // weeks that reach beyond the month, at either end
   double weekScaleMinutes = 0;  // the longest bar of the weekly chart
 
   std::vector<RoleFigures> shownRoles;  // the first kShownRoles roles, in report order
@@ -71,8 +82,11 @@ struct Figures {
   uint64_t hiddenIssueShifts = 0;
 };
 
-// The figures point into the report, which must outlive them.
-Figures computeFigures(const Report& report);
+// The figures point into the report and the findings, which must outlive them.
+Figures computeFigures(const Report& report, const CheckedMonth* checked = nullptr);
+
+// "March 2024" from the window's start, or the start text when it names no date.
+std::string monthTitleOf(const Report& report);
 
 // One of the report's four overall values, labelled and written as both the
 // page and the summary show it: "Required coverage", 0.87, "87%".

@@ -74,7 +74,7 @@ TEST(Verdict, OneSentenceForEveryKindOfMonth) {
                                         {1, 1, 1, 1}),
        "All demand is covered, with a reserve of 8%"},
       {"no demand", reportWith({}, {1, 1, 1, 1}, 0),
-       "Nothing to cover: no role has demand in this month"},
+       "No demand at all: no shift template of this month asks for any role"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(computeFigures(c.report).verdict, c.verdict) << c.what;

@@ -54,6 +54,14 @@ svg.swatch{display:inline-block;width:.9rem;height:.9rem;vertical-align:-.1rem;m
 .weeklabel{font-weight:600}
 .flag{display:block;font-weight:400;font-size:.85rem;color:var(--muted)}
 .note{color:var(--muted);font-size:.9rem;max-width:52rem}
+.caution{display:block;border-left:.3rem solid var(--short);padding-left:.5rem;margin-bottom:.3rem}
+.partial{color:var(--short);font-weight:700}
+nav.pages{display:flex;flex-wrap:wrap;gap:.3rem 1.5rem;font-size:.9rem;margin:.2rem 0 .4rem}
+.finding{padding:.4rem 0;border-bottom:1px solid var(--rule)}
+.finding .where{font-weight:600}
+.finding .sev-warning{color:#8a4a00}
+.finding .sev-error{color:var(--short)}
+pre.excerpt{margin:.2rem 0 0;padding:.3rem .5rem;background:#f4f4f4;overflow-x:auto;font-size:.85rem;line-height:1.3}
 ul.plain{padding-left:1.2rem}
 @media (max-width:40rem){
   body{font-size:14px}
@@ -148,7 +156,31 @@ uint64_t nonNegative(int64_t minutes) { return minutes > 0 ? static_cast<uint64_
 
 // --- Sections --------------------------------------------------------------
 
-void appendHead(std::string& out, const Figures& f) {
+// Links between the pages that -o writes: up to the overview, to the
+// months before and after.
+void appendNavigation(std::string& out, const PageLinks& links) {
+  if (links.overview.empty()) return;
+  out += "<nav class=\"pages\"><a id=\"to-overview\" href=\"";
+  appendHtmlText(out, links.overview);
+  out += "\">Year at a glance</a>";
+  if (!links.previous.empty()) {
+    out += "<a id=\"to-previous\" href=\"";
+    appendHtmlText(out, links.previous);
+    out += "\">\xE2\x86\x90 ";
+    appendHtmlText(out, links.previousTitle);
+    out += "</a>";
+  }
+  if (!links.next.empty()) {
+    out += "<a id=\"to-next\" href=\"";
+    appendHtmlText(out, links.next);
+    out += "\">";
+    appendHtmlText(out, links.nextTitle);
+    out += " \xE2\x86\x92</a>";
+  }
+  out += "</nav>\n";
+}
+
+void appendHead(std::string& out, const Figures& f, const PageLinks& links) {
   const Report& r = *f.report;
   out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -160,9 +192,21 @@ void appendHead(std::string& out, const Figures& f) {
   appendHtmlText(out, r.runId);
   out += "</title>\n<style>";
   out += kStyle;
-  out += "</style>\n</head>\n<body>\n<main>\n<header>\n<h1 id=\"verdict\">";
-  appendHtmlText(out, f.verdict);
-  out += ".</h1>\n<dl class=\"facts\">\n<dt>Month</dt><dd id=\"month\">";
+  out += "</style>\n</head>\n<body>\n<main>\n";
+  appendNavigation(out, links);
+  out += "<header>\n<h1 id=\"verdict\">";
+  // Cautions first, each its own sentence, so no reassuring figure is read
+  // before them.
+  for (const std::string& caution : f.cautions) {
+    out += "<span class=\"caution\">";
+    appendHtmlText(out, caution);
+    out += ".</span> ";
+  }
+  if (!f.figuresVerdict.empty()) {
+    appendHtmlText(out, f.figuresVerdict);
+    out += ".";
+  }
+  out += "</h1>\n<dl class=\"facts\">\n<dt>Month</dt><dd id=\"month\">";
   appendHtmlText(out, f.monthTitle);
   out += "</dd>\n<dt>Window</dt><dd>";
   appendHtmlText(out, r.window.startISO);
@@ -220,12 +264,15 @@ void appendWeekChart(std::string& out, const Figures& f) {
     const std::string reqWidth = barPercent(positive(line.requiredMinutes), f.weekScaleMinutes);
     out += "<div class=\"week\" data-week=\"";
     appendHtmlText(out, line.weekStartISO.substr(0, 10));
+    out += w.startsBeforeMonth ? "\" data-partial=\"before"
+           : w.endsAfterMonth  ? "\" data-partial=\"after"
+                               : "";
     out += "\"><div class=\"weeklabel\">";
     appendHtmlText(out, name);
-    if (w.startsBeforeMonth) {
-      out += "<span class=\"flag\">starts in ";
-      appendHtmlText(out, monthName(w.start->month));
-      out += ", before the month</span>";
+    if (const std::string flag = partialWeekFlag(w); !flag.empty()) {
+      out += "<span class=\"flag\">";
+      appendHtmlText(out, flag);
+      out += "</span>";
     }
     out += "</div><div>";
     appendLabelledBar(out,
@@ -257,10 +304,12 @@ void appendWeeks(std::string& out, const Figures& f) {
   bool anyBefore = false;
   for (const WeekFigures& w : f.weeks) {
     const WeekLine& line = *w.line;
-    out += "<tr class=\"week-row\"><th scope=\"row\" data-label=\"Week of\">";
+    out += "<tr class=\"week-row\" data-week=\"";
+    appendHtmlText(out, line.weekStartISO.substr(0, 10));
+    out += "\"><th scope=\"row\" data-label=\"Week of\">";
     appendHtmlText(out, weekName(w));
-    if (w.startsBeforeMonth) {
-      out += " *";
+    if (w.startsBeforeMonth || w.endsAfterMonth) {
+      out += " <span class=\"partial\">*</span>";
       anyBefore = true;
     }
     out += "</th>";
@@ -272,8 +321,8 @@ void appendWeeks(std::string& out, const Figures& f) {
   }
   out += "</tbody>\n</table></div>\n";
   if (anyBefore) {
-    out += "<p class=\"note\">* ";
-    appendHtmlText(out, weekBeforeMonthNote(f));
+    out += "<p class=\"note\" id=\"partial-weeks\">* ";
+    appendHtmlText(out, partialWeeksNote(f));
     out += "</p>\n";
   }
   out += "</section>\n";
@@ -330,6 +379,9 @@ void appendRoles(std::string& out, const Figures& f) {
   out += "<div class=\"legend\">";
   appendSwatch(out, "req", "demand covered");
   appendSwatch(out, "short", "shortfall");
+  // People needed count every week in full, also those that reach beyond
+  // the month: the mark leads to the note that says so.
+  const std::string_view peopleMark = f.partialWeeks > 0 ? " <span class=\"partial\">*</span>" : "";
   out += "</div>\n<div class=\"scroll\"><table id=\"roles-table\" class=\"stack\">\n<caption>"
          "Roles in report order, largest shortfall first; hours are month totals</caption>\n"
          "<thead><tr><th scope=\"col\" class=\"num\">Role</th>"
@@ -341,8 +393,11 @@ void appendRoles(std::string& out, const Figures& f) {
          "<th scope=\"col\" class=\"num\">FTE required</th>"
          "<th scope=\"col\" class=\"num\">FTE optional</th>"
          "<th scope=\"col\" class=\"num\">FTE total</th>"
-         "<th scope=\"col\" class=\"num\">People for required</th>"
-         "<th scope=\"col\" class=\"num\">People for all</th>"
+         "<th scope=\"col\" class=\"num\">People for required";
+  out += peopleMark;
+  out += "</th><th scope=\"col\" class=\"num\">People for all";
+  out += peopleMark;
+  out += "</th>"
          "<th scope=\"col\" class=\"barcell\">Demand and shortfall</th></tr></thead>\n<tbody>\n";
   for (const RoleFigures& role : f.shownRoles) appendRoleRow(out, f, role);
   out += "</tbody>\n</table></div>\n";
@@ -352,7 +407,8 @@ void appendRoles(std::string& out, const Figures& f) {
     out += "</p>\n";
   }
   for (const std::string& paragraph : roleNotes(f)) {
-    out += "<p class=\"note\">";
+    out += paragraph.starts_with("People needed") ? "<p class=\"note\" id=\"people-note\">"
+                                                  : "<p class=\"note\">";
     appendHtmlText(out, paragraph);
     out += "</p>\n";
   }
@@ -436,10 +492,11 @@ void appendHtmlText(std::string& out, std::string_view text) {
   }
 }
 
-std::string writePage(const Figures& figures) {
+std::string writePage(const Figures& figures, const PageLinks& links) {
   std::string out;
   out.reserve(64 * 1024 + figures.shownRoles.size() * 1500 + figures.issues.size() * 300);
-  appendHead(out, figures);
+  appendHead(out, figures, links);
+  if (figures.checked != nullptr) appendFindings(out, *figures.checked);
   appendOverall(out, figures);
   appendWeeks(out, figures);
   appendRoles(out, figures);

@@ -13,7 +13,18 @@
 
 namespace capacity::view {
 
-std::string writePage(const Figures& figures);
+// Where the links of a page lead, relative to it; no links when overview is
+// empty (a single page on standard output).
+struct PageLinks {
+  std::string overview;  // "index.html"
+  std::string previous, previousTitle;  // "2024-02.html", "February 2024"
+  std::string next, nextTitle;
+};
+
+std::string writePage(const Figures& figures, const PageLinks& links = {});
+
+// The findings section of a month's page (html_findings.cc).
+void appendFindings(std::string& out, const CheckedMonth& checked);
 
 // Text for HTML content and attribute values: & < > " ' as character
 // references; control characters other than tab, line feed and carriage

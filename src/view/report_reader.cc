@@ -29,7 +29,7 @@ namespace {
 // memory handed out in pieces. Only the current piece is held.
 struct ByteSource {
   int fd = -1;                // read(2) source, or -1 for memory
-  std::string_view rest;      // memory source: what is not yet handed out
+  std::string_view rest;      // handed out before the descriptor is read, if any
   size_t pieceSize = 65536;   // memory source
   const char* pos = nullptr;  // the current piece
   const char* end = nullptr;
@@ -40,13 +40,14 @@ struct ByteSource {
   // Makes a new piece current; false at the end of the input.
   bool refill() {
     if (finished) return false;
-    if (fd < 0) {
+    if (fd < 0 || !rest.empty()) {
       const size_t n = std::min(pieceSize, rest.size());
       pos = rest.data();
       end = pos + n;
       rest.remove_prefix(n);
-      finished = n == 0;
-      return !finished;
+      if (n > 0) return true;
+      finished = true;
+      return false;
     }
     const ssize_t n = io::readSome(fd, chunk, sizeof chunk);
     if (n <= 0) {
@@ -542,9 +543,10 @@ ReadResult readFrom(ByteSource& source) {
 
 }  // namespace
 
-ReadResult readReportFromFd(int fd) {
+ReadResult readReportFromFd(int fd, std::string_view alreadyRead) {
   auto source = std::make_unique<ByteSource>();
   source->fd = fd;
+  source->rest = alreadyRead;
   return readFrom(*source);
 }
 

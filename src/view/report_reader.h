@@ -32,9 +32,10 @@ struct ReadResult {
   std::string problem;  // when not ok: one line without a line feed
 };
 
-// Reads from a descriptor (standard input or an opened file). Read errors
+// Reads from a descriptor (standard input or an opened file), after the
+// bytes already taken from it to tell a report from a month. Read errors
 // give "cannot read: <reason>".
-ReadResult readReportFromFd(int fd);
+ReadResult readReportFromFd(int fd, std::string_view alreadyRead = {});
 
 // The same reader over bytes in memory, handed over in pieces of at most
 // pieceSize bytes, so tests can cut a document anywhere.

@@ -96,6 +96,33 @@ void appendHead(std::string& out, const Figures& f) {
   appendWrapped(out, r.createdAtISO, "Created  ", "         ");
 }
 
+void appendFindings(std::string& out, const CheckedMonth& checked) {
+  const size_t all = checked.check->findings.size();
+  appendHeading(out, all == 0 ? std::string("Findings: none")
+                              : "Findings: " + groupedCount(all) +
+                                    (all == 1 ? " finding" : " findings"));
+  if (all == 0) {
+    appendWrapped(out, "capacity_check finds nothing in this month: the tool reads every "
+                       "template, user and holiday as written.", "  ", "  ");
+    return;
+  }
+  for (const ShownFinding& s : checked.shown) {
+    const check::Finding& f = *s.finding;
+    std::string line = placeText(f) + ": " + std::string(severityText(f)) + " " + f.code + ": ";
+    if (!f.pointer.empty()) line += f.pointer + ": ";
+    appendWrapped(out, line + f.message, "", "    ");
+    if (!s.excerpt.empty()) {
+      appendLine(out, "    " + s.excerpt);
+      appendLine(out, "    " + std::string(s.caretColumn, ' ') + "^");
+    }
+  }
+  if (checked.hidden > 0) {
+    appendWrapped(out, groupedCount(checked.hidden) +
+                           (checked.hidden == 1 ? " more finding is" : " more findings are") +
+                           " not shown; capacity_check lists them all.", "", "");
+  }
+}
+
 void appendOverall(std::string& out, const Figures& f) {
   appendHeading(out, "Overall");
   const auto lines = overallMeasures(f.report->overall);
@@ -127,7 +154,7 @@ void appendWeeks(std::string& out, const Figures& f) {
   for (const WeekFigures& w : f.weeks) {
     const WeekLine& line = *w.line;
     std::string label = w.start ? dayText(*w.start) : terminalSafe(line.weekStartISO);
-    if (w.startsBeforeMonth) {
+    if (w.startsBeforeMonth || w.endsAfterMonth) {
       label += " *";
       anyBefore = true;
     }
@@ -149,7 +176,7 @@ void appendWeeks(std::string& out, const Figures& f) {
                     "", "  ");
     }
   }
-  if (anyBefore) appendWrapped(out, "* " + weekBeforeMonthNote(f), "", "  ");
+  if (anyBefore) appendWrapped(out, "* " + partialWeeksNote(f), "", "  ");
 }
 
 std::string peopleText(const RoleFigures& role) {
@@ -194,7 +221,7 @@ void appendRoles(std::string& out, const Figures& f) {
       {"Short of", "required", {}, true},
       {"Short of", "optional", {}, true},
       {"FTE as", "reported", {}, true},
-      {"People", "needed", {}, true},
+      {"People", f.partialWeeks > 0 ? "needed*" : "needed", {}, true},
   };
   for (const RoleFigures& role : f.shownRoles) {
     const RoleLine& r = *role.line;
@@ -251,6 +278,7 @@ void appendAssumptions(std::string& out, const Figures& f) {
 std::string writeSummary(const Figures& figures) {
   std::string out;
   appendHead(out, figures);
+  if (figures.checked != nullptr) appendFindings(out, *figures.checked);
   appendOverall(out, figures);
   appendWeeks(out, figures);
   appendRoles(out, figures);

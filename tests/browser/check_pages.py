@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Renders the page of every example report in headless Chromium and checks
-what a reader sees.
+"""Renders the page of every example report and month in headless Chromium
+and checks what a reader sees.
 
-Usage: check_pages.py CHROMIUM CAPACITY_VIEW EXAMPLES_DIR WORK_DIR
+Usage: check_pages.py CHROMIUM CAPACITY_VIEW CAPACITY_ANALYSIS EXAMPLES_DIR MONTHS_DIR WORK_DIR
+
+MONTHS_DIR holds the months of tests/view: one with mistakes, one the tool
+rejects, one whose weeks reach beyond the month at both ends.
 
 For each examples/NAME.report.json the page that capacity_view writes is
 loaded once, as a screenshot and as its DOM after rendering. The check fails
@@ -13,7 +16,13 @@ when
     role row of the report (the first 500), a week, or a data-issue text with
     its number of shifts;
   - the screenshot is blank: it must hold many colours, among them the blue
-    of the bars and, when there are weeks, the orange of the capacity.
+    of the bars and, when there are weeks, the orange of the capacity;
+  - a role's bar is not its demand against the largest demand of the page,
+    with the shortfall at its end (so bars never overflow their track);
+  - the page made from the month shows other figures than the page of its
+    report, or leaves out the findings, or a verdict that says data was left
+    out; a rejected month gives a page; a week that reaches beyond the month
+    is not marked.
 Before that, a page built to break the rules must trip the console check,
 so a Chromium that logs nothing cannot pass everything unseen.
 
@@ -78,6 +87,17 @@ class PageParser(html.parser.HTMLParser):
         self.chart_weeks = []
         self.table_weeks = 0
         self.issues = []
+        self.role_bars = {}      # role id -> (covered width, shortfall width)
+        self.role_hours = {}     # role id -> [cell texts]
+        self.findings = []       # data-code of each finding
+        self.partial = []        # data-partial of each chart week, or None
+        self.cautions = 0
+        self.links = []
+        self.findings_heading = None
+        self.excerpts = 0
+        self.people_note = None
+        self._role = None
+        self._in_people_note = False
         self._capture = None  # list collecting text, or None
         self._cells = None    # cells of the current issue row
         self._in_verdict = False
@@ -90,16 +110,41 @@ class PageParser(html.parser.HTMLParser):
             self._capture = []
         elif tag == "tr" and "role" in classes:
             self.roles.append(a.get("data-role"))
+            self._role = a.get("data-role")
+            self.role_hours[self._role] = []
+        elif tag == "rect" and self._role is not None and ("req" in classes or "short" in classes):
+            widths = self.role_bars.setdefault(self._role, [None, None])
+            widths["short" in classes] = float(a.get("width").rstrip("%"))
+        elif tag == "div" and "finding" in classes:
+            self.findings.append(a.get("data-code"))
+        elif tag == "span" and "caution" in classes:
+            self.cautions += 1
+        elif tag == "a":
+            self.links.append(a.get("href"))
+        elif tag == "section" and a.get("id") == "findings":
+            self.findings_heading = ""
+        elif tag == "pre" and "excerpt" in classes:
+            self.excerpts += 1
+        elif tag == "p" and a.get("id") == "people-note":
+            self._in_people_note = True
+            self._capture = []
         elif tag == "tr" and "week-row" in classes:
             self.table_weeks += 1
         elif tag == "div" and "week" in classes:
             self.chart_weeks.append(a.get("data-week"))
+            self.partial.append(a.get("data-partial"))
         elif tag == "tr" and "issue" in classes:
             self._cells = []
         elif tag == "td" and self._cells is not None:
             self._capture = []
 
     def handle_endtag(self, tag):
+        if tag == "tr" and self._role is not None:
+            self._role = None
+        if tag == "p" and self._in_people_note:
+            self.people_note = "".join(self._capture)
+            self._in_people_note = False
+            self._capture = None
         if tag == "h1" and self._in_verdict:
             self.verdict = "".join(self._capture).strip()
             self._in_verdict = False
@@ -192,27 +237,54 @@ def summary_verdict(path):
     return " ".join(lines)
 
 
-def check_example(chromium, view, examples, work, name):
-    report_path = os.path.join(examples, name + ".report.json")
-    report = json.load(open(report_path, encoding="utf-8"))
-    page = os.path.join(work, name + ".html")
+def make_page(view, source, page, args=()):
+    """Runs capacity_view; returns (status, stderr)."""
     with open(page, "wb") as out:
-        done = subprocess.run([view, report_path], stdout=out, stderr=subprocess.PIPE)
-    if done.returncode != 0:
-        fail(name, f"capacity_view failed ({done.returncode}): {done.stderr!r}")
-        return
-    dom, png, console = render(chromium, page, work, 1024, 1280)
+        done = subprocess.run([view, *args, source], stdout=out, stderr=subprocess.PIPE)
+    return done.returncode, done.stderr.decode("utf-8", "replace")
+
+
+def check_role_bars(name, parsed, report):
+    """Each role's bar: covered demand then shortfall, together its demand
+    (required and optional) against the largest demand among the shown roles."""
+    shown = report["roles"][:SHOWN_ROLES]
+    demand = {str(r["roleId"]): max(r["requiredMinutes"], 0) + max(r["niceMinutes"], 0)
+              for r in shown}
+    scale = max(demand.values(), default=0)
+    for r in shown:
+        role = str(r["roleId"])
+        covered, short = parsed.role_bars.get(role, [None, None])
+        if covered is None or short is None:
+            fail(name, f"role {role}: no bar")
+            continue
+        want = 100 * demand[role] / scale if scale > 0 else 0
+        shortfall = min(max(r["requiredShortfallMinutes"], 0) + max(r["niceShortfallMinutes"], 0),
+                        demand[role])
+        want_short = 100 * shortfall / scale if scale > 0 else 0
+        if abs(covered + short - want) > 0.11 or abs(short - want_short) > 0.06:
+            fail(name, f"role {role}: bar {covered}% + {short}%, expected {want - want_short:.1f}% "
+                       f"+ {want_short:.1f}% (demand against the largest demand)")
+
+
+def check_page(chromium, view, work, name, source, report, verdict, args=()):
+    """Renders the page of one input; returns the parsed DOM, or None."""
+    page = os.path.join(work, name + ".html")
+    status, err = make_page(view, source, page, args)
+    if status != 0:
+        fail(name, f"capacity_view failed ({status}): {err!r}")
+        return None
+    dom, png, console = render(chromium, page, work, 1024, 3200)
     for line in console:
         fail(name, "console: " + line)
 
     parsed = PageParser()
     parsed.feed(dom)
-    verdict = summary_verdict(os.path.join(examples, name + ".summary.txt"))
     if parsed.verdict != verdict:
         fail(name, f"verdict {parsed.verdict!r}, expected {verdict!r}")
     roles = [str(r["roleId"]) for r in report["roles"]][:SHOWN_ROLES]
     if parsed.roles != roles:
         fail(name, f"role rows {parsed.roles}, expected {roles}")
+    check_role_bars(name, parsed, report)
     weeks = [w["weekStartISO"][:10] for w in report["weeks"]]
     if parsed.chart_weeks != weeks:
         fail(name, f"weeks in the chart {parsed.chart_weeks}, expected {weeks}")
@@ -230,7 +302,7 @@ def check_example(chromium, view, examples, work, name):
         colours = png_colours(png)
     except (OSError, ValueError, zlib.error) as e:
         fail(name, f"screenshot unreadable: {e}")
-        return
+        return parsed
     if len(colours) < 16:
         fail(name, f"screenshot looks blank: {len(colours)} colours")
     if BAR_BLUE not in colours:
@@ -238,7 +310,110 @@ def check_example(chromium, view, examples, work, name):
     if weeks and CAPACITY_ORANGE not in colours:
         fail(name, "screenshot shows no capacity bar (no #E69F00 pixel)")
     print(f"{name}: {len(parsed.roles)} roles, {len(parsed.chart_weeks)} weeks, "
-          f"{len(parsed.issues)} issue texts, {len(colours)} colours, verdict: {parsed.verdict}")
+          f"{len(parsed.issues)} issue texts, {len(parsed.findings)} findings, "
+          f"{len(colours)} colours, verdict: {parsed.verdict}")
+    return parsed
+
+
+def summary_of(view, source, args=()):
+    done = subprocess.run([view, "-text", *args, source], capture_output=True)
+    return done.stdout.decode("utf-8")
+
+
+def first_paragraph(text):
+    return " ".join(text.split("\n\n", 1)[0].splitlines())
+
+
+def report_of(path):
+    return json.load(open(path, encoding="utf-8"))
+
+
+def report_of_month(analysis, path):
+    with open(path, "rb") as month:
+        done = subprocess.run([analysis], stdin=month, capture_output=True)
+    return json.loads(done.stdout) if done.returncode == 0 else {"roles": [], "weeks": [],
+                                                                 "assumptions": []}
+
+
+def check_example(chromium, view, examples, work, name):
+    """The page of the report, and the page of the month beside it: the same
+    figures, the findings on top."""
+    report_path = os.path.join(examples, name + ".report.json")
+    report = report_of(report_path)
+    check_page(chromium, view, work, name, report_path, report,
+               summary_verdict(os.path.join(examples, name + ".summary.txt")))
+    month_path = os.path.join(examples, name + ".json")
+    month = check_page(chromium, view, work, name + ".month", month_path, report,
+                       first_paragraph(summary_of(view, month_path)))
+    if month is not None and month.findings_heading is None:
+        fail(name + ".month", "the page of the month has no findings section")
+
+
+def check_months(chromium, view, analysis, months, work):
+    """The months of tests/view: mistakes shown, rejection, partial weeks."""
+    # A month with mistakes: every finding with its excerpt, cautions first.
+    path = os.path.join(months, "december-2024-mistakes.json")
+    summary = summary_of(view, path)
+    name = "december-2024-mistakes"
+    parsed = check_page(chromium, view, work, name, path, report_of_month(analysis, path),
+                        first_paragraph(summary))
+    if parsed is not None:
+        if sorted(set(parsed.findings)) != ["bad-clock-text", "unknown-key"]:
+            fail(name, f"finding codes {parsed.findings}, expected bad-clock-text and unknown-key")
+        if parsed.cautions != 2 or not parsed.verdict.startswith(
+                "1 shift template was left out because its clock texts cannot be read: "
+                "the figures below do not include it."):
+            fail(name, f"{parsed.cautions} cautions, verdict {parsed.verdict!r}")
+        if parsed.excerpts != len(parsed.findings):
+            fail(name, f"{parsed.excerpts} excerpts for {len(parsed.findings)} findings")
+
+    # A rejected month: no page at all.
+    page = os.path.join(work, "rejected.html")
+    status, err = make_page(view, os.path.join(months, "december-2024-rejected.json"), page)
+    if status != 2 or os.path.getsize(page) != 0 or ":6:14: error: " not in err:
+        fail("december-2024-rejected", f"status {status}, {os.path.getsize(page)} bytes, {err!r}")
+
+    # December 2024 touches six Monday weeks: the first starts in November,
+    # the last ends in January, and both are marked.
+    name = "december-2024"
+    path = os.path.join(months, name + ".json")
+    parsed = check_page(chromium, view, work, name, path, report_of_month(analysis, path),
+                        first_paragraph(summary_of(view, path)))
+    if parsed is not None:
+        if parsed.partial != ["before", None, None, None, None, "after"]:
+            fail(name, f"partial weeks {parsed.partial}, expected the first and the last")
+        if "2 weeks that reach beyond the month" not in (parsed.people_note or ""):
+            fail(name, f"people note {parsed.people_note!r} does not explain the partial weeks")
+
+
+def check_reserve_and_bars(chromium, view, work):
+    """A hand-made report whose figures a rounding or scaling slip would
+    change: a reserve of 8.58 % reads 8 % (floored: 9 % would promise spare
+    capacity that is not there), and role 2, with the largest demand only
+    when its optional demand counts, sets the scale of the bars."""
+    def role(rid, req, nice, cap):
+        return {"roleId": rid, "requiredMinutes": req, "niceMinutes": nice, "capacityMinutes": cap,
+                "requiredShortfallMinutes": 0, "niceShortfallMinutes": 0,
+                "fteNeededForRequired": 0, "fteNeededForNice": 0, "fteNeededTotal": 0}
+    # Demand 1000 + 400 + 1000 = 2400 minutes, capacity 1080 + 1526 = 2606:
+    # 206 / 2400 = 8.58 % spare.
+    report = {
+        "runId": "figures", "createdAtISO": "2024-01-01T00:00:00Z",
+        "window": {"startISO": "2024-03-01T00:00:00+01:00", "endISO": "2024-03-31T23:59:59+02:00"},
+        "reserveTargetPct": 0.1,
+        "overall": {"requiredCoveragePct": 1, "niceCoveragePct": 1, "reserveCoveragePct": 0.858,
+                    "progressScore": 0.99},
+        "roles": [role(1, 1000, 0, 1080), role(2, 400, 1000, 1526)],
+        "weeks": [], "assumptions": ["fixed"],
+    }
+    name = "reserve-and-bars"
+    path = os.path.join(work, name + ".report.json")
+    with open(path, "w", encoding="utf-8") as out:
+        json.dump(report, out)
+    parsed = check_page(chromium, view, work, name, path, report,
+                        "All demand is covered, with a reserve of 8%.")
+    if parsed is not None and parsed.role_bars.get("2") != [100.0, 0.0]:
+        fail(name, f"role 2's bar {parsed.role_bars.get('2')}, expected the whole track")
 
 
 def console_check_sees_faults(chromium, work):
@@ -252,10 +427,10 @@ def console_check_sees_faults(chromium, work):
 
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 7:
         print(__doc__, file=sys.stderr)
         return 2
-    chromium, view, examples, work = sys.argv[1:]
+    chromium, view, analysis, examples, months, work = sys.argv[1:]
     os.makedirs(work, exist_ok=True)
     if not console_check_sees_faults(chromium, work):
         print("FAIL: a page that breaks its content security policy left no console message; "
@@ -268,6 +443,8 @@ def main():
         return 1
     for name in names:
         check_example(chromium, view, examples, work, name)
+    check_reserve_and_bars(chromium, view, work)
+    check_months(chromium, view, analysis, months, work)
     for f in failures:
         print("FAIL: " + f, file=sys.stderr)
     return 1 if failures else 0

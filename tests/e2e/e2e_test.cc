@@ -94,15 +94,32 @@ TEST(Process, StopsReadingOnceTheFirstValueIsComplete) {
 }
 
 TEST(Process, HelpAndOptionErrorsDoNotReadStandardInput) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"-h"}, {"--help"}, {"-x"}, {"-reserve-pct", "abc"}}) {
+  // Standard input stays open: a tool that read it would hang and be killed.
+  RunOptions help;
+  help.args = {"-h"};
+  help.keepStdinOpen = true;
+  const RunResult usage = runTool(help);
+  ASSERT_EQ(usage.status, 0);
+  ASSERT_TRUE(usage.err.starts_with("Usage of capacity_analysis:\n")) << usage.err;
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string firstLine;  // before the usage listing
+  } cases[] = {
+      {{"-h"}, 0, ""},
+      {{"--help"}, 0, ""},
+      {{"-x"}, 2, "flag provided but not defined: -x\n"},
+      {{"-reserve-pct", "abc"}, 2, "invalid value \"abc\" for flag -reserve-pct: parse error\n"},
+  };
+  for (const auto& c : cases) {
     RunOptions options;
-    options.args = args;
+    options.args = c.args;
     options.keepStdinOpen = true;
     const RunResult r = runTool(options);
-    EXPECT_EQ(r.signal, 0) << args[0];
-    EXPECT_EQ(r.out, "") << args[0];
-    EXPECT_NE(r.err.find("Usage of capacity_analysis:"), std::string::npos) << args[0];
+    EXPECT_EQ(r.signal, 0) << c.args[0];
+    EXPECT_EQ(r.status, c.status) << c.args[0];
+    EXPECT_EQ(r.out, "") << c.args[0];
+    EXPECT_EQ(r.err, c.firstLine + usage.err) << c.args[0];
   }
 }
 

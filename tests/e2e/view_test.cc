@@ -1,13 +1,16 @@
-// capacity_view as its callers see it: a report in (a file or standard
-// input), the summary or the page out; bad input gets one line on standard
-// error and status 2. The summary of every shipped example is compared with
-// examples/NAME.summary.txt byte for byte; the pages are checked in a real
-// browser (tests/browser).
+// capacity_view as its callers see it: a report or a month in (a file or
+// standard input), the summary or the page out; bad input gets one line on
+// standard error and status 2, a month the tool rejects the checker's lines.
+// The summary of every shipped example is compared with
+// examples/NAME.summary.txt byte for byte, that of each month in tests/view
+// with tests/view/NAME.summary.txt; the pages are checked in a real browser
+// (tests/browser).
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include "process.h"
 
@@ -30,6 +33,33 @@ std::string exampleReport(const std::string& name) {
   return readFile(kExamplesDir + "/" + name + ".report.json");
 }
 
+const std::string kMonthsDir = std::string(CAPACITY_SOURCE_DIR) + "/tests/view";
+
+// A month's summary carries the instant it was made: the "Created" line must
+// hold a UTC time, which is then masked so the rest compares byte for byte.
+std::string maskCreatedLine(const std::string& summary) {
+  static const std::regex created("\nCreated  [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z\n");
+  return std::regex_replace(summary, created, "\nCreated  <masked>\n",
+                            std::regex_constants::format_first_only);
+}
+
+// The summary from "Overall" on: the figures, without the verdict, the
+// findings and the creation time.
+std::string figuresPart(const std::string& summary) {
+  const size_t at = summary.find("\nOverall\n");
+  return at == std::string::npos ? "no Overall section in:\n" + summary : summary.substr(at);
+}
+
+std::vector<std::string> testMonths() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(kMonthsDir)) {
+    const std::string file = entry.path().filename().string();
+    if (file.ends_with(".json")) names.push_back(file.substr(0, file.size() - 5));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 
 std::string testName(const testing::TestParamInfo<std::string>& info) {
   std::string name = info.param;
@@ -49,6 +79,9 @@ TEST_P(ViewExamples, SummaryMatchesTheShippedOne) {
   EXPECT_EQ(r.out, readFile(kExamplesDir + "/" + GetParam() + ".summary.txt"));
 }
 
+// The same page from the file and from standard input, and it is the page
+// of this report: the verdict of its summary, its month, its roles in report
+// order and the creation time it carries.
 TEST_P(ViewExamples, ReportFileAndStandardInputGiveTheSamePage) {
   const std::string path = kExamplesDir + "/" + GetParam() + ".report.json";
   const RunResult fromFile = runTool(viewRun({path}));
@@ -56,8 +89,45 @@ TEST_P(ViewExamples, ReportFileAndStandardInputGiveTheSamePage) {
   EXPECT_EQ(fromFile.status, 0);
   EXPECT_EQ(fromFile.err, "");
   EXPECT_EQ(fromStdin.status, 0);
-  EXPECT_TRUE(fromFile.out.starts_with("<!DOCTYPE html>\n")) << fromFile.out.substr(0, 100);
+  EXPECT_EQ(fromStdin.err, "");
   EXPECT_EQ(fromFile.out, fromStdin.out);
+
+  const std::string& page = fromFile.out;
+  const std::string summary = readFile(kExamplesDir + "/" + GetParam() + ".summary.txt");
+  std::string verdict = summary.substr(0, summary.find("\n\n"));
+  std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+  EXPECT_NE(page.find("<h1 id=\"verdict\">" + verdict + "</h1>"), std::string::npos) << verdict;
+  const std::string report = exampleReport(GetParam());
+  const std::smatch created = [&] {
+    std::smatch m;
+    std::regex_search(report, m, std::regex("\"createdAtISO\":\"([^\"]*)\""));
+    return m;
+  }();
+  ASSERT_FALSE(created.empty());
+  EXPECT_NE(page.find("<time datetime=\"" + created[1].str() + "\">"), std::string::npos);
+  std::string reportRoles;
+  const std::regex roleId("\"roleId\":(-?[0-9]+)");
+  for (auto it = std::sregex_iterator(report.begin(), report.end(), roleId);
+       it != std::sregex_iterator(); ++it) {
+    reportRoles += (*it)[1].str() + " ";
+  }
+  std::string pageRoles;
+  const std::regex roleRow("<tr class=\"role\" data-role=\"(-?[0-9]+)\">");
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), roleRow);
+       it != std::sregex_iterator(); ++it) {
+    pageRoles += (*it)[1].str() + " ";
+  }
+  EXPECT_EQ(pageRoles, reportRoles);
+}
+
+// The month itself gives the figures of its report: the summary from
+// "Overall" on is the same, whichever of the two was read.
+TEST_P(ViewExamples, TheMonthGivesTheFiguresOfItsReport) {
+  const RunResult fromMonth = runTool(viewRun({"-text", kExamplesDir + "/" + GetParam() + ".json"}));
+  EXPECT_EQ(fromMonth.status, 0);
+  EXPECT_EQ(fromMonth.err, "");
+  EXPECT_EQ(figuresPart(fromMonth.out),
+            figuresPart(readFile(kExamplesDir + "/" + GetParam() + ".summary.txt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ViewExamples, testing::ValuesIn(exampleNames()), testName);
@@ -82,7 +152,7 @@ TEST(ViewBadInput, OneLineOnStandardErrorStatus2NothingOnStandardOutput) {
       {"empty standard input", {}, "",
        "capacity_view: standard input: the input is empty; expected a report of "
        "capacity_analysis\n"},
-      {"the month instead of its report", {"-text"}, readFile(kExamplesDir + "/february-2021.json"),
+      {"an object that is neither a report nor a month", {"-text"}, "{\"name\":\"March\"}",
        "capacity_view: standard input: not a report: the top-level object has no \"runId\"\n"},
       {"a report without weeks", {}, noWeeks,
        "capacity_view: standard input: not a report: the top-level object has no \"weeks\"\n"},
@@ -112,10 +182,17 @@ TEST(ViewBadInput, OneLineOnStandardErrorStatus2NothingOnStandardOutput) {
 
 const std::string kUsage =
     "Usage of capacity_view:\n"
+    "  -month\n"
+    "    \tread the input as a department month, whatever its keys\n"
+    "  -reserve-pct float\n"
+    "    \ttarget extra buffer of the report made from a month (0.10 = 10%) (default 0.1)\n"
+    "  -run-id string\n"
+    "    \trun id of the report made from a month (default \"capacity\")\n"
     "  -text\n"
     "    \twrite a plain-text summary for an 80-column terminal instead of the page\n"
-    "  REPORT\n"
-    "    \ta report of capacity_analysis (default: standard input, also for -)\n";
+    "  INPUT\n"
+    "    \ta report of capacity_analysis or a department month (default: standard input, also "
+    "for -)\n";
 
 struct OptionCase {
   const char* what;
@@ -132,7 +209,7 @@ TEST(ViewOptions, HelpAndErrorsFollowTheToolSetsStyle) {
       {"a switch value that is no truth value", {"-text=yes"}, 2,
        "invalid boolean value \"yes\" for -text: parse error\n" + kUsage},
       {"two reports", {"a.json", "b.json"}, 2,
-       "only one report can be read; also given: b.json\n" + kUsage},
+       "only one input can be read; also given: b.json\n" + kUsage},
       {"bad syntax", {"---text"}, 2, "bad flag syntax: ---text\n" + kUsage},
   };
   for (const OptionCase& c : cases) {
@@ -154,6 +231,89 @@ TEST(ViewOptions, TheSwitchCanBeTurnedOffAgainAndOptionsEndAtTheReport) {
   const RunResult text = runTool(viewRun({"--text", "--", "-"}, report));
   EXPECT_EQ(text.status, 0);
   EXPECT_TRUE(text.out.starts_with("Required demand is covered in total")) << text.out;
+}
+
+// --- Months ----------------------------------------------------------------
+
+class ViewMonths : public testing::TestWithParam<std::string> {};
+
+// Each month of tests/view as a planner's terminal shows it: findings with
+// their excerpts, a verdict that says what was left out, the figures; or,
+// for a month the tool rejects, nothing on standard output, status 2 and
+// the lines capacity_check prints for it on standard error.
+TEST_P(ViewMonths, SummaryOrRejectionMatchesTheExpectedOne) {
+  const std::string path = kMonthsDir + "/" + GetParam() + ".json";
+  const RunResult r = runTool(viewRun({"-text", path}));
+  EXPECT_EQ(r.signal, 0);
+  if (const auto rejection = readFileIfExists(kMonthsDir + "/" + GetParam() + ".stderr.txt")) {
+    // The expected lines name the file as "NAME.json"; it was given with
+    // its folder.
+    std::string expected;
+    for (size_t at = 0; at < rejection->size();) {
+      const size_t end = rejection->find('\n', at);
+      expected += kMonthsDir + "/" + rejection->substr(at, end - at + 1);
+      at = end == std::string::npos ? rejection->size() : end + 1;
+    }
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, expected);
+    RunOptions check;
+    check.program = CAPACITY_CHECK_BINARY;
+    check.argv0 = "capacity_check";
+    check.args = {path};
+    EXPECT_EQ(r.err, runTool(check).out) << "the lines capacity_check prints";
+    return;
+  }
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(maskCreatedLine(r.out), readFile(kMonthsDir + "/" + GetParam() + ".summary.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(TestMonths, ViewMonths, testing::ValuesIn(testMonths()), testName);
+
+// The month without {"payload": ...} around it: the tool assesses an empty
+// current month, and the verdict says so first instead of "Nothing to cover".
+// (The month shown depends on the clock, hence its own folder.)
+TEST(ViewMonth, AMonthWithoutItsEnvelopeIsSaidToBeSo) {
+  const RunResult r = runTool(viewRun({"-text", kMonthsDir + "/clock/december-2024-no-envelope.json"}));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  std::smatch month;
+  ASSERT_TRUE(std::regex_search(r.out, month, std::regex("\nMonth    ([A-Z][a-z]+ [0-9]{4})\n")))
+      << r.out;
+  std::string verdict = r.out.substr(0, r.out.find("\n\n"));
+  std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+  EXPECT_EQ(verdict,
+            "The month was read without its envelope: the document has no \"payload\", so the "
+            "figures below are for an empty " + month[1].str() + ", with no demand. 6 keys that "
+            "the tool does not know were ignored with their values (\"department_id\", \"year\", "
+            "\"month\" and 3 more): the figures below do not include them.");
+}
+
+TEST(ViewMonth, ARejectedMonthOnStandardInputIsNamedAsCapacityCheckNamesIt) {
+  const std::string month = readFile(kMonthsDir + "/december-2024-rejected.json");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-text"}, {"-month", "-"}}) {
+    const RunResult r = runTool(viewRun(args, month));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "<stdin>:6:14: error: /payload/month: 12.0 is not a whole number; integer fields "
+              "take digits only, without fraction or exponent\n");
+  }
+}
+
+TEST(ViewMonth, TheOptionReadsAMonthWhateverItsKeysAndTheRunOptionsReachTheReport) {
+  // No key of either kind: a report would be expected, -month reads the
+  // all-zero month and says so.
+  const RunResult r = runTool(viewRun({"-month", "-text", "-run-id=ward 7", "-reserve-pct=0.25"},
+                                      "{\"name\":\"December\"}"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out.starts_with("The month was read without its envelope: the document has no "
+                                "\"payload\"")) << r.out;
+  EXPECT_NE(r.out.find("\nRun id   ward 7\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Reserve target: 25% of all demand"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Nothing to cover"), std::string::npos) << r.out;
 }
 
 // --- The process -----------------------------------------------------------

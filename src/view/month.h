@@ -1,0 +1,29 @@
+// A department month assessed and checked in one process: the report comes
+// from the engine (byte for byte what capacity_analysis writes for the same
+// document, options and instant), the findings from capacity_check's rules.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "calendar/civil_time.h"
+#include "calendar/zone.h"
+#include "checker/check.h"
+#include "engine/engine.h"
+#include "view/report.h"
+
+namespace capacity::view {
+
+struct AssessedMonth {
+  check::FileCheck check;  // accepted false: the tool rejects the month
+  bool assessed = false;   // report holds the month's report
+  Report report;
+  // When the month is accepted but no report came (a reserve target that is
+  // not finite): one line saying why.
+  std::string problem;
+};
+
+AssessedMonth assessMonth(std::string_view document, const engine::RunOptions& options,
+                          const calendar::Zone& zone, const calendar::Instant& now);
+
+}  // namespace capacity::view
