@@ -211,7 +211,9 @@ CheckedMonth checkedMonth(const check::FileCheck& check, std::string_view docume
   }
   if (t.textAfter) c.push_back("Text after the document was ignored");
   if (t.other > 0) {
-    c.push_back(countText(t.other, "more finding says", "more findings say") +
+    const bool more = !c.empty();
+    c.push_back(countText(t.other, more ? "more finding says" : "finding says",
+                          more ? "more findings say" : "findings say") +
                 " that the tool changes or leaves out data of this month: see the findings");
   }
   return out;

@@ -182,17 +182,7 @@ void appendNavigation(std::string& out, const PageLinks& links) {
 
 void appendHead(std::string& out, const Figures& f, const PageLinks& links) {
   const Report& r = *f.report;
-  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-         "style-src 'unsafe-inline'\">\n"
-         "<meta name=\"color-scheme\" content=\"light\">\n<title>Staffing ";
-  appendHtmlText(out, f.monthTitle);
-  out += " \xE2\x80\x93 ";  // en dash
-  appendHtmlText(out, r.runId);
-  out += "</title>\n<style>";
-  out += kStyle;
-  out += "</style>\n</head>\n<body>\n<main>\n";
+  appendPageStart(out, "Staffing " + f.monthTitle + " \xE2\x80\x93 " + r.runId, "");  // en dash
   appendNavigation(out, links);
   out += "<header>\n<h1 id=\"verdict\">";
   // Cautions first, each its own sentence, so no reassuring figure is read
@@ -454,6 +444,19 @@ void appendAssumptions(std::string& out, const Figures& f) {
 }
 
 }  // namespace
+
+void appendPageStart(std::string& out, std::string_view title, std::string_view extraStyle) {
+  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+         "style-src 'unsafe-inline'\">\n"
+         "<meta name=\"color-scheme\" content=\"light\">\n<title>";
+  appendHtmlText(out, title);
+  out += "</title>\n<style>";
+  out += kStyle;
+  out += extraStyle;
+  out += "</style>\n</head>\n<body>\n<main>\n";
+}
 
 void appendHtmlText(std::string& out, std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());

@@ -23,6 +23,10 @@ struct PageLinks {
 
 std::string writePage(const Figures& figures, const PageLinks& links = {});
 
+// From the doctype to the opening of <main>: the head with the content
+// security policy and the style sheet, extraStyle after the page's own.
+void appendPageStart(std::string& out, std::string_view title, std::string_view extraStyle);
+
 // The findings section of a month's page (html_findings.cc).
 void appendFindings(std::string& out, const CheckedMonth& checked);
 

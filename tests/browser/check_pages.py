@@ -22,7 +22,10 @@ when
   - the page made from the month shows other figures than the page of its
     report, or leaves out the findings, or a verdict that says data was left
     out; a rejected month gives a page; a week that reaches beyond the month
-    is not marked.
+    is not marked;
+  - the overview of twelve months written with -o has a link that leads
+    nowhere, a month page without its way back, a grid cell whose number or
+    shade does not match the people it holds.
 Before that, a page built to break the rules must trip the console check,
 so a Chromium that logs nothing cannot pass everything unseen.
 
@@ -416,6 +419,107 @@ def check_reserve_and_bars(chromium, view, work):
         fail(name, f"role 2's bar {parsed.role_bars.get('2')}, expected the whole track")
 
 
+class OverviewParser(html.parser.HTMLParser):
+    """The overview's month rows, grid cells and links."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.month_rows = 0
+        self.grid = []        # per role row: list of (classes, data-people, text)
+        self.links = []
+        self._cell = None
+
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        classes = (a.get("class") or "").split()
+        if tag == "tr" and "month-row" in classes:
+            self.month_rows += 1
+        elif tag == "tr" and "grid-row" in classes:
+            self.grid.append([])
+        elif tag == "td" and "cell" in classes:
+            self._cell = [classes, a.get("data-people"), ""]
+        elif tag == "a":
+            self.links.append(a.get("href"))
+
+    def handle_endtag(self, tag):
+        if tag == "td" and self._cell is not None:
+            self.grid[-1].append(tuple(self._cell))
+            self._cell = None
+
+    def handle_data(self, data):
+        if self._cell is not None:
+            self._cell[2] += data
+
+
+def links_in(path):
+    parsed = OverviewParser()
+    parsed.feed(open(path, encoding="utf-8").read())
+    return parsed.links
+
+
+def check_overview(chromium, view, months, work):
+    """Twelve months with -o: the overview and a page per month, every link
+    leading to a page that exists, the grid on its colour-blind-safe scale
+    with the numbers written in it and the largest gaps outlined."""
+    name = "overview"
+    folder = os.path.join(work, "year-2024")
+    shutil.rmtree(folder, ignore_errors=True)
+    done = subprocess.run([view, "-o", folder, os.path.join(months, "year-2024")],
+                          capture_output=True)
+    if done.returncode != 0 or done.stdout or done.stderr:
+        fail(name, f"status {done.returncode}, {done.stdout!r}, {done.stderr!r}")
+        return
+    pages = sorted(os.listdir(folder))
+    expected = ["2024-%02d.html" % m for m in range(1, 13)] + ["index.html"]
+    if pages != expected:
+        fail(name, f"files {pages}, expected {expected}")
+    for page in pages:
+        links = links_in(os.path.join(folder, page))
+        for href in links:
+            if not os.path.isfile(os.path.join(folder, href)):
+                fail(name, f"{page} links to {href}, which does not exist")
+        if page != "index.html" and "index.html" not in links:
+            fail(name, f"{page} has no link back to the overview")
+        if page == "index.html" and sorted(set(links)) != expected[:-1]:
+            fail(name, f"the overview links to {sorted(set(links))}")
+
+    dom, png, console = render(chromium, os.path.join(folder, "index.html"), work, 1100, 1900)
+    for line in console:
+        fail(name, "console: " + line)
+    parsed = OverviewParser()
+    parsed.feed(dom)
+    if parsed.month_rows != 12:
+        fail(name, f"{parsed.month_rows} month rows, expected 12")
+    cells = [c for row in parsed.grid for c in row]
+    if not parsed.grid or any(len(row) != 12 for row in parsed.grid):
+        fail(name, f"grid rows of {[len(r) for r in parsed.grid]} cells, expected 12 each")
+    people = [int(p) for _, p, _ in cells if p is not None]
+    largest = max(people, default=0)
+    gaps = 0
+    for classes, p, text in cells:
+        if p is None:
+            if "none" not in classes:
+                fail(name, f"a cell without people is not marked as no demand: {classes}")
+            continue
+        if text.replace(",", "") != p:
+            fail(name, f"cell shows {text!r} for {p} people")
+        shade = 0 if int(p) == 0 else -(-int(p) * 6 // largest)
+        if f"s{shade}" not in classes:
+            fail(name, f"cell of {p} people has shade {classes}, expected s{shade}")
+        gaps += "gap" in classes
+    if gaps != min(5, sum(1 for p in people if p > 0)):
+        fail(name, f"{gaps} cells outlined as the largest gaps")
+    try:
+        colours = png_colours(png)
+    except (OSError, ValueError, zlib.error) as e:
+        fail(name, f"screenshot unreadable: {e}")
+        return
+    if (0x44, 0x01, 0x54) not in colours:
+        fail(name, "screenshot shows no darkest cell (#440154)")
+    print(f"{name}: {len(pages)} pages, {len(parsed.grid)} roles x 12 months, largest cell "
+          f"{largest}, {len(colours)} colours")
+
+
 def console_check_sees_faults(chromium, work):
     page = os.path.join(work, "breaks-the-rules.html")
     with open(page, "w", encoding="utf-8") as out:
@@ -445,6 +549,7 @@ def main():
         check_example(chromium, view, examples, work, name)
     check_reserve_and_bars(chromium, view, work)
     check_months(chromium, view, analysis, months, work)
+    check_overview(chromium, view, months, work)
     for f in failures:
         print("FAIL: " + f, file=sys.stderr)
     return 1 if failures else 0

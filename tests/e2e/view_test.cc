@@ -164,8 +164,10 @@ TEST(ViewBadInput, OneLineOnStandardErrorStatus2NothingOnStandardOutput) {
        "value - invalid literal; last read: '<'\n"},
       {"a file that does not exist", {"/nonexistent/march.report.json"}, ward,
        "capacity_view: /nonexistent/march.report.json: cannot open: No such file or directory\n"},
-      {"a directory", {"-text", std::string(CAPACITY_SOURCE_DIR)}, ward,
-       "capacity_view: " + std::string(CAPACITY_SOURCE_DIR) + ": cannot read: Is a directory\n"},
+      {"a folder without a report or month in it", {"-text", std::string(CAPACITY_SOURCE_DIR)},
+       ward,
+       "capacity_view: " + std::string(CAPACITY_SOURCE_DIR) +
+           ": holds no NAME.json file, neither a report nor a month\n"},
       {"a file name with a line feed is quoted", {"no\nsuch"}, ward,
        "capacity_view: \"no\\nsuch\": cannot open: No such file or directory\n"},
   };
@@ -184,6 +186,8 @@ const std::string kUsage =
     "Usage of capacity_view:\n"
     "  -month\n"
     "    \tread the input as a department month, whatever its keys\n"
+    "  -o string\n"
+    "    \twrite the overview (index.html) and one page per month into this folder\n"
     "  -reserve-pct float\n"
     "    \ttarget extra buffer of the report made from a month (0.10 = 10%) (default 0.1)\n"
     "  -run-id string\n"
@@ -192,7 +196,7 @@ const std::string kUsage =
     "    \twrite a plain-text summary for an 80-column terminal instead of the page\n"
     "  INPUT\n"
     "    \ta report of capacity_analysis or a department month (default: standard input, also "
-    "for -)\n";
+    "for -); several, or a folder of them, give the overview of their months\n";
 
 struct OptionCase {
   const char* what;
@@ -208,8 +212,8 @@ TEST(ViewOptions, HelpAndErrorsFollowTheToolSetsStyle) {
       {"an unknown option", {"-html"}, 2, "flag provided but not defined: -html\n" + kUsage},
       {"a switch value that is no truth value", {"-text=yes"}, 2,
        "invalid boolean value \"yes\" for -text: parse error\n" + kUsage},
-      {"two reports", {"a.json", "b.json"}, 2,
-       "only one input can be read; also given: b.json\n" + kUsage},
+      {"pages into a folder and text", {"-o", "pages", "-text", "a.json"}, 2,
+       "-o writes pages into a folder; -text cannot go with it\n" + kUsage},
       {"bad syntax", {"---text"}, 2, "bad flag syntax: ---text\n" + kUsage},
   };
   for (const OptionCase& c : cases) {
@@ -314,6 +318,76 @@ TEST(ViewMonth, TheOptionReadsAMonthWhateverItsKeysAndTheRunOptionsReachTheRepor
   EXPECT_NE(r.out.find("\nRun id   ward 7\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Reserve target: 25% of all demand"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Nothing to cover"), std::string::npos) << r.out;
+}
+
+// --- The year at a glance ----------------------------------------------------
+
+const std::string kYearDir = kMonthsDir + "/year-2024";
+
+std::vector<std::string> yearFiles() {
+  std::vector<std::string> files;
+  for (int m = 1; m <= 12; ++m) {
+    files.push_back(kYearDir + "/" + (m < 10 ? "0" : "") + std::to_string(m) + ".json");
+  }
+  return files;
+}
+
+TEST(ViewOverview, TwelveMonthsAsTextFromTheFolderOrTheFilesInAnyOrder) {
+  const std::string expected = readFile(kMonthsDir + "/year-2024.overview.txt");
+  std::vector<std::string> shuffled = yearFiles();
+  std::reverse(shuffled.begin(), shuffled.end());
+  std::swap(shuffled[2], shuffled[7]);
+  shuffled.insert(shuffled.begin(), "-text");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-text", kYearDir}, shuffled}) {
+    const RunResult r = runTool(viewRun(args));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, expected);
+  }
+  size_t at = 0;
+  for (size_t end; (end = expected.find('\n', at)) != std::string::npos; at = end + 1) {
+    EXPECT_LE(end - at, 80u) << expected.substr(at, end - at);
+  }
+}
+
+TEST(ViewOverview, AnInputThatGivesNoReportIsNamedAndTheOthersAreStillShown) {
+  const std::string rejected = kMonthsDir + "/december-2024-rejected.json";
+  const RunResult r = runTool(viewRun(
+      {"-text", kYearDir + "/03.json", "/nonexistent/april.json", rejected, kYearDir + "/01.json"}));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "capacity_view: /nonexistent/april.json: cannot open: No such file or directory\n" +
+                       rejected + ":6:14: error: /payload/month: 12.0 is not a whole number; integer "
+                       "fields take digits only, without fraction or exponent\n");
+  EXPECT_TRUE(r.out.starts_with("2 months could not be read and are missing below. ")) << r.out;
+  EXPECT_NE(r.out.find("\nMonths   January 2024 to March 2024, 2 months\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\nNot read\n--------\ncapacity_view: /nonexistent/april.json: cannot "
+                       "open: No such file or directory\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(ViewOverview, PagesIntoAFolderLinkedBothWays) {
+  const std::string folder = testing::TempDir() + "/view-overview-pages";
+  fs::remove_all(folder);
+  const RunResult r = runTool(viewRun({"-o", folder, kYearDir}));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "");
+  const std::string index = readFile(folder + "/index.html");
+  for (int m = 1; m <= 12; ++m) {
+    const std::string page = std::string("2024-") + (m < 10 ? "0" : "") + std::to_string(m) + ".html";
+    EXPECT_NE(index.find("<a href=\"" + page + "\">"), std::string::npos) << page;
+    const std::string month = readFile(folder + "/" + page);
+    EXPECT_NE(month.find("<a id=\"to-overview\" href=\"index.html\">"), std::string::npos) << page;
+  }
+  // A folder that cannot be made.
+  const RunResult blocked = runTool(viewRun({"-o", folder + "/index.html/x", kYearDir}));
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_EQ(blocked.err, "capacity_view: " + folder +
+                             "/index.html/x: cannot make the folder: Not a directory\n");
+  fs::remove_all(folder);
 }
 
 // --- The process -----------------------------------------------------------

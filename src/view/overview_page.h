@@ -1,0 +1,24 @@
+// The year at a glance as one self-contained page (the month page's style,
+// no script, nothing loaded from elsewhere, A4 landscape in print), and as
+// text for an 80-column terminal.
+#pragma once
+
+#include <string>
+
+#include "view/overview.h"
+
+namespace capacity::view {
+
+// With links true, month names lead to the months' pages (-o's folder).
+std::string writeOverviewPage(const Overview& overview, bool links);
+
+std::string writeOverviewText(const Overview& overview);
+
+// "People needed per role and month: ..." and the other explaining sentences,
+// the same on the page and in the text.
+std::string gridNote();
+std::string shadeRangeText(int shade, uint64_t largest);  // "1-2", "5", "0"
+std::string gapText(const Overview& o, const Gap& gap);    // "role 7 in March 2024: 12 people"
+std::string warningsText(const OverviewMonth& m);          // "6 findings", "12 data issues", ""
+
+}  // namespace capacity::view
