@@ -1,0 +1,104 @@
+#include "batch/run.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/month.h"
+#include "batch/options.h"
+#include "batch/pool.h"
+#include "batch/reason.h"
+#include "batch/remote.h"
+#include "batch/shown_name.h"
+#include "batch/summary.h"
+#include "batch/walk.h"
+#include "calendar/zone.h"
+#include "cli/options.h"
+#include "io/fd_io.h"
+
+namespace capacity::batch {
+
+namespace {
+
+constexpr std::string_view kProgram = "capacity_assess_many: ";
+
+void writeError(std::string_view text) { (void)io::writeAll(STDERR_FILENO, text); }
+
+int usageError(const std::string& message) {
+  writeError(std::string(kProgram) + message + "\n" + usageText());
+  return 2;
+}
+
+bool isFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int runAssessMany(int argc, char** argv) {
+  // Before any thread starts: every thread inherits the mask, and only the
+  // pool's own thread takes the stop signals (pool.h).
+  blockStopSignals();
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+  // Step 1: the command line.
+  const ParseResult parsed = parseOptions(args);
+  switch (parsed.status) {
+    case ParseStatus::Help: writeError(usageText()); return 0;
+    case ParseStatus::ToolHelp: writeError(cli::usageListing("capacity_analysis")); return 0;
+    case ParseStatus::Error: return usageError(parsed.message);
+    case ParseStatus::Run: break;
+  }
+  const Options& options = parsed.options;
+  if (!isFolder(options.inDir)) return usageError(shownName(options.inDir) + " is not a folder");
+  if (!options.hosts.empty() && ::access(options.hosts.c_str(), R_OK) != 0) {
+    return usageError("cannot read the hosts file " + shownName(options.hosts));
+  }
+  if (int err = makeFolders(options.outDir); err != 0 || !isFolder(options.outDir)) {
+    if (err == 0) err = ENOTDIR;
+    return usageError("cannot create " + shownName(options.outDir) + ": " + std::strerror(err));
+  }
+
+  // Step 2: the months, as paths only.
+  const MonthList list = listMonths(options.inDir);
+  for (const std::string& error : list.errors) {
+    writeError(failureLine(shownName(error.substr(0, error.rfind(": "))),
+                           "cannot read the folder: " + error.substr(error.rfind(": ") + 2)));
+  }
+
+  // Step 3: the months assessed, here or on the hosts.
+  const calendar::Zone zone = calendar::loadBerlin();
+  const Batch batch = makeBatch(options.inDir, options.outDir,
+                                options.shownAs.empty() ? options.inDir : options.shownAs,
+                                options.run, zone);
+  PoolResult result;
+  if (options.hosts.empty()) {
+    PoolSettings settings;
+    settings.jobs = options.jobs > 0 ? options.jobs : coreCount();
+    settings.progress = ::isatty(STDERR_FILENO) == 1;
+    settings.json = options.json;
+    result = runPool(batch, list.paths, settings);
+  } else {
+    result = runOnHosts(batch, list.paths, options);
+  }
+
+  // Step 4: the account.
+  result.tally.total += list.errors.size();
+  result.tally.failed += list.errors.size();
+  const int status = exitStatus(result.tally, result.signal);
+  writeError(summaryLine(result.tally, result.signal));
+  if (options.json) {
+    (void)io::writeAll(STDOUT_FILENO,
+                       summaryJson(result.tally, result.signal, status, result.seconds));
+  }
+  return status;
+}
+
+}  // namespace capacity::batch
