@@ -45,7 +45,7 @@ struct Shared {
   std::atomic<uint64_t> assessed{0}, skipped{0}, failed{0};
   // Standard error is shared by the failure lines and the progress line.
   std::mutex output;
-  size_t progressShown = 0;  // characters of the progress line on screen
+  TerminalLine line;
 
   Tally tally() const {
     Tally t;
@@ -57,30 +57,20 @@ struct Shared {
   }
 };
 
-// Under `output`: removes the progress line so other text starts a clean line.
-void eraseProgress(Shared& s) {
-  if (s.progressShown == 0) return;
-  (void)io::writeAll(STDERR_FILENO, "\r" + std::string(s.progressShown, ' ') + "\r");
-  s.progressShown = 0;
-}
-
 void showProgress(Shared& s, double seconds) {
-  const std::string line = progressLine(s.tally(), seconds);
+  const std::string text = progressLine(s.tally(), seconds);
   std::lock_guard<std::mutex> lock(s.output);
-  // Spaces cover what is left of a longer previous line.
-  std::string text = "\r" + line;
-  if (line.size() < s.progressShown) text.append(s.progressShown - line.size(), ' ');
-  (void)io::writeAll(STDERR_FILENO, text);
-  s.progressShown = line.size();
+  drawLine(s.line, text);
 }
 
 void reportFailure(Shared& s, const std::string& month, const std::string& reason) {
   std::lock_guard<std::mutex> lock(s.output);
-  eraseProgress(s);
-  (void)io::writeAll(STDERR_FILENO, reason);
   if (s.settings.json) {
     (void)io::writeAll(STDOUT_FILENO, failureJson(shownPath(s.batch, month), reason));
+    return;
   }
+  eraseLine(s.line);
+  (void)io::writeAll(STDERR_FILENO, reason);
 }
 
 void work(Shared& s, unsigned worker) {
@@ -163,7 +153,7 @@ PoolResult runPool(const Batch& batch, const std::vector<std::string>& months,
   if (result.signal == 0) result.signal = pendingStopSignal();
 
   std::lock_guard<std::mutex> lock(s.output);
-  eraseProgress(s);
+  eraseLine(s.line);
   result.tally = s.tally();
   result.seconds = elapsed();
   return result;

@@ -20,7 +20,7 @@ namespace capacity::batch {
 struct PoolSettings {
   unsigned jobs = 1;
   bool progress = false;  // standard error is a terminal
-  bool json = false;      // failed months also as JSON lines on standard output
+  bool json = false;      // failed months as JSON lines on standard output, not lines on standard error
 };
 
 struct PoolResult {

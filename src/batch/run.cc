@@ -93,10 +93,12 @@ int runAssessMany(int argc, char** argv) {
   result.tally.total += list.errors.size();
   result.tally.failed += list.errors.size();
   const int status = exitStatus(result.tally, result.signal);
-  writeError(summaryLine(result.tally, result.signal));
+  // A program that asked for JSON reads everything from standard output.
   if (options.json) {
     (void)io::writeAll(STDOUT_FILENO,
                        summaryJson(result.tally, result.signal, status, result.seconds));
+  } else {
+    writeError(summaryLine(result.tally, result.signal));
   }
   return status;
 }

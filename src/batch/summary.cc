@@ -1,8 +1,11 @@
 #include "batch/summary.h"
 
 #include <csignal>
+#include <unistd.h>
+
 #include <cstdio>
 
+#include "io/fd_io.h"
 #include "records/json_writer.h"
 
 namespace capacity::batch {
@@ -82,6 +85,20 @@ std::string failureJson(std::string_view name, std::string_view reason) {
     reason = end == std::string_view::npos ? std::string_view() : reason.substr(end + 1);
   }
   return out;
+}
+
+void drawLine(TerminalLine& line, const std::string& text) {
+  // Spaces cover what is left of a longer previous line.
+  std::string out = "\r" + text;
+  if (text.size() < line.shown) out.append(line.shown - text.size(), ' ');
+  (void)io::writeAll(STDERR_FILENO, out);
+  line.shown = text.size();
+}
+
+void eraseLine(TerminalLine& line) {
+  if (line.shown == 0) return;
+  (void)io::writeAll(STDERR_FILENO, "\r" + std::string(line.shown, ' ') + "\r");
+  line.shown = 0;
 }
 
 int exitStatus(const Tally& tally, int signal) {

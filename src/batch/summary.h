@@ -7,6 +7,7 @@
 //     the same command again continues where this run stopped       (one line)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +37,14 @@ std::string summaryJson(const Tally& tally, int signal, int status, double secon
 // A failed month for -json: {"failed":NAME,"reason":LINE} and a line feed,
 // one per line of `reason`.
 std::string failureJson(std::string_view name, std::string_view reason);
+
+// The progress line on a terminal, drawn over itself after a carriage
+// return and erased before any other text; callers serialise their calls.
+struct TerminalLine {
+  size_t shown = 0;  // characters of the line now on the screen
+};
+void drawLine(TerminalLine& line, const std::string& text);
+void eraseLine(TerminalLine& line);
 
 // 0 when nothing failed, 1 when a month failed, 130 after SIGINT and 143
 // after SIGTERM (128 + the signal's number, as a shell reports it).
