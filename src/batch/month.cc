@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "batch/reason.h"
-#include "batch/shown_name.h"
+#include "common/escape.h"
 #include "batch/walk.h"
 #include "io/fd_io.h"
 #include "records/json_writer.h"
@@ -126,7 +126,7 @@ std::string shownPath(const Batch& batch, const std::string& month) {
 }
 
 std::string shownMonth(const Batch& batch, const std::string& month) {
-  return shownName(shownPath(batch, month));
+  return escapeUntrusted(shownPath(batch, month));
 }
 
 bool reportIsCurrent(const Batch& batch, const std::string& monthPath,

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "records/utf8.h"
+#include "common/utf8.h"
 
 namespace capacity::batch {
 
@@ -41,7 +41,7 @@ bool readJsonString(std::string_view text, size_t& at, std::string& out) {
         at += 4;
         // Only control bytes, U+2028 and U+2029 are written this way: no
         // surrogate pairs.
-        records::appendUtf8(out, static_cast<char32_t>(code));
+        appendUtf8(out, static_cast<char32_t>(code));
         break;
       }
       default: out += e; break;  // '"', '\\', '/'

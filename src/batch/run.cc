@@ -14,7 +14,7 @@
 #include "batch/pool.h"
 #include "batch/reason.h"
 #include "batch/remote.h"
-#include "batch/shown_name.h"
+#include "common/escape.h"
 #include "batch/summary.h"
 #include "batch/walk.h"
 #include "calendar/zone.h"
@@ -57,19 +57,19 @@ int runAssessMany(int argc, char** argv) {
     case ParseStatus::Run: break;
   }
   const Options& options = parsed.options;
-  if (!isFolder(options.inDir)) return usageError(shownName(options.inDir) + " is not a folder");
+  if (!isFolder(options.inDir)) return usageError(escapeUntrusted(options.inDir) + " is not a folder");
   if (!options.hosts.empty() && ::access(options.hosts.c_str(), R_OK) != 0) {
-    return usageError("cannot read the hosts file " + shownName(options.hosts));
+    return usageError("cannot read the hosts file " + escapeUntrusted(options.hosts));
   }
   if (int err = makeFolders(options.outDir); err != 0 || !isFolder(options.outDir)) {
     if (err == 0) err = ENOTDIR;
-    return usageError("cannot create " + shownName(options.outDir) + ": " + std::strerror(err));
+    return usageError("cannot create " + escapeUntrusted(options.outDir) + ": " + std::strerror(err));
   }
 
   // Step 2: the months, as paths only.
   const MonthList list = listMonths(options.inDir);
   for (const std::string& error : list.errors) {
-    writeError(failureLine(shownName(error.substr(0, error.rfind(": "))),
+    writeError(failureLine(escapeUntrusted(error.substr(0, error.rfind(": "))),
                            "cannot read the folder: " + error.substr(error.rfind(": ") + 2)));
   }
 
