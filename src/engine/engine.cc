@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <cmath>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -64,17 +65,31 @@ records::AssessResponse buildReport(const records::InputEnvelope& input, const R
   return resp;
 }
 
-Assessment assessDocument(std::string_view document, const RunOptions& options,
-                          const calendar::Zone& zone, const calendar::Instant& now) {
-  Assessment result;
+AssessedRecords assessToRecords(std::string_view document, const RunOptions& options,
+                                const calendar::Zone& zone, const calendar::Instant& now) {
+  AssessedRecords result;
   records::InputEnvelope input;
   if (records::decodeEnvelopeFromBytes(document, input, records::Keep::AssessedOnly,
                                        &result.rejection) == records::DecodeOutcome::Failed) {
     result.outcome = Outcome::Rejected;
     return result;
   }
-  std::optional<std::string> encoded =
-      records::encodeReport(buildReport(input, options, zone, now, now));
+  result.report = buildReport(input, options, zone, now, now);
+  // The one double of the report that can be other than finite.
+  if (!std::isfinite(result.report.ReserveTargetPct)) result.outcome = Outcome::NotEncodable;
+  return result;
+}
+
+Assessment assessDocument(std::string_view document, const RunOptions& options,
+                          const calendar::Zone& zone, const calendar::Instant& now) {
+  Assessment result;
+  AssessedRecords assessed = assessToRecords(document, options, zone, now);
+  result.rejection = assessed.rejection;
+  if (assessed.outcome != Outcome::Report) {
+    result.outcome = assessed.outcome;
+    return result;
+  }
+  std::optional<std::string> encoded = records::encodeReport(assessed.report);
   if (!encoded) {
     result.outcome = Outcome::NotEncodable;
     return result;

@@ -56,6 +56,18 @@ struct Assessment {
   json::Error rejection;    // kind, byte offset and byte of the failure (Rejected only)
 };
 
+// The report as records, before it is encoded: what assessDocument encodes.
+// capacity_view shows these records without writing the report out and
+// reading it back, which on the large month cost more than assessing it.
+struct AssessedRecords {
+  Outcome outcome = Outcome::Report;  // NotEncodable: the report cannot be written
+  records::AssessResponse report;     // Report only
+  json::Error rejection;              // Rejected only
+};
+
+AssessedRecords assessToRecords(std::string_view document, const RunOptions& options,
+                                const calendar::Zone& zone, const calendar::Instant& now);
+
 // Decodes the first JSON value of `document` exactly as capacity_analysis
 // decodes its standard input (what follows that value is ignored; empty or
 // whitespace-only input is the empty month) and assesses it. `now` picks the

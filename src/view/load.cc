@@ -1,6 +1,7 @@
 #include "view/load.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +49,12 @@ bool readHead(int fd, std::string& head, InputKind& kind, int& readErrno) {
 }
 
 bool readRest(int fd, std::string& bytes, int& readErrno) {
+  // A file's size is known: one allocation instead of doubling, which on the
+  // large month's 64 MiB cost more in page faults than the copying.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    bytes.reserve(bytes.size() + static_cast<size_t>(st.st_size));
+  }
   char chunk[65536];
   for (;;) {
     const ssize_t n = io::readSome(fd, chunk, sizeof chunk);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "view/report_reader.h"
 
 namespace capacity::view {
 
@@ -22,6 +21,39 @@ check::FileCheck checkInMemory(std::string_view document, const calendar::Zone& 
   return check::checkDocument(source, noReadError, zone, now);
 }
 
+// The report's records as capacity_view reads a report: the same fields,
+// the assumptions followed by the data issues, each distinct text once.
+Report reportOf(records::AssessResponse&& r) {
+  Report out;
+  out.runId = std::move(r.RunId);
+  out.createdAtISO = std::move(r.CreatedAtISO);
+  out.window = {std::move(r.Window.StartISO), std::move(r.Window.EndISO)};
+  out.reserveTargetPct = r.ReserveTargetPct;
+  out.overall = {r.Overall.RequiredCoveragePct, r.Overall.NiceCoveragePct,
+                 r.Overall.ReserveCoveragePct, r.Overall.ProgressScore};
+  out.roles.reserve(r.Roles.size());
+  for (const records::RoleAssessment& a : r.Roles) {
+    out.roles.push_back({a.RoleId, a.RequiredMinutes, a.NiceMinutes, a.CapacityMinutes,
+                         a.RequiredShortfallMinutes, a.NiceShortfallMinutes,
+                         a.FTENeededForRequired, a.FTENeededForNice, a.FTENeededTotal});
+  }
+  out.weeks.reserve(r.Weeks.size());
+  for (records::WeekRollup& w : r.Weeks) {
+    out.weeks.push_back({std::move(w.WeekStartISO), w.RequiredMinutes, w.NiceMinutes,
+                         w.CapacityMinutes});
+  }
+  TextList& texts = out.assumptions;
+  for (std::string& text : r.Assumptions) {
+    texts.order.push_back(texts.distinct.size());
+    texts.distinct.push_back(std::move(text));
+  }
+  const size_t first = texts.distinct.size();
+  for (std::string& text : r.DataIssues.distinct) texts.distinct.push_back(std::move(text));
+  texts.order.reserve(texts.order.size() + r.DataIssues.order.size());
+  for (const uint32_t i : r.DataIssues.order) texts.order.push_back(first + i);
+  return out;
+}
+
 }  // namespace
 
 AssessedMonth assessMonth(std::string_view document, const engine::RunOptions& options,
@@ -29,21 +61,17 @@ AssessedMonth assessMonth(std::string_view document, const engine::RunOptions& o
   AssessedMonth out;
   out.check = checkInMemory(document, zone, now);
   if (!out.check.accepted) return out;
-  const engine::Assessment a = engine::assessDocument(document, options, zone, now);
+  engine::AssessedRecords a = engine::assessToRecords(document, options, zone, now);
   if (a.outcome != engine::Outcome::Report) {
     out.problem = a.outcome == engine::Outcome::NotEncodable
                       ? "the reserve target is not a finite number: no report can be written"
                       : "the tool rejects the document";
     return out;
   }
-  // The report is read back as any report is, so a month and its report give
-  // the same page.
-  ReadResult read = readReportFromText(a.report);
-  if (!read.ok) {
-    out.problem = "the report cannot be read back: " + read.problem;
-    return out;
-  }
-  out.report = std::move(read.report);
+  // The records that capacity_analysis would encode, taken as they are:
+  // writing 57 MB of report for the large month and reading it back cost
+  // more than assessing the month (docs/benchmarks.md).
+  out.report = reportOf(std::move(a.report));
   out.assessed = true;
   return out;
 }

@@ -1,5 +1,5 @@
 // A department month assessed and checked in one process: the report comes
-// from the engine (byte for byte what capacity_analysis writes for the same
+// from the engine (the records that capacity_analysis encodes for the same
 // document, options and instant), the findings from capacity_check's rules.
 #pragma once
 
