@@ -138,9 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The check as a whole.
   const calendar::Instant current{1717198200, 0, &berlinZone()};
   fed = 0;
-  const int readErrno = 0;
   const capacity::check::FileCheck result =
-      capacity::check::checkDocument(piecesOf(bytes, fed, seed), readErrno, berlinZone(), current);
+      capacity::check::checkDocument(piecesOf(bytes, fed, seed), berlinZone(), current);
   FUZZ_CHECK(result.accepted == (outcome != records::DecodeOutcome::Failed));
   if (!result.accepted) FUZZ_CHECK(result.findings.size() == 1);
   for (const capacity::check::Finding& f : result.findings) {

@@ -150,7 +150,7 @@ std::string place(const json::Position& p) {
 
 // --- Rejected documents ------------------------------------------------------
 
-Finding errorFinding(const json::Error& e, const records::DecodeTrace& trace, int readErrno) {
+Finding errorFinding(const json::Error& e, const records::DecodeTrace& trace) {
   Finding f;
   f.severity = Severity::Error;
   f.line = trace.failedAt.line;
@@ -160,7 +160,7 @@ Finding errorFinding(const json::Error& e, const records::DecodeTrace& trace, in
   switch (e.kind) {
     case ErrorKind::ReadError:
       f.code = "read-error";
-      f.message = std::string("cannot read: ") + std::strerror(readErrno);
+      f.message = std::string("cannot read: ") + std::strerror(e.readErrno);
       break;
     case ErrorKind::EndOfInput:
       f.code = "end-of-input";
@@ -487,7 +487,7 @@ void holidayWarnings(const records::Payload& pl, const records::DecodeTrace& tra
 
 }  // namespace
 
-FileCheck checkDocument(const records::ByteSource& source, const int& readErrno,
+FileCheck checkDocument(const records::ByteSource& source,
                         const calendar::Zone& zone, const calendar::Instant& current) {
   FileCheck out;
   records::DecodeTrace trace;
@@ -495,7 +495,7 @@ FileCheck checkDocument(const records::ByteSource& source, const int& readErrno,
   json::Error failure;
   const records::DecodeOutcome outcome = records::decodeEnvelopeTraced(source, env, trace, failure);
   if (outcome == records::DecodeOutcome::Failed) {
-    out.findings.push_back(errorFinding(failure, trace, readErrno));
+    out.findings.push_back(errorFinding(failure, trace));
     return out;
   }
   out.accepted = true;

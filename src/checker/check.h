@@ -41,10 +41,11 @@ struct FileCheck {
   std::vector<Finding> findings;    // an error alone when rejected, else warnings in place order
 };
 
-// Reads the document from `source` and judges it. `readErrno` is the errno of
-// a failed read (for its message), `current` the instant that picks the
-// current month when the document names none, as the run's clock would.
-FileCheck checkDocument(const records::ByteSource& source, const int& readErrno,
-                        const calendar::Zone& zone, const calendar::Instant& current);
+// Reads the document from `source` and judges it; a failed read is told
+// with the errno the decoder's error carries. `current` is the instant that
+// picks the current month when the document names none, as the run's clock
+// would.
+FileCheck checkDocument(const records::ByteSource& source, const calendar::Zone& zone,
+                        const calendar::Instant& current);
 
 }  // namespace capacity::check

@@ -50,13 +50,8 @@ FileCheck checkFile(const std::string& path, const calendar::Zone& zone,
     failed.findings.push_back(std::move(f));
     return failed;
   }
-  int readErrno = 0;
-  const records::ByteSource source = [fd, &readErrno](char* buf, size_t n) {
-    const ssize_t got = io::readSome(fd, buf, n);
-    if (got < 0) readErrno = errno;
-    return got;
-  };
-  FileCheck result = checkDocument(source, readErrno, zone, current);
+  const records::ByteSource source = [fd](char* buf, size_t n) { return io::readSome(fd, buf, n); };
+  FileCheck result = checkDocument(source, zone, current);
   if (!isStdin) ::close(fd);
   return result;
 }

@@ -56,8 +56,12 @@ int runCapacityAnalysis(int argc, char** argv) {
   }
   const Options& options = parsed.options;
 
+  // Standard input in chunks (io::readSome: EINTR retried, EAGAIN waited out).
+  const records::ByteSource standardInput = [](char* buf, size_t n) {
+    return io::readSome(STDIN_FILENO, buf, n);
+  };
   records::InputEnvelope input;
-  if (records::decodeEnvelopeFromFd(STDIN_FILENO, input, records::Keep::AssessedOnly) ==
+  if (records::decodeEnvelope(standardInput, input, records::Keep::AssessedOnly) ==
       records::DecodeOutcome::Failed) {
     return 2;
   }

@@ -36,14 +36,11 @@ enum class Keep {
 };
 
 // After a failure, *failure (when given) says what failed and where: the
-// scanner's kind and byte offset (json_scanner.h).
+// scanner's kind and byte offset (json_scanner.h), and for a read error the
+// errno the source left. A file descriptor is read through a source over
+// io::readSome (cli/run.cc), so that the records know nothing of files.
 DecodeOutcome decodeEnvelope(const ByteSource& source, InputEnvelope& out,
                              Keep keep = Keep::AllFields, json::Error* failure = nullptr);
-
-// Reads the file descriptor with read(2) in chunks (io::readSome: EINTR
-// retried, EAGAIN waited out).
-DecodeOutcome decodeEnvelopeFromFd(int fd, InputEnvelope& out, Keep keep = Keep::AllFields,
-                                   json::Error* failure = nullptr);
 
 // Convenience for tests and fuzzing: the whole input in memory.
 DecodeOutcome decodeEnvelopeFromBytes(std::string_view bytes, InputEnvelope& out,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -792,6 +793,11 @@ TEST(JsonReader, ReadErrorsFail) {
   }
 }
 
+// A source over a file descriptor, read(2) as it is.
+ByteSource fdSource(int fd) {
+  return [fd](char* buf, size_t n) { return ::read(fd, buf, n); };
+}
+
 TEST(JsonReader, ReadsFileDescriptorsInChunks) {
   // A pipe whose writer stays open: the value is there, nothing more comes.
   // The read end does not block, so asking for more shows up as a read error.
@@ -801,7 +807,7 @@ TEST(JsonReader, ReadsFileDescriptorsInChunks) {
   const std::string doc = R"({"payload":{"year":2024,"month":5}})";
   ASSERT_EQ(write(fds[1], doc.data(), doc.size()), static_cast<ssize_t>(doc.size()));
   InputEnvelope env;
-  EXPECT_EQ(decodeEnvelopeFromFd(fds[0], env), kDecoded);
+  EXPECT_EQ(decodeEnvelope(fdSource(fds[0]), env), kDecoded);
   EXPECT_EQ(env.Payload.Month, 5);
   close(fds[0]);
   close(fds[1]);
@@ -819,14 +825,46 @@ TEST(JsonReader, ReadsFileDescriptorsInChunks) {
   ASSERT_EQ(std::fflush(file), 0);
   ASSERT_EQ(lseek(fileno(file), 0, SEEK_SET), 0);
   InputEnvelope fromFile;
-  EXPECT_EQ(decodeEnvelopeFromFd(fileno(file), fromFile), kDecoded);
+  EXPECT_EQ(decodeEnvelope(fdSource(fileno(file)), fromFile), kDecoded);
   ASSERT_EQ(fromFile.Payload.Users.size(), 20000u);
   EXPECT_EQ(fromFile.Payload.Users[19999].Roles, std::vector<int64_t>{19999});
   EXPECT_EQ(fromFile.Payload.Users[12345].Name, "caf\xC3\xA9");
   std::fclose(file);
 
+  // read(2) fails: the error says so, with the errno it left.
   InputEnvelope none;
-  EXPECT_EQ(decodeEnvelopeFromFd(-1, none), kFailed);  // read(2) fails
+  json::Error error;
+  EXPECT_EQ(decodeEnvelope(fdSource(-1), none, Keep::AllFields, &error), kFailed);
+  EXPECT_EQ(error.kind, json::ErrorKind::ReadError);
+  EXPECT_EQ(error.readErrno, EBADF);
+}
+
+TEST(JsonReader, AReadErrorCarriesTheErrnoOfTheFailedReadWhateverComesAfter) {
+  // The source fails with EIO after a prefix; errno is changed afterwards, as
+  // any later call may do: the error keeps what the read left.
+  auto served = std::make_shared<bool>(false);
+  const ByteSource source = [served](char* buf, size_t) -> ssize_t {
+    if (*served) {
+      errno = EIO;
+      return -1;
+    }
+    *served = true;
+    std::copy_n("{\"payload\":", 11, buf);
+    return 11;
+  };
+  InputEnvelope env;
+  json::Error error;
+  ASSERT_EQ(decodeEnvelope(source, env, Keep::AllFields, &error), kFailed);
+  errno = ENOENT;
+  EXPECT_EQ(error.kind, json::ErrorKind::ReadError);
+  EXPECT_EQ(error.offset, 11u);
+  EXPECT_EQ(error.readErrno, EIO);
+
+  // The end of the input is no read error and carries no errno.
+  json::Error ended;
+  ASSERT_EQ(decodeEnvelopeFromBytes("{\"payload\":", env, Keep::AllFields, &ended), kFailed);
+  EXPECT_EQ(ended.kind, json::ErrorKind::EndOfInput);
+  EXPECT_EQ(ended.readErrno, 0);
 }
 
 // What a decode keeps when only the assessed fields are asked for: the users

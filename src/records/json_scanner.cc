@@ -1,5 +1,6 @@
 #include "records/json_scanner.h"
 
+#include <cerrno>
 #include <charconv>
 #include <system_error>
 
@@ -58,28 +59,33 @@ struct Cursor {
   void done() { in.pos = p; }
 };
 
+inline void clampedStep(int64_t& v, int delta) {
+  if (v < kExponentClamp && v > -kExponentClamp) v += delta;
+}
+
+}  // namespace
+
 // A decimal number reduced to 0.DIGITS x 10^exponent10, DIGITS without
 // leading zeros, at most kMaxSignificantDigits of them kept.
-struct Decimal {
+struct Scanner::Decimal {
   bool negative = false;
   int digitCount = 0;
   bool droppedNonZero = false;
   int64_t exponent10 = 0;
 };
 
-inline void clampedStep(int64_t& v, int delta) {
-  if (v < kExponentClamp && v > -kExponentClamp) v += delta;
-}
+namespace {
 
-// Runs the number grammar; with Collect, also reduces the number to Decimal.
-// False (cursor not yet handed back) where a digit is missing.
-template <bool Collect>
-[[gnu::always_inline]] inline bool lexNumberBody(Scanner& s, Cursor& cur, Decimal& dec) {
+// Runs the number grammar; with Collect, also reduces the number to Decimal,
+// its digits into `digits`. False (cursor not yet handed back) where a digit
+// is missing.
+template <bool Collect, class Decimal>
+[[gnu::always_inline]] inline bool lexNumberBody(char* digits, Cursor& cur, Decimal& dec) {
   int64_t pointPos = 0;  // position of the decimal point relative to DIGITS
   int digitCount = 0;
   auto keep = [&](int c) {
     if (digitCount < kMaxSignificantDigits) {
-      s.digits[digitCount++] = static_cast<char>(c);
+      digits[digitCount++] = static_cast<char>(c);
     } else if (c != '0') {
       dec.droppedNonZero = true;
     }
@@ -138,19 +144,21 @@ template <bool Collect>
   return true;
 }
 
+}  // namespace
+
 // Always inlined: skipping checks a number per value (decodeKind/skipped in
 // bench/reader_bench.cc loses a third of its speed to the call).
 template <bool Collect>
-[[gnu::always_inline]] inline bool lexNumber(Scanner& s, Decimal& dec) {
-  Cursor cur(s.in);
-  const bool ok = lexNumberBody<Collect>(s, cur, dec);
+[[gnu::always_inline]] inline bool Scanner::lexNumber(Decimal& dec) {
+  Cursor cur(in_);
+  const bool ok = lexNumberBody<Collect>(digits_, cur, dec);
   cur.done();
-  return ok || fail(s, ErrorKind::BadNumber);
+  return ok || fail(ErrorKind::BadNumber);
 }
 
 // Rounds the decimal correctly to a double. False when its magnitude lies
 // beyond the double range; values too small for it become (signed) zero.
-bool decimalToDouble(const Scanner& s, const Decimal& dec, double& out) {
+bool Scanner::toDouble(const Decimal& dec, double& out) const {
   const double zero = dec.negative ? -0.0 : 0.0;
   if (dec.digitCount == 0) {
     out = zero;
@@ -171,7 +179,7 @@ bool decimalToDouble(const Scanner& s, const Decimal& dec, double& out) {
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     uint64_t mantissa = 0;
     for (int i = 0; i < dec.digitCount; ++i) {
-      mantissa = mantissa * 10 + static_cast<uint64_t>(s.digits[i] - '0');
+      mantissa = mantissa * 10 + static_cast<uint64_t>(digits_[i] - '0');
     }
     const int64_t scale = dec.exponent10 - dec.digitCount;
     if (scale >= -22 && scale <= 22) {
@@ -186,7 +194,7 @@ bool decimalToDouble(const Scanner& s, const Decimal& dec, double& out) {
   if (dec.negative) text[n++] = '-';
   text[n++] = '0';
   text[n++] = '.';
-  std::memcpy(text + n, s.digits, static_cast<size_t>(dec.digitCount));
+  std::memcpy(text + n, digits_, static_cast<size_t>(dec.digitCount));
   n += static_cast<size_t>(dec.digitCount);
   if (dec.droppedNonZero) text[n++] = '1';
   text[n++] = 'e';
@@ -204,37 +212,32 @@ bool decimalToDouble(const Scanner& s, const Decimal& dec, double& out) {
   return false;
 }
 
-// Checks a member's key and the colon after it; `first` is the byte at pos,
+// Checks a member's key and the colon after it; `first` is the next byte,
 // which must be the key's opening quote. Inlined: skipping deep nesting is
 // mostly keys (decodeKind/nested in bench/reader_bench.cc).
-[[gnu::always_inline]] inline bool skipKey(Scanner& s, int first) {
-  if (first != '"') return fail(s, ErrorKind::ExpectedKey);
-  if (!skipString(s)) return false;
-  if (skipSpace(s) != ':') return fail(s, ErrorKind::ExpectedColon);
-  ++s.in.pos;
+[[gnu::always_inline]] inline bool Scanner::skipKey(int first) {
+  if (first != '"') return fail(ErrorKind::ExpectedKey);
+  if (!skipString()) return false;
+  if (skipSpace() != ':') return fail(ErrorKind::ExpectedColon);
+  ++in_.pos;
   return true;
 }
 
-}  // namespace
-
-void startInMemory(Scanner& s, std::string_view bytes) {
-  s.in.pos = bytes.data();
-  s.in.end = bytes.data() + bytes.size();
-  s.in.base = s.in.pos;
-  s.in.eof = true;  // nothing more will come
+void Scanner::startInMemory(std::string_view bytes) {
+  in_.pos = bytes.data();
+  in_.end = bytes.data() + bytes.size();
+  in_.base = in_.pos;
+  in_.eof = true;  // nothing more will come
 }
 
-void startStreaming(Scanner& s, const ByteSource& source) {
-  s.in.source = &source;
-  s.in.buf = std::make_unique_for_overwrite<char[]>(kChunkSize);
-  s.in.pos = s.in.buf.get();
-  s.in.end = s.in.pos;
-  s.in.base = s.in.pos;
+void Scanner::startStreaming(const ByteSource& source) {
+  in_.source = &source;
+  in_.buf = std::make_unique_for_overwrite<char[]>(kChunkSize);
+  in_.pos = in_.buf.get();
+  in_.end = in_.pos;
+  in_.base = in_.pos;
 }
 
-namespace {
-
-// Counts the newlines of [countedTo, offset) while those bytes are at hand.
 void countLines(Input& in, uint64_t offset) {
   Tracking& t = *in.track;
   if (offset <= t.countedTo) return;
@@ -250,11 +253,9 @@ void countLines(Input& in, uint64_t offset) {
   t.countedTo = offset;
 }
 
-}  // namespace
-
-Position positionOf(Scanner& s, uint64_t offset) {
-  Tracking& t = *s.in.track;
-  countLines(s.in, offset);
+Position Scanner::positionOf(uint64_t offset) {
+  Tracking& t = *in_.track;
+  countLines(in_, offset);
   Position p;
   p.offset = offset;
   p.line = t.line;
@@ -262,33 +263,32 @@ Position positionOf(Scanner& s, uint64_t offset) {
   return p;
 }
 
-void noteOpen(Scanner& s) {
-  s.in.track->open.push_back({*s.in.pos, positionOf(s, offsetOf(s, s.in.pos))});
-}
+void Scanner::noteOpen() { in_.track->open.push_back({*in_.pos, position()}); }
 
-bool fail(Scanner& s, ErrorKind kind, Expected expected) {
-  if (s.error.kind != ErrorKind::None) return false;
-  Input& in = s.in;
-  Error& e = s.error;
+bool Scanner::fail(ErrorKind kind, Expected expected) {
+  if (error_.kind != ErrorKind::None) return false;
+  Input& in = in_;
+  Error& e = error_;
   e.kind = kind;
   e.expected = expected;
   e.byte = kind == ErrorKind::EndOfInput ? -1 : peekByte(in);
   if (e.byte < 0) {
     e.kind = in.readError ? ErrorKind::ReadError : ErrorKind::EndOfInput;
+    e.readErrno = in.readError ? in.readErrno : 0;
     e.expected = Expected::None;
-    e.offset = offsetOf(s, in.end);
+    e.offset = in.offsetOf(in.end);
     return false;
   }
-  e.offset = offsetOf(s, in.pos);
+  e.offset = in.offsetOf(in.pos);
   return false;
 }
 
-bool failAt(Scanner& s, ErrorKind kind, uint64_t offset) {
-  if (s.error.kind != ErrorKind::None) return false;
-  s.error.kind = kind;
-  s.error.offset = offset;
-  s.error.byte = -1;
-  Input& in = s.in;
+bool Scanner::failAt(ErrorKind kind, uint64_t offset) {
+  if (error_.kind != ErrorKind::None) return false;
+  error_.kind = kind;
+  error_.offset = offset;
+  error_.byte = -1;
+  Input& in = in_;
   if (in.track != nullptr && offset >= in.origin) {
     // Keep the number's text for the message: what was read of it, and the
     // rest of a fraction or exponent that ended the read early.
@@ -304,8 +304,8 @@ bool failAt(Scanner& s, ErrorKind kind, uint64_t offset) {
   return false;
 }
 
-bool failType(Scanner& s, Expected expected) {
-  const int c = peekByte(s.in);
+bool Scanner::failType(Expected expected) {
+  const int c = peekByte(in_);
   switch (c) {
     case '"':
     case 't':
@@ -314,9 +314,9 @@ bool failType(Scanner& s, Expected expected) {
     case '[':
     case '{':
     case '-':
-      return fail(s, ErrorKind::WrongType, expected);
+      return fail(ErrorKind::WrongType, expected);
     default:
-      return fail(s, isDigit(c) ? ErrorKind::WrongType : ErrorKind::ExpectedValue, expected);
+      return fail(isDigit(c) ? ErrorKind::WrongType : ErrorKind::ExpectedValue, expected);
   }
 }
 
@@ -334,6 +334,7 @@ bool fetch(Input& in, size_t want) {
     const size_t room = kChunkSize - avail;
     const ssize_t n = (*in.source)(base + avail, room);
     if (n < 0) {
+      in.readErrno = errno;  // before anything else can change it
       in.readError = true;
       in.eof = true;
       return false;
@@ -348,19 +349,17 @@ bool fetch(Input& in, size_t want) {
   return true;
 }
 
-bool consumeLiteralSlow(Scanner& s, const char* word, size_t n) {
+bool Scanner::consumeLiteralSlow(const char* word, size_t n) {
   for (size_t i = 0; i < n; ++i) {
-    if (peekByte(s.in) != static_cast<unsigned char>(word[i])) {
-      return fail(s, ErrorKind::BadLiteral);
-    }
-    ++s.in.pos;
+    if (peekByte(in_) != static_cast<unsigned char>(word[i])) return fail(ErrorKind::BadLiteral);
+    ++in_.pos;
   }
   return true;
 }
 
-bool lexEscape(Scanner& s, Escape& out) {
-  Input& in = s.in;
-  if (!ensure(in, 2)) return fail(s, ErrorKind::EndOfInput);
+bool Scanner::lexEscape(Escape& out) {
+  Input& in = in_;
+  if (!ensure(in, 2)) return fail(ErrorKind::EndOfInput);
   switch (in.pos[1]) {
     case '"': out.simple = '"'; break;
     case '\\': out.simple = '\\'; break;
@@ -373,18 +372,18 @@ bool lexEscape(Scanner& s, Escape& out) {
     case 'u': break;
     default:
       ++in.pos;
-      return fail(s, ErrorKind::BadEscape);
+      return fail(ErrorKind::BadEscape);
   }
   if (out.simple != 0) {
     in.pos += 2;
     return true;
   }
-  if (!ensure(in, 6)) return fail(s, ErrorKind::EndOfInput);
+  if (!ensure(in, 6)) return fail(ErrorKind::EndOfInput);
   int bad = 0;
   const int32_t unit = readUnicodeEscape(in.pos, bad);
   if (unit < 0) {
     in.pos += bad;
-    return fail(s, ErrorKind::BadEscape);
+    return fail(ErrorKind::BadEscape);
   }
   in.pos += 6;
   if (unit < 0xD800 || unit > 0xDFFF) {
@@ -397,11 +396,11 @@ bool lexEscape(Scanner& s, Escape& out) {
   // after it. Every byte looked at here must be present in any complete
   // document (the string is still open), so looking never waits in vain.
   if (peekByte(in) == '\\' && ensure(in, 2) && in.pos[1] == 'u') {
-    if (!ensure(in, 6)) return fail(s, ErrorKind::EndOfInput);
+    if (!ensure(in, 6)) return fail(ErrorKind::EndOfInput);
     const int32_t low = readUnicodeEscape(in.pos, bad);
     if (low < 0) {
       in.pos += bad;
-      return fail(s, ErrorKind::BadEscape);
+      return fail(ErrorKind::BadEscape);
     }
     if (low >= 0xDC00 && low <= 0xDFFF) {
       in.pos += 6;
@@ -413,8 +412,8 @@ bool lexEscape(Scanner& s, Escape& out) {
   return true;
 }
 
-DecodedRune lexUtf8(Scanner& s, const char*& start) {
-  Input& in = s.in;
+DecodedRune Scanner::lexUtf8(const char*& start) {
+  Input& in = in_;
   const size_t need = utf8SequenceLength(static_cast<unsigned char>(*in.pos));
   size_t avail = static_cast<size_t>(in.end - in.pos);
   // A sequence cut by the chunk boundary: fetch one more byte at a time while
@@ -431,21 +430,42 @@ DecodedRune lexUtf8(Scanner& s, const char*& start) {
   return r;
 }
 
-bool skipString(Scanner& s) {
-  ++s.in.pos;
+bool Scanner::skipString() {
+  ++in_.pos;
   SkipSink sink;
-  return lexString(s, sink);
+  return lexString(sink);
 }
 
-bool readIntegerSlow(Scanner& s, int64_t& out) {
+bool Scanner::readBool(bool& out) {
+  switch (*in_.pos) {
+    case 't': out = true; return consumeLiteral("true", 4);
+    case 'f': out = false; return consumeLiteral("false", 5);
+    default: return failType(Expected::Bool);
+  }
+}
+
+bool Scanner::readText(std::string& out) {
+  if (*in_.pos != '"') return failType(Expected::Text);
+  ++in_.pos;
+  out.clear();
+  TextSink sink{out};
+  return lexString(sink);
+}
+
+bool Scanner::skipText() {
+  if (*in_.pos != '"') return failType(Expected::Text);
+  return skipString();
+}
+
+bool Scanner::readIntegerSlow(int64_t& out) {
   constexpr uint64_t kMaxPositive = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-  const uint64_t start = offsetOf(s, s.in.pos);
-  Cursor cur(s.in);
+  const uint64_t start = offset();
+  Cursor cur(in_);
   int c = cur.peek();
   const bool negative = c == '-';
   if (!negative && !isDigit(c)) {
     cur.done();
-    return failType(s, Expected::Integer);
+    return failType(Expected::Integer);
   }
   if (negative) c = cur.next();
   uint64_t magnitude = 0;
@@ -464,72 +484,70 @@ bool readIntegerSlow(Scanner& s, int64_t& out) {
     } while (isDigit(c));
   } else {
     cur.done();
-    return fail(s, ErrorKind::BadNumber);
+    return fail(ErrorKind::BadNumber);
   }
   cur.done();
   // A fraction or an exponent is never accepted for an integer, so the read
   // fails here whatever the rest of the number looks like.
-  if (c == '.' || c == 'e' || c == 'E') return failAt(s, ErrorKind::NotAnInteger, start);
+  if (c == '.' || c == 'e' || c == 'E') return failAt(ErrorKind::NotAnInteger, start);
   if (tooLarge || magnitude > kMaxPositive + (negative ? 1 : 0)) {
-    return failAt(s, ErrorKind::IntegerOutOfRange, start);
+    return failAt(ErrorKind::IntegerOutOfRange, start);
   }
   out = static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
   return true;
 }
 
-bool readDouble(Scanner& s, double& out) {
-  const int c = peekByte(s.in);
-  if (c != '-' && !isDigit(c)) return failType(s, Expected::Number);
-  const uint64_t start = offsetOf(s, s.in.pos);
+bool Scanner::readDouble(double& out) {
+  const int c = peekByte(in_);
+  if (c != '-' && !isDigit(c)) return failType(Expected::Number);
+  const uint64_t start = offset();
   Decimal dec;
-  if (!lexNumber<true>(s, dec)) return false;
-  return decimalToDouble(s, dec, out) || failAt(s, ErrorKind::NumberOutOfRange, start);
+  if (!lexNumber<true>(dec)) return false;
+  return toDouble(dec, out) || failAt(ErrorKind::NumberOutOfRange, start);
 }
 
-namespace {
-
 template <bool Tracked>
-bool skipValueImpl(Scanner& s) {
-  Input& in = s.in;
-  std::vector<char>& open = s.skipStack;
+bool Scanner::skipValueImpl() {
+  Input& in = in_;
+  std::vector<char>& open = skipStack_;
   open.clear();
   for (;;) {
     // A value starts at pos.
-    const int c = skipSpace(s);
+    const int c = skipSpace();
     bool valueDone = true;
     switch (c) {
       case '{':
       case '[': {
-        if (!enterContainer<Tracked>(s)) return false;
+        if (!enterContainer<Tracked>()) return false;
         ++in.pos;
         const int close = c == '{' ? '}' : ']';
-        const int next = skipSpace(s);
+        const int next = skipSpace();
         if (next == close) {
           ++in.pos;
-          leaveContainer<Tracked>(s);
+          leaveContainer<Tracked>();
           break;
         }
         open.push_back(static_cast<char>(c));
         valueDone = false;
-        if (c == '{' && !skipKey(s, next)) return false;
+        if (c == '{' && !skipKey(next)) return false;
         break;
       }
       case '"':
-        if (!skipString(s)) return false;
+        if (!skipString()) return false;
         break;
       case 't':
-        if (!consumeLiteral(s, "true", 4)) return false;
+        if (!consumeLiteral("true", 4)) return false;
         break;
       case 'f':
-        if (!consumeLiteral(s, "false", 5)) return false;
+        if (!consumeLiteral("false", 5)) return false;
         break;
       case 'n':
-        if (!consumeNull(s)) return false;
+        if (!readNull()) return false;
         break;
       default: {
-        if (c != '-' && !isDigit(c)) return fail(s, ErrorKind::ExpectedValue);
+        if (c != '-' && !isDigit(c)) return fail(ErrorKind::ExpectedValue);
         Decimal unused;
-        if (!lexNumber<false>(s, unused)) return false;
+        if (!lexNumber<false>(unused)) return false;
         break;
       }
     }
@@ -537,28 +555,26 @@ bool skipValueImpl(Scanner& s) {
     // After a value: close finished containers, or move on to the next member.
     for (;;) {
       if (open.empty()) return true;
-      const int next = skipSpace(s);
+      const int next = skipSpace();
       const bool inObject = open.back() == '{';
       if (next == ',') {
         ++in.pos;
-        if (inObject && !skipKey(s, skipSpace(s))) return false;
+        if (inObject && !skipKey(skipSpace())) return false;
         break;
       }
       if (next != (inObject ? '}' : ']')) {
-        return fail(s, inObject ? ErrorKind::ExpectedCommaOrBrace
+        return fail(inObject ? ErrorKind::ExpectedCommaOrBrace
                                 : ErrorKind::ExpectedCommaOrBracket);
       }
       ++in.pos;
-      leaveContainer<Tracked>(s);
+      leaveContainer<Tracked>();
       open.pop_back();
     }
   }
 }
 
-}  // namespace
-
-bool skipValue(Scanner& s) {
-  return s.in.track == nullptr ? skipValueImpl<false>(s) : skipValueImpl<true>(s);
+bool Scanner::skipValue() {
+  return tracking() ? skipValueImpl<true>() : skipValueImpl<false>();
 }
 
 }  // namespace capacity::json

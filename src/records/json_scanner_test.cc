@@ -52,13 +52,13 @@ ByteSource pieces(std::string doc, size_t chunk) {
 enum class Read { AnyValue, Integer, Number };
 
 bool run(Scanner& s, Read read) {
-  if (skipSpace(s) < 0) return fail(s, ErrorKind::EndOfInput);
+  if (s.skipSpace() < 0) return s.fail(ErrorKind::EndOfInput);
   int64_t i = 0;
   double d = 0;
   switch (read) {
-    case Read::AnyValue: return skipValue(s);
-    case Read::Integer: return readInteger(s, i);
-    case Read::Number: return readDouble(s, d);
+    case Read::AnyValue: return s.skipValue();
+    case Read::Integer: return s.readInteger(i);
+    case Read::Number: return s.readDouble(d);
   }
   return false;
 }
@@ -67,17 +67,17 @@ bool run(Scanner& s, Read read) {
 // bytes arrive one at a time and three at a time.
 Error failureOf(const std::string& doc, Read read) {
   Scanner s;
-  startInMemory(s, doc);
+  s.startInMemory(doc);
   EXPECT_FALSE(run(s, read)) << doc;
   for (size_t chunk : {1, 3}) {
     const ByteSource source = pieces(doc, chunk);
     Scanner streamed;
-    startStreaming(streamed, source);
+    streamed.startStreaming(source);
     EXPECT_FALSE(run(streamed, read)) << doc;
-    EXPECT_EQ(describe(streamed.error), describe(s.error)) << doc << " in pieces of " << chunk;
-    EXPECT_EQ(streamed.error.byte, s.error.byte) << doc << " in pieces of " << chunk;
+    EXPECT_EQ(describe(streamed.error()), describe(s.error())) << doc << " in pieces of " << chunk;
+    EXPECT_EQ(streamed.error().byte, s.error().byte) << doc << " in pieces of " << chunk;
   }
-  return s.error;
+  return s.error();
 }
 
 TEST(JsonScanner, FailuresCarryTheirKindAndTheOffsetOfTheOffendingByte) {
@@ -169,17 +169,17 @@ TEST(JsonScanner, ReadErrorsAreToldApartFromTheEnd) {
     return 3;
   };
   Scanner s;
-  startStreaming(s, failing);
+  s.startStreaming(failing);
   EXPECT_FALSE(run(s, Read::AnyValue));
-  EXPECT_EQ(describe(s.error), "ReadError at 3");
+  EXPECT_EQ(describe(s.error()), "ReadError at 3");
 }
 
 TEST(JsonScanner, TheFirstFailureStands) {
   Scanner s;
-  startInMemory(s, "x");
-  EXPECT_FALSE(fail(s, ErrorKind::BadLiteral));
-  EXPECT_FALSE(fail(s, ErrorKind::TooDeep));
-  EXPECT_EQ(describe(s.error), "BadLiteral at 0");
+  s.startInMemory("x");
+  EXPECT_FALSE(s.fail(ErrorKind::BadLiteral));
+  EXPECT_FALSE(s.fail(ErrorKind::TooDeep));
+  EXPECT_EQ(describe(s.error()), "BadLiteral at 0");
 }
 
 TEST(JsonScanner, KeysMatchTheirRowByteForByteOrAfterCaseFolding) {
@@ -202,11 +202,34 @@ TEST(JsonScanner, KeysMatchTheirRowByteForByteOrAfterCaseFolding) {
       {"a longer key matches nothing", std::string(40, 'y') + "\"", kNoKey},
       {"a key that never closes", "year", kBadKey},
   };
+  // A member before the key makes the scanner guess the row after it first:
+  // none (row 0), "year" (row 1), "ask" (past the last row).
   for (const Case& c : cases) {
-    for (size_t guess : {0, 1, 3}) {
+    for (const std::string before : {"", "\"year\":0,", "\"ask\":0,"}) {
+      const std::string doc = "{" + before + "\"" + c.key + ":0}";
       Scanner s;
-      startInMemory(s, c.key);
-      EXPECT_EQ(readKey(s, rows, guess), c.row) << c.what << ", guessing row " << guess;
+      s.startInMemory(doc);
+      ASSERT_EQ(s.skipSpace(), '{');
+      int last = kBadKey;
+      const bool ok = s.forEachMember(rows, [&](int row) {
+        last = row;
+        return s.skipValue();
+      });
+      EXPECT_EQ(ok ? last : kBadKey, c.row) << c.what << ", after " << before;
+      // The key as written, kept by the other instantiation, names the same row.
+      Scanner kept;
+      kept.startInMemory(doc);
+      ASSERT_EQ(kept.skipSpace(), '{');
+      MemberKey key;
+      int keptRow = kBadKey;
+      const bool keptOk = kept.forEachMember<true>(
+          rows,
+          [&](int row) {
+            keptRow = row;
+            return kept.skipValue();
+          },
+          &key);
+      EXPECT_EQ(keptOk ? keptRow : kBadKey, c.row) << c.what << ", keys kept, after " << before;
     }
   }
 }
