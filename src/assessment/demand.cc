@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "assessment/day_tables.h"
 #include "calendar/shift.h"
 #include "common/arith.h"
 
@@ -42,60 +43,6 @@ size_t roleSlot(Demand& d, int64_t roleId) {
   return it->second;
 }
 
-constexpr size_t kNone = static_cast<size_t>(-1);
-
-// Id to dense index (ids are any int64): open addressing with linear
-// probing over a power-of-two table kept at most half full. The day loop
-// looks up every template's parent, holidays and roles here; unlike a
-// node-based map a lookup touches one cache line. (Capacity has its own
-// table of role cells, RoleTable in capacity.cc; it says why.)
-struct IdIndex {
-  struct Cell {
-    int64_t id = 0;
-    size_t index = kNone;  // kNone: empty
-  };
-  std::vector<Cell> cells;
-  size_t used = 0;
-
-  explicit IdIndex(size_t expected = 0) {
-    size_t n = 16;
-    while (n < expected * 2) n *= 2;
-    cells.assign(n, Cell{});
-  }
-  size_t home(int64_t id) const {
-    return static_cast<size_t>((static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ULL) >> 32) &
-           (cells.size() - 1);
-  }
-  size_t find(int64_t id) const {
-    for (size_t at = home(id);; at = (at + 1) & (cells.size() - 1)) {
-      if (cells[at].index == kNone) return kNone;
-      if (cells[at].id == id) return cells[at].index;
-    }
-  }
-  // The index of id; when absent, id is added with makeIndex().
-  template <class MakeIndex>
-  size_t findOrAdd(int64_t id, MakeIndex makeIndex) {
-    size_t at = home(id);
-    for (; cells[at].index != kNone; at = (at + 1) & (cells.size() - 1)) {
-      if (cells[at].id == id) return cells[at].index;
-    }
-    const size_t index = makeIndex();
-    cells[at] = {id, index};
-    if (++used * 2 > cells.size()) grow();
-    return index;
-  }
-  void grow() {
-    std::vector<Cell> old(cells.size() * 2);
-    old.swap(cells);
-    for (const Cell& c : old) {
-      if (c.index == kNone) continue;
-      size_t at = home(c.id);
-      while (cells[at].index != kNone) at = (at + 1) & (cells.size() - 1);
-      cells[at] = c;
-    }
-  }
-};
-
 int64_t lookupRole(const Demand& d, const std::vector<int64_t>& byRole, int64_t roleId) {
   const auto it = d.roleIndex.find(roleId);
   return it == d.roleIndex.end() ? 0 : byRole[it->second];
@@ -108,23 +55,6 @@ int64_t lookupRoleWeek(const Demand& d, const std::vector<int64_t>& byRoleWeek, 
   return byRoleWeek[it->second * d.weekCount + week];
 }
 
-// One row of bits per item (holiday or template), one bit per day of the
-// window: which days a holiday falls on, which days a template runs.
-struct DayBits {
-  size_t words = 1;
-  std::vector<uint64_t> bits;
-
-  DayBits(size_t days, size_t rows) : words(days == 0 ? 1 : (days + 63) / 64) {
-    bits.assign(rows * words, 0);
-  }
-  uint64_t* row(size_t r) { return bits.data() + r * words; }
-  const uint64_t* row(size_t r) const { return bits.data() + r * words; }
-  static bool test(const uint64_t* row, size_t day) { return (row[day >> 6] >> (day & 63)) & 1; }
-  static void set(uint64_t* row, size_t day) { row[day >> 6] |= uint64_t{1} << (day & 63); }
-  void orInto(uint64_t* to, const uint64_t* from) const {
-    for (size_t w = 0; w < words; ++w) to[w] |= from[w];
-  }
-};
 
 // The days on which each holiday of the table falls, as rows of `bits`;
 // `rowOf` maps a holiday id to its row. Every holiday date is worked out
@@ -170,7 +100,7 @@ struct TemplatePlan {
   enum Kind : uint8_t { Ordinary, Variant, EveryDay };
   Kind kind = Ordinary;   // Variant: holiday mode with a parent; EveryDay: holiday mode without
   uint8_t mask = 0;       // the weekday bits of the day mask
-  size_t pair = kNone;    // index of the (start, end) clock-time pair; kNone: unreadable
+  size_t pair = kNoIndex;    // index of the (start, end) clock-time pair; kNoIndex: unreadable
   int64_t id = 0;         // ZstID
   int64_t parent = 0;     // ZstParentTemplateID of a variant
   size_t holidaysBegin = 0, holidaysEnd = 0;  // a variant's holiday ids in `holidayIds`
@@ -278,7 +208,7 @@ DayBits runningDays(const Plans& plans, const calendar::HolidayTable& holidayDat
     uint64_t* row = runs.row(ti);
     for (size_t i = ts[ti].holidaysBegin; i < ts[ti].holidaysEnd; ++i) {
       const size_t h = holidays.rowOf.find(plans.holidayIds[i]);
-      if (h != kNone) runs.orInto(row, holidays.bits.row(h));
+      if (h != kNoIndex) runs.orInto(row, holidays.bits.row(h));
     }
     variantRow.push_back(
         displacedRow.findOrAdd(ts[ti].parent, [&] { return displacedRow.used; }));
@@ -297,9 +227,9 @@ DayBits runningDays(const Plans& plans, const calendar::HolidayTable& holidayDat
       continue;
     }
     const uint64_t* byMask = maskDays.row(ts[ti].mask);
-    const size_t gone = displacedRow.used == 0 ? kNone : displacedRow.find(ts[ti].id);
+    const size_t gone = displacedRow.used == 0 ? kNoIndex : displacedRow.find(ts[ti].id);
     for (size_t w = 0; w < runs.words; ++w) {
-      row[w] = byMask[w] & ~(gone == kNone ? 0 : displaced.row(gone)[w]);
+      row[w] = byMask[w] & ~(gone == kNoIndex ? 0 : displaced.row(gone)[w]);
     }
   }
   return runs;
@@ -374,13 +304,13 @@ struct TemplateShifts {
   size_t weekCols = 1;               // the week starts, plus a last column for
                                      // a week outside the window
   std::vector<int64_t> paidByWeek;   // [template * weekCols + week]
-  std::vector<size_t> firstDay;      // kNone: never counted
+  std::vector<size_t> firstDay;      // kNoIndex: never counted
   DayBits counted;                   // one row per template
 
   TemplateShifts(size_t templates, size_t weekCount, size_t dayCount)
       : weekCols(weekCount + 1),
         paidByWeek(templates * weekCols, 0),
-        firstDay(templates, kNone),
+        firstDay(templates, kNoIndex),
         counted(dayCount, templates) {}
 };
 
@@ -399,13 +329,13 @@ TemplateShifts paidMinutesPerShift(const Plans& plans, const DayBits& runs, cons
   // day. Sized to the pairs, a small month touches one page of it.
   const size_t cachedPairs = std::clamp<size_t>(plans.clocks.size(), 1, 256);
   struct CachedShift {
-    size_t pair = kNone;
+    size_t pair = kNoIndex;
     DayShift shift;
   };
   std::vector<CachedShift> cache(dayCount * cachedPairs);
   for (size_t ti = 0; ti < templateCount; ++ti) {
     const size_t pair = plans.templates[ti].pair;
-    if (pair == kNone) continue;  // a clock text that cannot be read: never counts
+    if (pair == kNoIndex) continue;  // a clock text that cannot be read: never counts
     const uint64_t* row = runs.row(ti);
     int64_t* paid = &out.paidByWeek[ti * out.weekCols];
     for (size_t w = 0; w < runs.words; ++w) {
@@ -418,7 +348,7 @@ TemplateShifts paidMinutesPerShift(const Plans& plans, const DayBits& runs, cons
         }
         const DayShift& shift = cached.shift;
         if (!shift.counted) continue;
-        if (out.firstDay[ti] == kNone) out.firstDay[ti] = di;
+        if (out.firstDay[ti] == kNoIndex) out.firstDay[ti] = di;
         DayBits::set(out.counted.row(ti), di);
         const size_t col = shift.week < weekCount ? shift.week : weekCount;
         paid[col] = wrapAdd(paid[col], shift.paid);
@@ -434,12 +364,12 @@ TemplateShifts paidMinutesPerShift(const Plans& plans, const DayBits& runs, cons
 std::vector<size_t> orderOfFirstDemand(const std::vector<size_t>& firstDay, size_t dayCount) {
   std::vector<size_t> start(dayCount + 1, 0);
   for (const size_t fd : firstDay) {
-    if (fd != kNone) ++start[fd + 1];
+    if (fd != kNoIndex) ++start[fd + 1];
   }
   for (size_t di = 0; di < dayCount; ++di) start[di + 1] += start[di];
   std::vector<size_t> order(start.back());
   for (size_t ti = 0; ti < firstDay.size(); ++ti) {
-    if (firstDay[ti] != kNone) order[start[firstDay[ti]]++] = ti;
+    if (firstDay[ti] != kNoIndex) order[start[firstDay[ti]]++] = ti;
   }
   return order;
 }
@@ -544,7 +474,7 @@ records::RepeatedTexts dataIssues(const std::vector<records::ShiftTemplate>& tem
   std::vector<size_t> issueTemplates;
   size_t issueCount = 0;
   for (size_t ti = 0; ti < templates.size(); ++ti) {
-    if (shifts.firstDay[ti] == kNone) continue;
+    if (shifts.firstDay[ti] == kNoIndex) continue;
     const TemplatePlan& plan = plans.templates[ti];
     int64_t sumMust = 0;
     for (size_t i = plan.entriesBegin; i < plan.mustEnd; ++i) {

@@ -224,9 +224,8 @@ bool sendDataIssues(PieceWriter& w, const RepeatedTexts& issues, bool firstInLis
   return true;
 }
 
-bool sendReport(PieceWriter& w, const AssessResponse& r) {
-  std::string& out = w.buf;
-  out.push_back('{');
+// "runId" to "overall": the members of a fixed size.
+void appendHead(std::string& out, const AssessResponse& r) {
   appendKey(out, "runId");
   appendJsonString(out, r.RunId);
   out.push_back(',');
@@ -252,12 +251,15 @@ bool sendReport(PieceWriter& w, const AssessResponse& r) {
   appendDouble(out, "reserveCoveragePct", r.Overall.ReserveCoveragePct);
   out.push_back(',');
   appendDouble(out, "progressScore", r.Overall.ProgressScore);
-  out.append("},");
+  out.push_back('}');
+}
 
+bool sendRoles(PieceWriter& w, const std::vector<RoleAssessment>& roles) {
+  std::string& out = w.buf;
   appendKey(out, "roles");
   out.push_back('[');
-  for (size_t i = 0; i < r.Roles.size(); ++i) {
-    const RoleAssessment& a = r.Roles[i];
+  for (size_t i = 0; i < roles.size(); ++i) {
+    const RoleAssessment& a = roles[i];
     if (i) out.push_back(',');
     out.push_back('{');
     appendKey(out, "roleId");
@@ -276,12 +278,15 @@ bool sendReport(PieceWriter& w, const AssessResponse& r) {
     out.push_back('}');
     if (!w.sendWhenFull()) return false;
   }
-  out.append("],");
+  out.push_back(']');
+  return true;
+}
 
+void appendWeeks(std::string& out, const std::vector<WeekRollup>& weeks) {
   appendKey(out, "weeks");
   out.push_back('[');
-  for (size_t i = 0; i < r.Weeks.size(); ++i) {
-    const WeekRollup& wk = r.Weeks[i];
+  for (size_t i = 0; i < weeks.size(); ++i) {
+    const WeekRollup& wk = weeks[i];
     if (i) out.push_back(',');
     out.push_back('{');
     appendKey(out, "weekStartISO");
@@ -291,8 +296,11 @@ bool sendReport(PieceWriter& w, const AssessResponse& r) {
     appendInt(out, "capacityMinutes", wk.CapacityMinutes);
     out.push_back('}');
   }
-  out.append("],");
+  out.push_back(']');
+}
 
+bool sendAssumptions(PieceWriter& w, const AssessResponse& r) {
+  std::string& out = w.buf;
   appendKey(out, "assumptions");
   out.push_back('[');
   for (size_t i = 0; i < r.Assumptions.size(); ++i) {
@@ -301,7 +309,20 @@ bool sendReport(PieceWriter& w, const AssessResponse& r) {
     if (!w.sendWhenFull()) return false;
   }
   if (!sendDataIssues(w, r.DataIssues, r.Assumptions.empty())) return false;
-  out.append("]}\n");
+  out.push_back(']');
+  return true;
+}
+
+bool sendReport(PieceWriter& w, const AssessResponse& r) {
+  w.buf.push_back('{');
+  appendHead(w.buf, r);
+  w.buf.push_back(',');
+  if (!sendRoles(w, r.Roles)) return false;
+  w.buf.push_back(',');
+  appendWeeks(w.buf, r.Weeks);
+  w.buf.push_back(',');
+  if (!sendAssumptions(w, r)) return false;
+  w.buf.append("}\n");
   return w.send();
 }
 
