@@ -18,7 +18,12 @@
 #include "records/records.h"
 #include "records/trace_policy.h"
 
+// Internal linkage (an unnamed namespace, one copy per including unit): the
+// compiler then inlines these small steps into the loops that call them, as
+// it does with any function of a unit's own, which a copy shared between
+// units would not get.
 namespace capacity::records::decoding {
+namespace {
 
 template <class Trace>
 struct Decoder {
@@ -274,4 +279,5 @@ constexpr bool sameFacts(const A (&a)[N], const B (&b)[M]) {
   return true;
 }
 
+}  // namespace
 }  // namespace capacity::records::decoding

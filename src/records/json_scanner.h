@@ -126,7 +126,7 @@ class Scanner {
   // true or false; another value is WrongType.
   bool readBool(bool& out);
   // An integer: no fraction, no exponent, inside int64. Another value is WrongType.
-  inline bool readInteger(int64_t& out);
+  [[gnu::always_inline]] inline bool readInteger(int64_t& out);
   // Any number, correctly rounded to a double. A magnitude beyond the double
   // range fails; one too small for it becomes (signed) zero.
   bool readDouble(double& out);
@@ -145,7 +145,7 @@ class Scanner {
   // WrongType. Each nesting level is a call here, which suits values of a
   // fixed shape; values of unknown shape go through skipValue.
   template <char Open, class Item>
-  bool forEachItem(Item&& item);
+  [[gnu::always_inline]] bool forEachItem(Item&& item);
 
   // Walks the object here: for each member, reads its key against `rows`
   // (byte for byte first, else after case folding) and the colon after it,
@@ -156,7 +156,8 @@ class Scanner {
   // The tool reads without; the variant costs it nothing, being another
   // instantiation.
   template <bool KeepKeys = false, class Row, size_t N, class Member>
-  bool forEachMember(const Row (&rows)[N], Member&& member, MemberKey* key = nullptr);
+  [[gnu::always_inline]] bool forEachMember(const Row (&rows)[N], Member&& member,
+                                            MemberKey* key = nullptr);
 
   // --- Failures ----------------------------------------------------------------
   // Records a failure of `kind` at the next byte (unless one is recorded
@@ -301,7 +302,7 @@ bool Scanner::lexString(Sink& sink) {
 }
 
 template <char Open, class Item>
-bool Scanner::forEachItem(Item&& item) {
+inline bool Scanner::forEachItem(Item&& item) {
   constexpr int kClose = Open == '[' ? ']' : '}';
   constexpr ErrorKind kBadSeparator =
       Open == '[' ? ErrorKind::ExpectedCommaOrBracket : ErrorKind::ExpectedCommaOrBrace;
@@ -352,7 +353,7 @@ int Scanner::readKey(const Row (&rows)[N], size_t guess) {
 }
 
 template <bool KeepKeys, class Row, size_t N, class Member>
-bool Scanner::forEachMember(const Row (&rows)[N], Member&& member, MemberKey* key) {
+inline bool Scanner::forEachMember(const Row (&rows)[N], Member&& member, MemberKey* key) {
   size_t guess = 0;  // the row expected next
   return forEachItem<'{'>([&] {
     if (*in_.pos != '"') return fail(ErrorKind::ExpectedKey);

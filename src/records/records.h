@@ -83,7 +83,7 @@ inline std::span<const int64_t> rolesOf(const UserRoster& roster, size_t i) {
 }
 
 inline void addRosterUser(UserRoster& roster, std::span<const int64_t> roles, double hours) {
-  roster.roles.insert(roster.roles.end(), roles.begin(), roles.end());
+  if (!roles.empty()) roster.roles.insert(roster.roles.end(), roles.begin(), roles.end());
   roster.rolesEnd.push_back(roster.roles.size());
   roster.hours.push_back(hours);
 }
