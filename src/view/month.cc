@@ -11,14 +11,13 @@ namespace {
 check::FileCheck checkInMemory(std::string_view document, const calendar::Zone& zone,
                                const calendar::Instant& now) {
   std::string_view rest = document;
-  const int noReadError = 0;
   const records::ByteSource source = [&rest](char* buf, size_t n) -> ssize_t {
     const size_t take = std::min(n, rest.size());
     std::memcpy(buf, rest.data(), take);
     rest.remove_prefix(take);
     return static_cast<ssize_t>(take);
   };
-  return check::checkDocument(source, noReadError, zone, now);
+  return check::checkDocument(source, zone, now);
 }
 
 // The report's records as capacity_view reads a report: the same fields,
