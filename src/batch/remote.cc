@@ -163,6 +163,56 @@ void accountFor(const Batch& batch, const std::vector<std::string>& todo, size_t
   }
 }
 
+RemoteJob describeJob(const Batch& batch, const Options& options, size_t months,
+                      const std::string& work) {
+  RemoteJob job;
+  job.months = months;
+  job.hosts = countHosts(options.hosts);
+  job.hostsFile = absolute(options.hosts);
+  job.chunkList = work + "/chunks";
+  job.jobLog = work + "/joblog";
+  job.shownDir = batch.shownDir;
+  job.remote = options.remote;
+  // The jobs run in another folder: a relative path is taken from here.
+  if (job.remote.find('/') != std::string::npos && job.remote[0] != '/') {
+    job.remote = absolute(job.remote);
+  }
+  job.jobs = options.jobs;
+  job.toolArgs = options.toolArgs;
+  return job;
+}
+
+// Waits for parallel, redrawing the progress line on a terminal; a stop
+// signal asks parallel to start no more chunks and to finish the running
+// ones. Returns parallel's wait status.
+int waitForParallel(pid_t pid, Shared& s, std::chrono::steady_clock::time_point start,
+                    PoolResult& result) {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  const bool progress = ::isatty(STDERR_FILENO) == 1;
+  int status = 0;
+  for (int tick = 0; pid > 0 && ::waitpid(pid, &status, WNOHANG) == 0; ++tick) {
+    const timespec wait{0, kTickNanos};
+    const int sig = sigtimedwait(&stop, nullptr, &wait);
+    if (sig > 0 && result.signal == 0) {
+      result.signal = sig;
+      ::kill(pid, SIGTERM);
+    }
+    if (progress && tick % kRedrawTicks == kRedrawTicks - 1) {
+      Tally t = result.tally;
+      t.assessed = s.assessed;
+      t.failed = s.failed;
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      std::lock_guard<std::mutex> lock(s.output);
+      drawLine(s.line, progressLine(t, seconds));
+    }
+  }
+  return status;
+}
+
 }  // namespace
 
 PoolResult runOnHosts(const Batch& batch, const std::vector<std::string>& months,
@@ -186,21 +236,9 @@ PoolResult runOnHosts(const Batch& batch, const std::vector<std::string>& months
 
   // Step 2: the chunks, in a hidden folder of OUTDIR, so that the reports
   // that come back are renamed into place on the same file system.
-  RemoteJob job;
-  job.months = todo.size();
-  job.hosts = countHosts(options.hosts);
-  job.hostsFile = absolute(options.hosts);
   const std::string work = absolute(batch.outDir) + "/.capacity_assess_many." +
                            std::to_string(::getpid());
-  job.chunkList = work + "/chunks";
-  job.jobLog = work + "/joblog";
-  job.shownDir = batch.shownDir;
-  job.remote = options.remote;
-  if (job.remote.find('/') != std::string::npos && job.remote[0] != '/') {
-    job.remote = absolute(job.remote);
-  }
-  job.jobs = options.jobs;
-  job.toolArgs = options.toolArgs;
+  const RemoteJob job = describeJob(batch, options, todo.size(), work);
   const size_t chunkSize = chunkMonths(job);
   int out[2] = {-1, -1};
   const int madeWork = makeFolders(work);
@@ -221,32 +259,7 @@ PoolResult runOnHosts(const Batch& batch, const std::vector<std::string>& months
   ::close(out[1]);
   Shared s(batch, work, options.json);
   std::thread reader(readOutput, out[0], std::ref(s));
-  const sigset_t stop = [] {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
-  }();
-  const bool progress = ::isatty(STDERR_FILENO) == 1;
-  int status = 0;
-  for (int tick = 0; pid > 0 && ::waitpid(pid, &status, WNOHANG) == 0; ++tick) {
-    const timespec wait{0, kTickNanos};
-    const int sig = sigtimedwait(&stop, nullptr, &wait);
-    if (sig > 0 && result.signal == 0) {
-      result.signal = sig;
-      ::kill(pid, SIGTERM);
-    }
-    if (progress && tick % kRedrawTicks == kRedrawTicks - 1) {
-      Tally t = result.tally;
-      t.assessed = s.assessed;
-      t.failed = s.failed;
-      const double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      std::lock_guard<std::mutex> lock(s.output);
-      drawLine(s.line, progressLine(t, seconds));
-    }
-  }
+  const int status = waitForParallel(pid, s, start, result);
   reader.join();
   eraseLine(s.line);
   if (result.signal == 0) result.signal = pendingStopSignal();

@@ -69,8 +69,14 @@ int runAssessMany(int argc, char** argv) {
   // Step 2: the months, as paths only.
   const MonthList list = listMonths(options.inDir);
   for (const std::string& error : list.errors) {
-    writeError(failureLine(escapeUntrusted(error.substr(0, error.rfind(": "))),
-                           "cannot read the folder: " + error.substr(error.rfind(": ") + 2)));
+    const std::string folder = error.substr(0, error.rfind(": "));
+    const std::string line = failureLine(escapeUntrusted(folder),
+                                         "cannot read the folder: " + error.substr(error.rfind(": ") + 2));
+    if (options.json) {
+      (void)io::writeAll(STDOUT_FILENO, failureJson(folder, line));
+    } else {
+      writeError(line);
+    }
   }
 
   // Step 3: the months assessed, here or on the hosts.
