@@ -18,8 +18,7 @@ std::string rejectionLines(std::string_view shown, std::string_view document,
     at += take;
     return static_cast<ssize_t>(take);
   };
-  const int readErrno = 0;
-  const check::FileCheck result = check::checkDocument(source, readErrno, zone, now);
+  const check::FileCheck result = check::checkDocument(source, zone, now);
   std::string lines = check::textLines(std::string(shown), result);
   // The checker and the tool share one decoder, so the checker rejects what
   // the tool rejects; if they ever part, the month still gets a line.
