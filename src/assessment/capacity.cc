@@ -13,6 +13,13 @@ int64_t weeklyTargetMinutes(double hoursPerWeek) {
   return target > 0 ? target : kFullTimeWeekMinutes;
 }
 
+HoursUse hoursUse(double hoursPerWeek) {
+  if (roundToInt64(hoursPerWeek * 60.0) > 0) return HoursUse::AsWritten;
+  if (hoursPerWeek == 0) return HoursUse::Zero;
+  if (hoursPerWeek < 0) return HoursUse::Negative;
+  return hoursPerWeek * 60.0 >= 1.0 ? HoursUse::TooLarge : HoursUse::BelowOneMinute;
+}
+
 std::vector<int64_t> rolesFromMap(const Demand& demand) {
   std::vector<int64_t> roles = demand.roleIds;
   std::sort(roles.begin(), roles.end());

@@ -17,6 +17,12 @@ namespace capacity::assessment {
 // or do not fit 64 bits give the default week.
 int64_t weeklyTargetMinutes(double hoursPerWeek);
 
+// Whether weeklyTargetMinutes takes the hours as written and, when it gives
+// the default week instead, why: 0 (or missing), negative, under half a
+// minute, or too many minutes for 64 bits.
+enum class HoursUse { AsWritten, Zero, Negative, BelowOneMinute, TooLarge };
+HoursUse hoursUse(double hoursPerWeek);
+
 // The demanded roles, each once, ascending (the name is the documented one:
 // it sorts Demand's list of role ids).
 std::vector<int64_t> rolesFromMap(const Demand& demand);

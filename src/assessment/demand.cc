@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "assessment/day_tables.h"
+#include "assessment/template_rules.h"
 #include "calendar/shift.h"
 #include "common/arith.h"
 
@@ -97,8 +98,7 @@ HolidayDays holidayDays(const calendar::HolidayTable& table,
 // templates in input order: the templates themselves are large and their
 // lists live all over the heap, so every later pass reads these instead.
 struct TemplatePlan {
-  enum Kind : uint8_t { Ordinary, Variant, EveryDay };
-  Kind kind = Ordinary;   // Variant: holiday mode with a parent; EveryDay: holiday mode without
+  TemplateKind kind = TemplateKind::Plain;  // template_rules.h
   uint8_t mask = 0;       // the weekday bits of the day mask
   size_t pair = kNoIndex;    // index of the (start, end) clock-time pair; kNoIndex: unreadable
   int64_t id = 0;         // ZstID
@@ -141,24 +141,22 @@ Plans planTemplates(const std::vector<records::ShiftTemplate>& templates) {
     const records::ShiftTemplate& st = templates[ti];
     TemplatePlan& plan = out.templates[ti];
     plan.id = st.ZstID;
-    plan.minW = std::max<int64_t>(st.ZstMinWorkers, 0);
-    plan.mask = static_cast<uint8_t>(static_cast<uint64_t>(st.ZstDayMask) & 127);
-    if (st.ZstHolidayMode) {
-      plan.kind = st.ZstParentTemplateID ? TemplatePlan::Variant : TemplatePlan::EveryDay;
-    }
+    plan.minW = effectiveMinWorkers(st.ZstMinWorkers);
+    plan.mask = weekdayBits(st.ZstDayMask);
+    plan.kind = templateKind(st);
     plan.holidaysBegin = out.holidayIds.size();
-    if (plan.kind == TemplatePlan::Variant) {
+    if (readsParentAndHolidays(plan.kind)) {
       plan.parent = *st.ZstParentTemplateID;
       out.holidayIds.insert(out.holidayIds.end(), st.HolidayIds.begin(), st.HolidayIds.end());
     }
     plan.holidaysEnd = out.holidayIds.size();
     plan.entriesBegin = out.entries.size();
     for (const records::RoleCount& rc : st.MustHaveRoles) {
-      if (rc.Count > 0) out.entries.push_back({rc.RoleID, rc.Count});
+      if (countsEntry(rc)) out.entries.push_back({rc.RoleID, rc.Count});
     }
     plan.mustEnd = out.entries.size();
     for (const records::RoleCount& rc : st.NiceToHaveRoles) {
-      if (rc.Count > 0) out.entries.push_back({rc.RoleID, rc.Count});
+      if (countsEntry(rc)) out.entries.push_back({rc.RoleID, rc.Count});
     }
     plan.entriesEnd = out.entries.size();
     const calendar::ClockParts s = calendar::hhmmToParts(st.ZstStartTime);
@@ -204,7 +202,7 @@ DayBits runningDays(const Plans& plans, const calendar::HolidayTable& holidayDat
   IdIndex displacedRow;
   std::vector<size_t> variantRow;  // for each variant in order, its parent's row
   for (size_t ti = 0; ti < ts.size(); ++ti) {
-    if (ts[ti].kind != TemplatePlan::Variant) continue;
+    if (ts[ti].kind != TemplateKind::HolidayVariant) continue;
     uint64_t* row = runs.row(ti);
     for (size_t i = ts[ti].holidaysBegin; i < ts[ti].holidaysEnd; ++i) {
       const size_t h = holidays.rowOf.find(plans.holidayIds[i]);
@@ -216,16 +214,18 @@ DayBits runningDays(const Plans& plans, const calendar::HolidayTable& holidayDat
   DayBits displaced(dayCount, displacedRow.used);
   size_t variant = 0;
   for (size_t ti = 0; ti < ts.size(); ++ti) {
-    if (ts[ti].kind != TemplatePlan::Variant) continue;
+    if (ts[ti].kind != TemplateKind::HolidayVariant) continue;
     displaced.orInto(displaced.row(variantRow[variant++]), runs.row(ti));
   }
   for (size_t ti = 0; ti < ts.size(); ++ti) {
     uint64_t* row = runs.row(ti);
-    if (ts[ti].kind == TemplatePlan::Variant) continue;  // done above
-    if (ts[ti].kind == TemplatePlan::EveryDay) {
+    if (ts[ti].kind == TemplateKind::HolidayVariant) continue;  // done above
+    if (ts[ti].kind == TemplateKind::EveryDay) {
       for (size_t di = 0; di < dayCount; ++di) DayBits::set(row, di);
       continue;
     }
+    static_assert(!displaceable(TemplateKind::HolidayVariant) &&
+                  !displaceable(TemplateKind::EveryDay));
     const uint64_t* byMask = maskDays.row(ts[ti].mask);
     const size_t gone = displacedRow.used == 0 ? kNoIndex : displacedRow.find(ts[ti].id);
     for (size_t w = 0; w < runs.words; ++w) {
@@ -480,7 +480,7 @@ records::RepeatedTexts dataIssues(const std::vector<records::ShiftTemplate>& tem
     for (size_t i = plan.entriesBegin; i < plan.mustEnd; ++i) {
       sumMust = wrapAdd(sumMust, plans.entries[i].count);
     }
-    if (sumMust <= plan.minW) continue;
+    if (!breaksMinimum(sumMust, plan.minW)) continue;
     issueTemplates.push_back(ti);
     out.distinct.push_back(dataIssueText(templates[ti], sumMust, plan.minW));
     const uint64_t* row = shifts.counted.row(ti);

@@ -10,6 +10,7 @@ namespace capacity::calendar {
 namespace {
 
 constexpr std::string_view kEasterRelative = "easter_relative";
+constexpr std::string_view kFixed = "fixed";
 
 }  // namespace
 
@@ -21,8 +22,20 @@ HolidayTable buildHolidayTable(const std::vector<records::Holiday>& holidays) {
   return table;
 }
 
+HolidayKind holidayKind(const records::Holiday& h) {
+  return h.CalculationType == kEasterRelative ? HolidayKind::EasterRelative : HolidayKind::Fixed;
+}
+
+bool namesHolidayKind(std::string_view type) {
+  return type.empty() || type == kFixed || type == kEasterRelative;
+}
+
+bool fixedDateExists(const records::Holiday& h, int64_t year) {
+  return h.Month >= 1 && h.Month <= 12 && h.Day >= 1 && h.Day <= daysInMonth(year, h.Month);
+}
+
 std::optional<Instant> holidayDateInYear(const records::Holiday& h, int64_t year) {
-  if (h.CalculationType == kEasterRelative) {
+  if (holidayKind(h) == HolidayKind::EasterRelative) {
     // Calendar days in UTC, so exactly EasterOffset times 24 hours.
     return addCalendar(calculateEaster(year), 0, 0, h.EasterOffset);
   }

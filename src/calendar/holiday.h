@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +19,21 @@ namespace capacity::calendar {
 using HolidayTable = std::unordered_map<int64_t, records::Holiday>;
 
 HolidayTable buildHolidayTable(const std::vector<records::Holiday>& holidays);
+
+// How a holiday's date is found: relative to Easter Sunday when
+// "calculation_type" is exactly "easter_relative", otherwise from its month
+// and day ("fixed", a missing type and any other text alike).
+enum class HolidayKind { Fixed, EasterRelative };
+HolidayKind holidayKind(const records::Holiday& holiday);
+
+// Whether `type` is one of the written names of a kind: "fixed",
+// "easter_relative" or no text at all.
+bool namesHolidayKind(std::string_view type);
+
+// Whether a fixed holiday's month and day name a date of `year` as written:
+// 31 April does not (the date counts on to 1 May), nor 29 February of a
+// common year (no date at all).
+bool fixedDateExists(const records::Holiday& holiday, int64_t year);
 
 // The date on which one holiday falls in `year`, as 00:00 UTC (zone
 // nullptr), possibly in a neighbouring year; no result for a fixed

@@ -24,7 +24,7 @@ std::vector<Instant> stepCalendarDays(Instant first, const Instant& last, int64_
 }  // namespace
 
 MonthWindow monthWindow(int64_t year, int64_t month, const Zone& zone, const Instant& current) {
-  if (year <= 0 || month < 1 || month > 12) {
+  if (!namesMonth(year, month)) {
     // The current month is the one the zone's wall clock shows now.
     Instant here = current;
     here.zone = &zone;

@@ -14,6 +14,12 @@ struct MonthWindow {
   Instant end;    // last nanosecond before local midnight of day 1 of the next month
 };
 
+// Whether (year, month) names a month the run assesses: a year from 1 and a
+// month from 1 to 12. Any other pair selects the current month.
+constexpr bool namesMonth(int64_t year, int64_t month) {
+  return year > 0 && month >= 1 && month <= 12;
+}
+
 // The window of (year, month) in zone; a year below 1 or a month outside 1 to
 // 12 selects the current month of the zone, read from `current`.
 MonthWindow monthWindow(int64_t year, int64_t month, const Zone& zone, const Instant& current);

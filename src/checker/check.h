@@ -3,9 +3,11 @@
 //
 // The decision is the tool's own: the document goes through the same
 // decoder (records::decodeEnvelopeTraced decodes exactly as the run does),
-// and the warnings come from the same rules the run applies, asked of the
-// decoded records: the same clock-text reader, day loop, holiday table and
-// weekly-target rule.
+// the month goes through the run's own steps (assessment::runMonth), and
+// each warning asks the rule it words where the run keeps it: what a
+// template means (assessment/template_rules.h), what a holiday means
+// (calendar/holiday.h), which month is assessed (calendar/month.h), which
+// weekly hours count (assessment/capacity.h).
 //
 //   {"payload":{"year":2.0}}
 //     <stdin>:1:20: error: /payload/year: 2.0 is not a whole number; integer
@@ -27,6 +29,7 @@ struct Finding {
   Severity severity = Severity::Warning;
   uint64_t line = 1;
   uint64_t column = 1;
+  uint64_t offset = 0;  // the byte of line:column, from 0
   std::string pointer;  // JSON Pointer of the value concerned, "" for the document
   std::string code;     // stable, listed in capacity_check(1)
   std::string message;  // plain words, without the pointer

@@ -90,6 +90,8 @@ std::string jsonLine(const std::string& name, const FileCheck& result) {
     records::appendJsonString(out, f.code);
     out += ",\"message\":";
     records::appendJsonString(out, f.message);
+    out += ",\"affectsFigures\":";
+    out += f.affectsFigures ? "true" : "false";
     out += '}';
   }
   out += "]}\n";

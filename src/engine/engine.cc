@@ -8,6 +8,7 @@
 
 #include "assessment/capacity.h"
 #include "assessment/demand.h"
+#include "assessment/month_run.h"
 #include "assessment/rollup.h"
 #include "calendar/holiday.h"
 #include "calendar/month.h"
@@ -21,8 +22,8 @@ records::AssessResponse buildReport(const records::InputEnvelope& input, const R
                                     const calendar::Instant& windowClock,
                                     const calendar::Instant& createdClock) {
   const records::Payload& payload = input.Payload;
-  const calendar::MonthWindow window =
-      calendar::monthWindow(payload.Year, payload.Month, berlin, windowClock);
+  assessment::MonthRun run = assessment::runMonth(payload, berlin, windowClock);
+  const calendar::MonthWindow& window = run.window;
 
   records::AssessResponse resp;
   resp.RunId = options.runId;
@@ -34,15 +35,12 @@ records::AssessResponse buildReport(const records::InputEnvelope& input, const R
   resp.Assumptions.assign(std::begin(records::kFixedAssumptions),
                           std::end(records::kFixedAssumptions));
 
-  const std::vector<calendar::Instant> weekStarts = calendar::weekStarts(window);
+  const std::vector<calendar::Instant>& weekStarts = run.weekStarts;
   std::vector<std::string> weekKeys;
   weekKeys.reserve(weekStarts.size());
   for (const calendar::Instant& ws : weekStarts) weekKeys.push_back(calendar::dateText(ws));
 
-  const calendar::HolidayTable holidayData = calendar::buildHolidayTable(payload.Holidays);
-
-  assessment::Demand demand = assessment::accumulateDemand(payload.ShiftTemplates, holidayData,
-                                                           window, weekStarts, berlin);
+  assessment::Demand& demand = run.demand;
   if (!demand.issues.order.empty()) {
     resp.Assumptions.push_back(records::kDataIssuesHeading);
     resp.DataIssues = std::move(demand.issues);

@@ -1,3 +1,7 @@
+// The trace's pointer and notes of written keys: what capacity_check needs
+// to name a place as the document writes it.
+#include <cstddef>
+
 #include "records/decode_trace.h"
 
 namespace capacity::records {
@@ -16,7 +20,10 @@ std::string& nextSegment(DecodeTrace& trace) {
 void enterIndex(DecodeTrace& trace, size_t index) { nextSegment(trace) += std::to_string(index); }
 
 void enterKey(DecodeTrace& trace, std::string_view key) {
-  std::string& out = nextSegment(trace);
+  appendPointerSegment(nextSegment(trace), key);
+}
+
+void appendPointerSegment(std::string& out, std::string_view key) {
   for (const char c : key) {
     if (c == '~') {
       out += "~0";
@@ -35,6 +42,21 @@ std::string currentPointer(const DecodeTrace& trace) {
     out += trace.path[i];
   }
   return out;
+}
+
+// The key a field was last given under, kept when it is not the field's own.
+void noteWrittenKey(RecordSpots& spots, int row, const std::string& written) {
+  auto& keys = spots.writtenKeys;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].first != row) continue;
+    if (written.empty()) {
+      keys.erase(keys.begin() + static_cast<ptrdiff_t>(i));
+    } else {
+      keys[i].second = written;
+    }
+    return;
+  }
+  if (!written.empty()) keys.emplace_back(row, written);
 }
 
 }  // namespace capacity::records

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records/fields.h"
@@ -23,17 +24,24 @@ namespace capacity::records {
 enum class NoteKind {
   UnknownKey,     // a key that names no field; skipped with its value
   RepeatedField,  // a field given again (same key, or another letter case)
+  NullList,       // a list field given null (the first time): the list is empty
+  NullElement,    // null as an element of a list of role counts: an all-zero entry
+  UnsetField,     // a role count left without one of its fields (missing or null)
 };
 
 struct DecodeNote {
   NoteKind kind = NoteKind::UnknownKey;
-  RecordKind record = RecordKind::Envelope;
-  int field = -1;             // RepeatedField: the field's row in fieldKeys(record)
-  json::Position at;          // the key's opening quote
-  std::string pointer;        // of the member, keys as written
-  std::string key;            // as written
+  RecordKind record = RecordKind::Envelope;  // NullElement: the element's record
+  int field = -1;             // the field's row in fieldKeys(record), where one is concerned
+  json::Position at;          // the key's opening quote; NullElement: the null; UnsetField:
+                              // the role count's opening brace
+  std::string pointer;        // of the member or element, keys as written
+  std::string key;            // as written (UnknownKey, RepeatedField, NullList)
   json::Position earlierAt;   // RepeatedField: the key given before
   std::string earlierKey;
+  bool valueNull = false;     // RepeatedField: the later value is null
+  int64_t entryRoleId = 0;    // UnsetField: the role count as decoded
+  int64_t entryCount = 0;
 };
 
 // Where a record stands and where each of its fields' values starts (line 0:
@@ -41,6 +49,9 @@ struct DecodeNote {
 struct RecordSpots {
   json::Position element;
   std::vector<json::Position> field;
+  // The fields whose last key is not written as the field's own key
+  // ("ZST_DAY_MASK" for "zst_day_mask"), by row, with the key as written.
+  std::vector<std::pair<int, std::string>> writtenKeys;
 };
 
 struct DecodeTrace {
@@ -86,5 +97,12 @@ std::string currentPointer(const DecodeTrace& trace);
 void enterKey(DecodeTrace& trace, std::string_view key);
 void enterIndex(DecodeTrace& trace, size_t index);
 inline void leave(DecodeTrace& trace) { --trace.depth; }
+
+// Appends a key as one pointer segment (~ becomes ~0, / becomes ~1).
+void appendPointerSegment(std::string& out, std::string_view key);
+
+// Notes that a field of the record at `spots` was last given under the key
+// `written` (empty: the field's own key).
+void noteWrittenKey(RecordSpots& spots, int row, const std::string& written);
 
 }  // namespace capacity::records

@@ -218,7 +218,7 @@ bool readObject(Decoder<Trace>& d, RecordOf<M>& r) { return DecodeRecord(d, r.*M
 template <class Trace, auto M>
 constexpr Decode<Trace, RecordOf<M>> integer{FieldShape::Scalar, true, readInteger<Trace, M>};
 template <class Trace, auto M>
-constexpr Decode<Trace, RecordOf<M>> optionalInteger{FieldShape::Scalar, true,
+constexpr Decode<Trace, RecordOf<M>> optionalInteger{FieldShape::Optional, true,
                                                       readOptionalInteger<Trace, M>};
 template <class Trace, auto M>
 constexpr Decode<Trace, RecordOf<M>> number{FieldShape::Scalar, true, readNumber<Trace, M>};
@@ -253,7 +253,7 @@ template <class Trace, class Record, size_t N>
 bool decodeRecord(Decoder<Trace>& d, const Field<Trace, Record> (&fields)[N], Record& r) {
   if (d.s.atNull()) return d.s.readNull();
   typename Trace::template Members<Record, N> members(d.trace, d.s);
-  return d.s.template forEachMember<Trace::kKeepsKeys>(
+  const bool ok = d.s.template forEachMember<Trace::kKeepsKeys>(
       fields,
       [&](int row) {
         members.enter(d.s, fields, row);
@@ -262,6 +262,8 @@ bool decodeRecord(Decoder<Trace>& d, const Field<Trace, Record> (&fields)[N], Re
         return ok;
       },
       d.trace.key());
+  if (ok) members.end(r);
+  return ok;
 }
 
 template <class A, size_t N, class B, size_t M>

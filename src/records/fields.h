@@ -23,7 +23,8 @@ enum class RecordKind { Envelope, Payload, User, Template, RoleCount, Holiday };
 
 // The JSON value a field holds (besides null, which every field takes).
 enum class FieldShape : uint8_t {
-  Scalar,  // a number, text or truth value
+  Scalar,    // a number, text or truth value: null leaves it as it is
+  Optional,  // a number that null makes absent (a template's parent id)
   List,    // an array: a later list sets the length and decodes over the earlier elements
   Object,  // an object: a later one decodes over the earlier members
 };

@@ -78,7 +78,7 @@ TEST(FieldFacts, EachRowTakesTheShapeItStates) {
       if (f.shape == FieldShape::Object) {
         EXPECT_EQ(error.expected, json::Expected::Object) << key;
       }
-      if (f.shape != FieldShape::Scalar) {
+      if (f.shape == FieldShape::List || f.shape == FieldShape::Object) {
         const char* right = f.shape == FieldShape::List ? "[]" : "{}";
         EXPECT_EQ(decodeEnvelopeFromBytes(placed(record, key, right), env), DecodeOutcome::Decoded)
             << key;

@@ -49,6 +49,7 @@ struct NoTrace {
     template <class Row>
     void enter(json::Scanner&, const Row (&)[N], int) {}
     void leave() {}
+    void end(const Record&) {}
   };
 };
 
@@ -66,6 +67,12 @@ struct Traced {
   void element(json::Scanner& s, size_t index, bool isNull) {
     enterIndex(*t, index);
     const json::Position at = s.position();
+    if constexpr (std::is_same_v<T, RoleCount>) {
+      if (isNull) {
+        t->notes.push_back({NoteKind::NullElement, RecordKind::RoleCount, -1, at,
+                            currentPointer(*t), {}, {}, {}});
+      }
+    }
     if constexpr (std::is_same_v<T, User>) {
       if (t->users.size() <= index) t->users.resize(index + 1);
       t->users[index] = at;
@@ -98,11 +105,14 @@ struct Traced {
     DecodeTrace& t;
     RecordSpots* spots;
     std::array<bool, N> given{};
+    std::array<bool, N> setNonNull{};  // the last value given is not null
+    json::Position start;
     std::array<json::Position, N> givenAt{};
     std::array<std::string, N> givenKey{};
     static constexpr RecordKind kKind = kindOf<Record>();
 
-    Members(Traced& trace, json::Scanner& s) : t(*trace.t), spots(spotsOf(*trace.t)) {
+    Members(Traced& trace, json::Scanner& s)
+        : t(*trace.t), spots(spotsOf(*trace.t)), start(s.position()) {
       if (spots == nullptr) return;
       spots->element = s.position();
       spots->field.resize(N);
@@ -135,13 +145,39 @@ struct Traced {
                            key.text, givenAt[f],
                            givenKey[f].empty() ? std::string(canonical) : givenKey[f]});
       }
+      const bool isNull = s.atNull();
+      if (given[f]) {
+        t.notes.back().valueNull = isNull;
+      } else if (isNull && fields[f].decode.shape == FieldShape::List) {
+        t.notes.push_back(
+            {NoteKind::NullList, kKind, row, key.at, currentPointer(t), key.text, {}, {}});
+      }
       given[f] = true;
+      setNonNull[f] = !isNull;
       givenAt[f] = key.at;
       givenKey[f] = key.text == canonical ? std::string() : key.text;
-      if (spots != nullptr) spots->field[f] = s.position();
+      if (spots != nullptr) {
+        spots->field[f] = s.position();
+        noteWrittenKey(*spots, row, givenKey[f]);
+      }
       if (fields[f].writtenKey != nullptr) t.*fields[f].writtenKey = key.text;
     }
     void leave() { records::leave(t); }
+
+    // The record is complete. A role count without a role or a count is
+    // decoded all the same; the notes keep what it became.
+    void end(const Record& r) {
+      if constexpr (kKind == RecordKind::RoleCount) {
+        for (size_t f = 0; f < N; ++f) {
+          if (setNonNull[f]) continue;
+          DecodeNote note{NoteKind::UnsetField, kKind, static_cast<int>(f), start,
+                          currentPointer(t), {}, {}, {}};
+          note.entryRoleId = r.RoleID;
+          note.entryCount = r.Count;
+          t.notes.push_back(std::move(note));
+        }
+      }
+    }
   };
 };
 

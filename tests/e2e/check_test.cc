@@ -164,117 +164,218 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-TEST(CapacityCheck, EachWarningSaysWhatTheToolWillDoAndTheToolDoesIt) {
-  const std::string variant =
-      R"({"zst_id":2,"zst_name":"Holiday","zst_start_time":"10:00","zst_end_time":"14:00",)"
-      R"("zst_holiday_mode":true,"zst_parent_template_id":1,"holiday_ids":[7],)"
-      R"("zst_min_workers":3,"zst_must_have_roles":[{"role_id":1,"count":3}]})";
-  const std::string onHoliday7 = kDay + "," + variant;
+// The codes of the findings in -json output, in order.
+std::vector<std::string> codesOf(const std::string& jsonLines) {
+  std::vector<std::string> codes;
+  const std::string key = "\"code\":\"";
+  for (size_t at = jsonLines.find(key); at != std::string::npos; at = jsonLines.find(key, at)) {
+    at += key.size();
+    codes.push_back(jsonLines.substr(at, jsonLines.find('"', at) - at));
+  }
+  return codes;
+}
+
+const std::string kVariant =
+    R"({"zst_id":2,"zst_name":"Holiday","zst_start_time":"10:00","zst_end_time":"14:00",)"
+    R"("zst_holiday_mode":true,"zst_parent_template_id":1,"holiday_ids":[7],)"
+    R"("zst_min_workers":3,"zst_must_have_roles":[{"role_id":1,"count":3}]})";
+// Holiday 7 is Friday 8 March 2024, a day the day shift runs.
+const std::string kHoliday7 = R"(,"holidays":[{"id":7,"month":3,"day":8}])";
+
+// kVariant with one member replaced or added.
+std::string variant(const std::string& key, const std::string& value) {
+  const std::string member = "\"" + key + "\":";
+  std::string t = kVariant;
+  const size_t at = t.find(member);
+  if (at == std::string::npos) return t.substr(0, t.size() - 1) + "," + member + value + "}";
+  size_t end = at + member.size();
+  int depth = 0;
+  while (end < t.size() && !(depth == 0 && (t[end] == ',' || t[end] == '}'))) {
+    if (t[end] == '[' || t[end] == '{') ++depth;
+    if (t[end] == ']' || t[end] == '}') --depth;
+    ++end;
+  }
+  return t.substr(0, at) + member + value + t.substr(end);
+}
+
+struct WarningCase {
+  const char* what;
+  std::string doc;
+  std::vector<std::string> codes;  // the -json codes, in order
+  std::string lines;               // the expected text output
   // The effect on the tool's report: the same report as for `sameAs`, or
   // `reportHas` found `times` times in it.
-  struct Case {
-    const char* what;
-    std::string doc;
-    std::string lines;  // the expected output
-    std::string sameAs;
-    std::string reportHas = "";
-    size_t times = 0;
-  } cases[] = {
-      {"an unknown key close to a field's key", march(day("zst_dya_mask", "127")),
-       "<stdin>:1:270: warning: /payload/shift_templates/0/zst_dya_mask: unknown key \"zst_dya_mask\" in a shift template is skipped with its value; did you mean \"zst_day_mask\"?\n", march()},
+  std::string sameAs;
+  std::string reportHas = "";
+  size_t times = 0;
+};
+
+void expectWarnings(const WarningCase& c) {
+  const RunResult r = check(c.doc);
+  EXPECT_EQ(r.out, c.lines) << c.what;
+  EXPECT_EQ(r.err, "") << c.what;
+  EXPECT_EQ(r.status, 0) << c.what;
+  EXPECT_EQ(codesOf(check(c.doc, {"-json"}).out), c.codes) << c.what << ", -json";
+  EXPECT_EQ(check(c.doc, {"-strict"}).status, c.lines.empty() ? 0 : 1) << c.what << ", -strict";
+  const std::string report = maskCreatedAt(tool(c.doc).out);
+  if (!c.sameAs.empty()) {
+    EXPECT_EQ(report, maskCreatedAt(tool(c.sameAs).out)) << c.what << ": the tool's report";
+  }
+  if (!c.reportHas.empty()) {
+    EXPECT_EQ(count(report, c.reportHas), c.times) << c.what << ": the tool's report " << report;
+  }
+}
+
+TEST(CapacityCheck, EachWarningSaysWhatTheToolWillDoAndTheToolDoesIt) {
+  const std::string onHoliday7 = kDay + "," + kVariant;
+  const WarningCase cases[] = {
+      {"an unknown key close to a field's key", march(day("zst_dya_mask", "127")), {"unknown-key"},
+       "<stdin>:1:270: warning: /payload/shift_templates/0/zst_dya_mask: unknown key \"zst_dya_mask\" in a shift template is skipped with its value; did you mean \"zst_day_mask\"?\n",
+       march()},
+      {"an unknown key in camelCase", march(day("zstDayMask", "127")), {"unknown-key"},
+       "<stdin>:1:270: warning: /payload/shift_templates/0/zstDayMask: unknown key \"zstDayMask\" in a shift template is skipped with its value; did you mean \"zst_day_mask\"?\n",
+       march()},
+      {"an unknown key with hyphens", march(kDay, R"({"roles":[1],"required-hours-per-week":20})"), {"default-hours", "unknown-key"},
+       "<stdin>:1:44: warning: /payload/users/0: no weekly hours (missing, null or 0): the tool counts the user with 38.5 hours; write the user's hours in required_hours_per_week\n"
+       "<stdin>:1:57: warning: /payload/users/0/required-hours-per-week: unknown key \"required-hours-per-week\" in a user is skipped with its value; did you mean \"required_hours_per_week\"?\n",
+       march(kDay, R"({"roles":[1]})")},
       {"a payload key outside the payload",
-       R"({"payload":{"year":2024,"month":3,"shift_templates":[)" + kDay + R"(]},"users":[)" +
-           kUser + "]}",
+       R"({"payload":{"year":2024,"month":3,"shift_templates":[)" + kDay + R"(]},"users":[)" + kUser + "]}",
+       {"role-without-staff", "unknown-key"},
        "<stdin>:1:191: warning: /payload/shift_templates/0/zst_must_have_roles: role 1 has required demand but no user holds it: its whole demand is a shortfall\n"
-       "<stdin>:1:220: warning: /users: unknown key \"users\" in the document is skipped with its value; it belongs inside \"payload\"\n", R"({"payload":{"year":2024,"month":3,"shift_templates":[)" + kDay + "]}}"},
-      {"a field given twice in two letter cases", march(kDay, kUser, R"(,"MONTH":4)"),
-       "<stdin>:1:272: warning: /payload/MONTH: \"MONTH\" gives \"month\" again (\"month\" at 1:25); the later value counts\n",
+       "<stdin>:1:220: warning: /users: unknown key \"users\" in the document is skipped with its value; it belongs inside \"payload\"\n",
+       R"({"payload":{"year":2024,"month":3,"shift_templates":[)" + kDay + "]}}"},
+      {"a field given twice in two letter cases", march(kDay, kUser, R"(,"MONTH":4)"), {"repeated-key"},
+       "<stdin>:1:272: warning: /payload/MONTH: \"MONTH\" gives month again, after \"month\" at 1:25; the later value counts and the earlier one is dropped; write the key once\n",
        replaced(march(), "\"month\":3", "\"month\":4")},
-      {"a list given twice", march(kDay, kUser, R"(,"users":[{"required_hours_per_week":10}])"),
-       "<stdin>:1:272: warning: /payload/users: \"users\" gives \"users\" again (\"users\" at 1:35); the later list sets the length and is decoded over the earlier one element by element\n", march(kDay, R"({"roles":[1],"required_hours_per_week":10})")},
-      {"a bare payload without its envelope",
-       R"({"year":2024,"month":3,"shift_templates":[)" + kDay + "]}",
-       "<stdin>:1:1: warning: no \"payload\": the tool assesses an empty current month with no demand\n"
+      {"a list given twice", march(kDay, kUser, R"(,"users":[{"required_hours_per_week":10}])"), {"repeated-key"},
+       "<stdin>:1:272: warning: /payload/users: \"users\" is given twice (first at 1:35); the later list sets the length and is decoded over the earlier one element by element; write the key once\n",
+       march(kDay, R"({"roles":[1],"required_hours_per_week":10})")},
+      {"a number given again as null", march(kDay, R"({"roles":[1],"required_hours_per_week":20,"required_hours_per_week":null})"), {"repeated-key"},
+       "<stdin>:1:86: warning: /payload/users/0/required_hours_per_week: \"required_hours_per_week\" is given twice (first at 1:57); null leaves a value as it is, so the earlier value counts; write the key once\n", march()},
+      {"a list given again as null", march(day("zst_must_have_roles", R"([{"role_id":1,"count":1}],"zst_must_have_roles":null)")), {"repeated-key"},
+       "<stdin>:1:270: warning: /payload/shift_templates/0/zst_must_have_roles: \"zst_must_have_roles\" is given twice (first at 1:222); the later null empties the list: the earlier list is dropped; write the key once\n", march(day("zst_must_have_roles", "[]"))},
+      {"a parent given again as null", march(kDay + "," + variant("zst_parent_template_id", "1,\"zst_parent_template_id\":null"), kUser, kHoliday7), {"holiday-mode-without-parent", "repeated-key"},
+       "<stdin>:1:371: warning: /payload/shift_templates/1/zst_holiday_mode: holiday mode without zst_parent_template_id: the template runs on every day of the month, and its holiday_ids and zst_day_mask are not read; name the template it stands in for in zst_parent_template_id to run it on its holidays only, or set \"zst_holiday_mode\": false to run it by its day mask\n"
+       "<stdin>:1:403: warning: /payload/shift_templates/1/zst_parent_template_id: \"zst_parent_template_id\" is given twice (first at 1:376); the later null removes the earlier value; write the key once\n",
+       march(kDay + "," + variant("zst_parent_template_id", "null"), kUser, kHoliday7)},
+      {"the payload given again as null", march() .substr(0, march().size() - 1) + R"(,"payload":null})", {"repeated-key"},
+       "<stdin>:1:273: warning: /payload: \"payload\" is given twice (first at 1:2); null leaves an object as it is, so the earlier object counts; write the key once\n", march()},
+      {"a bare payload without its envelope", R"({"year":2024,"month":3,"shift_templates":[)" + kDay + "]}", {"no-payload", "unknown-key", "unknown-key", "unknown-key"},
+       "<stdin>:1:1: warning: no \"payload\": the tool assesses an empty current month with no demand; put the month's fields inside {\"payload\": {...}}\n"
        "<stdin>:1:2: warning: /year: unknown key \"year\" in the document is skipped with its value; it belongs inside \"payload\"\n"
        "<stdin>:1:14: warning: /month: unknown key \"month\" in the document is skipped with its value; it belongs inside \"payload\"\n"
-       "<stdin>:1:24: warning: /shift_templates: unknown key \"shift_templates\" in the document is skipped with its value; it belongs inside \"payload\"\n", "{}"},
-      {"a payload without year and month, nor shift templates",
-       R"({"payload":{"users":[)" + kUser + "]}}",
-       "<stdin>:1:12: warning: /payload: year 0 and month 0 name no month: the tool assesses the current month\n"
-       "<stdin>:1:12: warning: /payload: no shift templates: the report will show no demand and every coverage at 1\n", "{}", currentMonthStart(), 1},
-      {"an unreadable clock text", march(day("zst_start_time", "\"7:30\"")),
-       "<stdin>:1:153: warning: /payload/shift_templates/0/zst_start_time: \"zst_start_time\" \"7:30\" is no clock time HH:MM from 00:00 to 23:59: the template counts on no day\n",
-       march(R"({"zst_id":1})")},
-      {"a missing clock text", march(day("zst_end_time", "null")),
-       "<stdin>:1:176: warning: /payload/shift_templates/0/zst_end_time: no \"zst_end_time\": the template counts on no day\n",
-       march(R"({"zst_id":1})")},
-      {"must-have counts above the minimum staffing", march(day("zst_min_workers", "0")),
-       "<stdin>:1:244: warning: /payload/shift_templates/0/zst_must_have_roles: must-have counts add up to 1, above zst_min_workers 0: the report lists a data issue for each of its 21 shifts\n", "",
+       "<stdin>:1:24: warning: /shift_templates: unknown key \"shift_templates\" in the document is skipped with its value; it belongs inside \"payload\"\n",
+       "{}"},
+      {"a payload without year and month, nor shift templates", R"({"payload":{"users":[)" + kUser + "]}}", {"no-month", "no-shift-templates"},
+       "<stdin>:1:12: warning: /payload: year 0 and month 0 name no month: the tool assesses the current month; write a year from 1 and a month from 1 to 12\n"
+       "<stdin>:1:12: warning: /payload: no shift templates: the report will show no demand and every coverage at 1\n",
+       "{}", currentMonthStart(), 1},
+      {"an unreadable clock text", march(day("zst_start_time", "\"7:30\"")), {"bad-clock-text"},
+       "<stdin>:1:153: warning: /payload/shift_templates/0/zst_start_time: zst_start_time \"7:30\" is no clock time HH:MM from 00:00 to 23:59: the template counts on no day; write the time as two-digit hours and minutes, such as \"07:30\"\n", march(R"({"zst_id":1})")},
+      {"a missing clock text", march(day("zst_end_time", "null")), {"bad-clock-text"},
+       "<stdin>:1:176: warning: /payload/shift_templates/0/zst_end_time: no zst_end_time: the template counts on no day; write the time as two-digit hours and minutes, such as \"07:30\"\n", march(R"({"zst_id":1})")},
+      {"a holiday variant with an unreadable clock text still replaces its parent",
+       march(kDay + "," + variant("zst_start_time", "\"25:00\""), kUser, kHoliday7), {"bad-clock-text"},
+       "<stdin>:1:321: warning: /payload/shift_templates/1/zst_start_time: zst_start_time \"25:00\" is no clock time HH:MM from 00:00 to 23:59: the template counts on no day, yet as a holiday variant it still replaces template 1 on its holidays, so neither counts there; write the time as two-digit hours and minutes, such as \"07:30\"\n",
+       march(kDay + "," + variant("zst_must_have_roles", "[]"), kUser, kHoliday7)},
+      {"must-have counts above the minimum staffing", march(day("zst_min_workers", "0")), {"must-have-above-min-workers"},
+       "<stdin>:1:244: warning: /payload/shift_templates/0/zst_must_have_roles: must-have counts add up to 1, above zst_min_workers 0: the report lists a data issue for each of its 21 shifts (the demand is counted as written); raise zst_min_workers to 1 or lower the counts\n", "",
        "zst_id=1 name=Day has sum(must_have.count)=1 > min_workers=0", 21},
-      {"a negative must-have count",
-       march(day("zst_must_have_roles", R"([{"role_id":1,"count":1},{"role_id":2,"count":-3}])")),
-       "<stdin>:1:244: warning: /payload/shift_templates/0/zst_must_have_roles/1: count -3 of role 2 is negative: the entry adds no demand\n", march()},
-      {"a negative minimum staffing", march(day("zst_min_workers", "-2")),
-       "<stdin>:1:220: warning: /payload/shift_templates/0/zst_min_workers: zst_min_workers -2 is negative: counted as 0\n"
-       "<stdin>:1:245: warning: /payload/shift_templates/0/zst_must_have_roles: must-have counts add up to 1, above zst_min_workers 0: the report lists a data issue for each of its 21 shifts\n",
+      {"a negative must-have count", march(day("zst_must_have_roles", R"([{"role_id":1,"count":1},{"role_id":2,"count":-3}])")), {"negative-count"},
+       "<stdin>:1:244: warning: /payload/shift_templates/0/zst_must_have_roles/1: count -3 of role 2 is negative: the entry adds no demand; write the number of staff it needs\n", march()},
+      {"a must-have list that is null", march(day("zst_must_have_roles", "null")), {"null-list"},
+       "<stdin>:1:222: warning: /payload/shift_templates/0/zst_must_have_roles: \"zst_must_have_roles\" is null: the template has no must-have roles and adds no required demand; list the roles, or write [] when none is meant\n", march(day("zst_must_have_roles", "[]"))},
+      {"a null entry in a role list", march(day("zst_nice_to_have_roles", R"([null])")), {"null-entry"},
+       "<stdin>:1:296: warning: /payload/shift_templates/0/zst_nice_to_have_roles/0: a null entry is a role count without role and count: it adds no demand; remove it or write {\"role_id\": ..., \"count\": ...}\n", march()},
+      {"an entry without count", march(day("zst_must_have_roles", R"([{"role_id":1,"count":1},{"role_id":2,"count":null}])")), {"count-missing"},
+       "<stdin>:1:269: warning: /payload/shift_templates/0/zst_must_have_roles/1: the entry for role 2 has no count (missing or null): it adds no demand; write the number of staff it needs\n", march()},
+      {"an entry without role_id", march(day("zst_must_have_roles", R"([{"role_id":null,"count":1}])"), R"({"roles":[0],"required_hours_per_week":20})"), {"role-id-missing"},
+       "<stdin>:1:245: warning: /payload/shift_templates/0/zst_must_have_roles/0: the entry has no role_id (missing or null): its demand counts for role 0; write the id of the role it needs\n",
+       march(day("zst_must_have_roles", R"([{"role_id":0,"count":1}])"), R"({"roles":[0],"required_hours_per_week":20})")},
+      {"a negative minimum staffing", march(day("zst_min_workers", "-2")), {"negative-min-workers", "must-have-above-min-workers"},
+       "<stdin>:1:220: warning: /payload/shift_templates/0/zst_min_workers: zst_min_workers -2 is negative: the tool counts it as 0; write 0 or the real minimum\n"
+       "<stdin>:1:245: warning: /payload/shift_templates/0/zst_must_have_roles: must-have counts add up to 1, above zst_min_workers 0: the report lists a data issue for each of its 21 shifts (the demand is counted as written); raise zst_min_workers to 1 or lower the counts\n",
        march(day("zst_min_workers", "0"))},
-      {"a day mask without weekdays", march(day("zst_day_mask", "128") + "," + kDay),
-       "<stdin>:1:199: warning: /payload/shift_templates/0/zst_day_mask: zst_day_mask 128 selects no weekday (Mon=1 ... Sun=64): the template runs on no day\n",
-       march()},
-      {"a day mask with bits above Sunday", march(day("zst_day_mask", "159")),
-       "<stdin>:1:199: warning: /payload/shift_templates/0/zst_day_mask: zst_day_mask 159 has bits above Sunday (64); they are ignored, the weekdays are 31\n", march()},
-      {"a holiday variant without holiday ids",
-       march(kDay + "," + replaced(variant, "[7]", "[]")),
-       "<stdin>:1:417: warning: /payload/shift_templates/1/holiday_ids: a holiday variant of template 1 without holiday_ids: it runs on no day and replaces its parent on none\n", march()},
-      {"a holiday variant naming an unknown holiday",
-       march(onHoliday7, kUser, R"(,"holidays":[{"id":8,"month":3,"day":8}])"),
-       "<stdin>:1:417: warning: /payload/shift_templates/1/holiday_ids/0: holiday id 7 names no holiday: it is ignored\n", march()},
-      {"a fixed holiday on a day the month lacks",
-       march(onHoliday7, kUser, R"(,"holidays":[{"id":7,"month":2,"day":30}])"),
-       "<stdin>:1:527: warning: /payload/holidays/0/day: month 2 day 30 is no date in 2024: the tool counts on to 1 March 2024\n",
+      {"a day mask without weekdays", march(day("zst_day_mask", "128") + "," + kDay), {"day-mask-no-weekday"},
+       "<stdin>:1:199: warning: /payload/shift_templates/0/zst_day_mask: zst_day_mask 128 selects no weekday: the template runs on no day; add the weekdays' bits (Monday=1, Tuesday=2, Wednesday=4, Thursday=8, Friday=16, Saturday=32, Sunday=64), such as 31 for Monday to Friday\n", march()},
+      {"a day mask with bits above Sunday", march(day("zst_day_mask", "159")), {"day-mask-high-bits"},
+       "<stdin>:1:199: warning: /payload/shift_templates/0/zst_day_mask: zst_day_mask 159 has bits above Sunday (64), which are not read: the template runs on Monday, Tuesday, Wednesday, Thursday and Friday; write 31\n", march()},
+      {"holiday mode without a parent", march(day("zst_holiday_mode", "true")), {"holiday-mode-without-parent"},
+       "<stdin>:1:289: warning: /payload/shift_templates/0/zst_holiday_mode: holiday mode without zst_parent_template_id: the template runs on every day of the month, and its holiday_ids and zst_day_mask are not read; name the template it stands in for in zst_parent_template_id to run it on its holidays only, or set \"zst_holiday_mode\": false to run it by its day mask\n", march(day("zst_day_mask", "127"))},
+      {"a parent id that names no template", march(kDay + "," + variant("zst_parent_template_id", "5"), kUser, kHoliday7), {"unknown-parent"},
+       "<stdin>:1:401: warning: /payload/shift_templates/1/zst_parent_template_id: zst_parent_template_id 5 names no template: the variant runs on its holidays and replaces nothing; write the zst_id of the template it stands in for\n",
+       march(kDay + "," + variant("zst_parent_template_id", "6"), kUser, kHoliday7)},
+      {"a parent that is itself in holiday mode",
+       march(day("zst_holiday_mode", "true") + "," + kVariant, kUser, kHoliday7), {"holiday-mode-without-parent", "parent-never-replaced"},
+       "<stdin>:1:289: warning: /payload/shift_templates/0/zst_holiday_mode: holiday mode without zst_parent_template_id: the template runs on every day of the month, and its holiday_ids and zst_day_mask are not read; name the template it stands in for in zst_parent_template_id to run it on its holidays only, or set \"zst_holiday_mode\": false to run it by its day mask\n"
+       "<stdin>:1:425: warning: /payload/shift_templates/1/zst_parent_template_id: template 1 is itself in holiday mode, and such a template is never replaced: on the variant's holidays both count; name a template that is not in holiday mode\n",
+       ""},
+      {"a parent id outside holiday mode", march(day("zst_parent_template_id", "5")), {"unused-parent"},
+       "<stdin>:1:295: warning: /payload/shift_templates/0/zst_parent_template_id: zst_parent_template_id 5 is not read: the template is not in holiday mode, so it runs by its day mask and replaces no template; set \"zst_holiday_mode\": true to make it a holiday variant, or remove the id\n", march()},
+      {"holiday ids outside holiday mode", march(day("holiday_ids", "[7]"), kUser, kHoliday7), {"unused-holiday-ids"},
+       "<stdin>:1:284: warning: /payload/shift_templates/0/holiday_ids: holiday_ids are not read: the template is not in holiday mode, so it runs by its day mask, holidays included; set \"zst_holiday_mode\": true and name its parent to run it on these holidays instead of the parent, or remove the ids\n", march(kDay, kUser, kHoliday7)},
+      {"a holiday variant without holiday ids", march(kDay + "," + variant("holiday_ids", "[]")), {"variant-without-holidays"},
+       "<stdin>:1:417: warning: /payload/shift_templates/1/holiday_ids: a holiday variant of template 1 without holiday_ids: it runs on no day and replaces its parent on none; list the ids of its holidays\n", march()},
+      {"a holiday variant naming an unknown holiday", march(onHoliday7, kUser, R"(,"holidays":[{"id":8,"month":3,"day":8}])"), {"unknown-holiday-id"},
+       "<stdin>:1:417: warning: /payload/shift_templates/1/holiday_ids/0: holiday id 7 names no holiday: it is not read; add the holiday to \"holidays\" or remove the id\n", march()},
+      {"a fixed holiday on a day the month lacks", march(onHoliday7, kUser, R"(,"holidays":[{"id":7,"month":2,"day":30}])"), {"holiday-date-does-not-exist"},
+       "<stdin>:1:527: warning: /payload/holidays/0/day: month 2 day 30 is no date in 2024: the tool moves the holiday to 1 March 2024; write a date that exists\n",
        march(onHoliday7, kUser, R"(,"holidays":[{"id":7,"month":3,"day":1}])")},
       {"29 February in a common year",
-       replaced(march(onHoliday7, kUser, R"(,"holidays":[{"id":7,"month":2,"day":29}])"),
-                "\"year\":2024,\"month\":3", "\"year\":2025,\"month\":2"),
-       "<stdin>:1:527: warning: /payload/holidays/0/day: 29 February does not exist in 2025: the holiday falls on no day that year\n", replaced(march(), "\"year\":2024,\"month\":3", "\"year\":2025,\"month\":2")},
+       replaced(march(onHoliday7, kUser, R"(,"holidays":[{"id":7,"month":2,"day":29}])"), "\"year\":2024,\"month\":3", "\"year\":2025,\"month\":2"), {"holiday-date-does-not-exist"},
+       "<stdin>:1:527: warning: /payload/holidays/0/day: 29 February does not exist in 2025: the holiday falls on no day that year\n",
+       replaced(march(), "\"year\":2024,\"month\":3", "\"year\":2025,\"month\":2")},
       {"an unknown calculation type",
-       march(onHoliday7, kUser,
-             R"(,"holidays":[{"id":7,"calculation_type":"Easter_Relative","easter_offset":1,)"
-             R"("month":3,"day":5}])"),
-       "<stdin>:1:530: warning: /payload/holidays/0/calculation_type: calculation_type \"Easter_Relative\" is not \"easter_relative\" (compared exactly): the holiday is a fixed date, month 3 day 5\n", march(onHoliday7, kUser, R"(,"holidays":[{"id":7,"month":3,"day":5}])")},
-      {"a user without weekly hours", march(kDay, R"({"roles":[1]})"),
-       "<stdin>:1:44: warning: /payload/users/0: no weekly hours (missing or 0): the user is counted with 38.5 hours\n",
-       march(kDay, R"({"roles":[1],"required_hours_per_week":38.5})")},
-      {"a user with negative weekly hours",
-       march(kDay, R"({"roles":[1],"required_hours_per_week":-5})"),
-       "<stdin>:1:44: warning: /payload/users/0: required_hours_per_week -5 gives no positive minutes: the user is counted with 38.5 hours\n",
-       march(kDay, R"({"roles":[1],"required_hours_per_week":38.5})")},
-      {"a user without a role that has demand", march(kDay, kUser + R"(,{"roles":[9]})"),
-       "<stdin>:1:87: warning: /payload/users/1: no weekly hours (missing or 0): the user is counted with 38.5 hours\n"
-       "<stdin>:1:87: warning: /payload/users/1: the user holds no role that has demand (roles 9): the user adds no capacity\n",
-       march()},
+       march(onHoliday7, kUser, R"(,"holidays":[{"id":7,"calculation_type":"Easter_Relative","easter_offset":1,"month":3,"day":5}])"), {"unknown-calculation-type"},
+       "<stdin>:1:530: warning: /payload/holidays/0/calculation_type: calculation_type \"Easter_Relative\" is neither \"easter_relative\" nor \"fixed\" (compared exactly): the tool takes the holiday as a fixed date, month 3 day 5; write one of the two\n",
+       march(onHoliday7, kUser, R"(,"holidays":[{"id":7,"month":3,"day":5}])")},
+      {"a user without weekly hours", march(kDay, R"({"roles":[1]})"), {"default-hours"},
+       "<stdin>:1:44: warning: /payload/users/0: no weekly hours (missing, null or 0): the tool counts the user with 38.5 hours; write the user's hours in required_hours_per_week\n", march(kDay, R"({"roles":[1],"required_hours_per_week":38.5})")},
+      {"a user with weekly hours of 0", march(kDay, R"({"roles":[1],"required_hours_per_week":0})"), {"default-hours"},
+       "<stdin>:1:44: warning: /payload/users/0: no weekly hours (missing, null or 0): the tool counts the user with 38.5 hours; write the user's hours in required_hours_per_week\n", march(kDay, R"({"roles":[1],"required_hours_per_week":38.5})")},
+      {"a user with negative weekly hours", march(kDay, R"({"roles":[1],"required_hours_per_week":-5})"), {"negative-hours"},
+       "<stdin>:1:44: warning: /payload/users/0: required_hours_per_week -5 is negative: the tool counts the user with 38.5 hours; write the user's weekly hours\n", march(kDay, R"({"roles":[1],"required_hours_per_week":38.5})")},
+      {"a user with weekly hours under a minute", march(kDay, R"({"roles":[1],"required_hours_per_week":0.008})"), {"default-hours"},
+       "<stdin>:1:44: warning: /payload/users/0: required_hours_per_week 0.008 is less than half a minute a week: the tool counts the user with 38.5 hours; write the user's weekly hours\n", march(kDay, R"({"roles":[1],"required_hours_per_week":38.5})")},
+      {"a user with weekly hours past 64 bits of minutes", march(kDay, R"({"roles":[1],"required_hours_per_week":2e17})"), {"hours-out-of-range"},
+       "<stdin>:1:44: warning: /payload/users/0: required_hours_per_week 200000000000000000 is too large to count in minutes: the tool counts the user with 38.5 hours; write the user's weekly hours\n", march(kDay, R"({"roles":[1],"required_hours_per_week":38.5})")},
+      {"a user without a role that has demand", march(kDay, kUser + R"(,{"roles":[9],"required_hours_per_week":10})"), {"user-without-demanded-role"},
+       "<stdin>:1:87: warning: /payload/users/1: the user holds no role that has demand (roles 9): the user adds no capacity\n", march()},
       {"a role with required demand that no user holds",
-       march(replaced(day("zst_must_have_roles",
-                           R"([{"role_id":1,"count":1},{"role_id":2,"count":1}])"),
-                       "\"zst_min_workers\":1", "\"zst_min_workers\":2")),
-       "<stdin>:1:244: warning: /payload/shift_templates/0/zst_must_have_roles: role 2 has required demand but no user holds it: its whole demand is a shortfall\n", "", R"("roleId":2,"requiredMinutes":9450,"niceMinutes":0,"capacityMinutes":0,)"
-               R"("requiredShortfallMinutes":9450)", 1},
-      {"text after the document", march() + "\n{\"payload\":{}}\n",
-       "<stdin>:2:1: warning: text after the document is ignored (the tool reads the first value only)\n", march()},
+       march(replaced(day("zst_must_have_roles", R"([{"role_id":1,"count":1},{"role_id":2,"count":1}])"), "\"zst_min_workers\":1", "\"zst_min_workers\":2")), {"role-without-staff"},
+       "<stdin>:1:244: warning: /payload/shift_templates/0/zst_must_have_roles: role 2 has required demand but no user holds it: its whole demand is a shortfall\n", "",
+       R"("roleId":2,"requiredMinutes":9450,"niceMinutes":0,"capacityMinutes":0,"requiredShortfallMinutes":9450)", 1},
+      {"text after the document", march() + "\n{\"payload\":{}}\n", {"text-after-document"},
+       "<stdin>:2:1: warning: text after the document is not read (the tool reads the first value only)\n", march()},
   };
-  for (const Case& c : cases) {
-    const RunResult r = check(c.doc);
-    EXPECT_EQ(r.out, c.lines) << c.what;
-    EXPECT_EQ(r.err, "") << c.what;
+  for (const WarningCase& c : cases) expectWarnings(c);
+}
+
+TEST(CapacityCheck, ValidEdgeInputsGetNoWarning) {
+  const struct {
+    const char* what;
+    std::string doc;
+  } cases[] = {
+      {"a Sunday-only template", march(day("zst_day_mask", "64"))},
+      {"every weekday", march(day("zst_day_mask", "127"))},
+      {"weekly hours that round to one minute", march(kDay, R"({"roles":[1],"required_hours_per_week":0.0084})")},
+      {"must-have counts equal to the minimum staffing",
+       march(day("zst_must_have_roles", R"([{"role_id":1,"count":1},{"role_id":1,"count":0}])"))},
+      {"a holiday variant of a template on a holiday of the month", march(kDay + "," + kVariant, kUser, kHoliday7)},
+      {"an Easter holiday without month and day",
+       march(kDay + "," + variant("holiday_ids", "[9]"), kUser,
+             R"(,"holidays":[{"id":9,"calculation_type":"easter_relative","easter_offset":1}])")},
+      {"29 February in a leap year, written as a fixed date",
+       march(kDay, kUser, R"(,"holidays":[{"id":7,"calculation_type":"fixed","month":2,"day":29}])")},
+      {"no parent on a template outside holiday mode", march(day("zst_parent_template_id", "null"))},
+      {"role 0 written out and held", march(day("zst_must_have_roles", R"([{"role_id":0,"count":1}])"), R"({"roles":[0],"required_hours_per_week":20})")},
+      {"a key in capitals", march(replaced(kDay, "zst_min_workers", "ZST_MIN_WORKERS"))},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = check(c.doc, {"-strict"});
+    EXPECT_EQ(r.out, "") << c.what;
     EXPECT_EQ(r.status, 0) << c.what;
-    EXPECT_EQ(check(c.doc, {"-strict"}).status, c.lines.empty() ? 0 : 1) << c.what << ", -strict";
-    const std::string report = maskCreatedAt(tool(c.doc).out);
-    if (!c.sameAs.empty()) {
-      EXPECT_EQ(report, maskCreatedAt(tool(c.sameAs).out)) << c.what << ": the tool's report";
-    }
-    if (!c.reportHas.empty()) {
-      EXPECT_EQ(count(report, c.reportHas), c.times) << c.what << ": the tool's report " << report;
-    }
   }
 }
 
@@ -330,8 +431,9 @@ TEST(CapacityCheck, FilesInTurnJsonLinesAndExitStatuses) {
   const std::string missing = (dir / "missing.json").string();
 
   RunResult r = check("", {good, warned});
-  EXPECT_EQ(r.out, warned + ":1:44: warning: /payload/users/0: no weekly hours (missing or 0): the "
-                            "user is counted with 38.5 hours\n");
+  EXPECT_EQ(r.out, warned + ":1:44: warning: /payload/users/0: no weekly hours (missing, null or "
+                            "0): the tool counts the user with 38.5 hours; write the user's hours "
+                            "in required_hours_per_week\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(check("", {"-strict", good, warned}).status, 1);
   EXPECT_EQ(check("", {"-strict", good}).status, 0);
@@ -342,14 +444,14 @@ TEST(CapacityCheck, FilesInTurnJsonLinesAndExitStatuses) {
             "{\"file\":\"" + bad + "\",\"accepted\":false,\"findings\":[{\"severity\":\"error\","
             "\"line\":1,\"column\":21,\"pointer\":\"/payload/month\",\"code\":\"wrong-type\","
             "\"message\":\"found a string; expected an integer (digits without quotes, fraction "
-            "or exponent); quoted numbers are not accepted\"}]}\n"
+            "or exponent); quoted numbers are not accepted\",\"affectsFigures\":true}]}\n"
             "{\"file\":\"" + missing + "\",\"accepted\":false,\"findings\":[{\"severity\":\"error\","
             "\"line\":1,\"column\":1,\"pointer\":\"\",\"code\":\"read-error\",\"message\":\"cannot "
-            "open: No such file or directory\"}]}\n"
+            "open: No such file or directory\",\"affectsFigures\":true}]}\n"
             "{\"file\":\"<stdin>\",\"accepted\":true,\"findings\":[]}\n"
             "{\"file\":\"" + dir.string() + "\",\"accepted\":false,\"findings\":[{\"severity\":"
             "\"error\",\"line\":1,\"column\":1,\"pointer\":\"\",\"code\":\"read-error\",\"message\":"
-            "\"cannot read: Is a directory\"}]}\n"
+            "\"cannot read: Is a directory\",\"affectsFigures\":true}]}\n"
             "{\"file\":\"" + good + "\",\"accepted\":true,\"findings\":[]}\n");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "");
@@ -377,7 +479,7 @@ TEST(CapacityCheck, OptionsAreReadAsCapacityAnalysisReadsThem) {
             "{\"file\":\"<stdin>\",\"accepted\":false,\"findings\":[{\"severity\":\"error\","
             "\"line\":1,\"column\":1,\"pointer\":\"\",\"code\":\"bytes-before-document\","
             "\"message\":\"unexpected 'x' before the document; it must start with '{' (or be "
-            "null), after spaces, tabs, line feeds and carriage returns only\"}]}\n");
+            "null), after spaces, tabs, line feeds and carriage returns only\",\"affectsFigures\":true}]}\n");
   EXPECT_EQ(r.status, 2);
 }
 

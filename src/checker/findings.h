@@ -1,0 +1,59 @@
+// The parts of capacity_check's judgement, one file each: the errors of a
+// rejected document (error_findings.cc), the notes the decoder took
+// (note_findings.cc), the templates (template_findings.cc), the holidays and
+// users (record_findings.cc). Each asks the run's own rules
+// (assessment/template_rules.h, calendar/holiday.h, ...) what a value does
+// and only adds the words.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assessment/month_run.h"
+#include "checker/check.h"
+#include "records/decode_trace.h"
+#include "records/records.h"
+
+namespace capacity::check {
+
+Finding errorFinding(const json::Error& e, const records::DecodeTrace& trace);
+
+// The warnings of one document as they are found; `figures` says whether
+// the report leaves out, moves or changes what the document holds there.
+struct Warnings {
+  std::vector<Finding> list;
+  void add(const json::Position& at, std::string pointer, std::string code, std::string message,
+           bool figures = true);
+};
+
+// Where a field of a record stands and its JSON Pointer, keys as written:
+// the field's value when it was given, else the record itself.
+struct FieldPlace {
+  json::Position at;
+  std::string pointer;
+};
+FieldPlace fieldPlace(const records::RecordSpots& spots, const std::string& self,
+                      records::RecordKind record, std::string_view name);
+bool given(const records::RecordSpots& spots, records::RecordKind record, std::string_view name);
+
+// Words.
+std::string quoted(std::string_view text);
+std::string plural(size_t n, std::string_view one, std::string_view many);
+std::string joinIds(const int64_t* ids, size_t count);
+std::string weekdayNames(uint64_t mask);  // "Monday, Wednesday and Sunday"
+std::string dateWords(const calendar::Instant& date);  // "1 March 2024"
+// The field of `record` that `key` most likely means: the same words in
+// another spelling (camelCase, hyphens, letter case) or a near typo.
+std::optional<std::string> closestKey(records::RecordKind record, std::string_view key);
+
+void noteWarnings(const records::DecodeTrace& trace, Warnings& w);
+void templateWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
+                      const assessment::MonthRun& run, Warnings& w);
+void holidayWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
+                     int64_t year, Warnings& w);
+void userWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
+                  const assessment::Demand& demand, Warnings& w);
+
+}  // namespace capacity::check

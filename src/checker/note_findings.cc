@@ -1,0 +1,134 @@
+// Warnings from what the decoder noted: keys it skipped, fields given twice,
+// nulls and role counts left incomplete. What null does to each field comes
+// from the field's shape in the key tables (records::fieldShape).
+#include <string>
+
+#include "assessment/template_rules.h"
+#include "checker/findings.h"
+
+namespace capacity::check {
+
+namespace {
+
+using records::FieldShape;
+using records::RecordKind;
+
+std::string recordName(RecordKind record) {
+  switch (record) {
+    case RecordKind::Envelope: return "the document";
+    case RecordKind::Payload: return "the payload";
+    case RecordKind::User: return "a user";
+    case RecordKind::Template: return "a shift template";
+    case RecordKind::RoleCount: return "a role count";
+    case RecordKind::Holiday: return "a holiday";
+  }
+  return "a record";
+}
+
+std::string fieldName(RecordKind record, int field) {
+  const json::KeyName& k = records::fieldKeys(record)[static_cast<size_t>(field)];
+  return std::string(k.text, k.length);
+}
+
+std::string place(const json::Position& p) {
+  return std::to_string(p.line) + ":" + std::to_string(p.column);
+}
+
+void unknownKey(const records::DecodeNote& n, Warnings& w) {
+  std::string message = "unknown key " + quoted(n.key) + " in " + recordName(n.record) +
+                        " is skipped with its value";
+  if (const auto close = closestKey(n.record, n.key)) {
+    message += "; did you mean " + quoted(*close) + "?";
+  } else if (n.record == RecordKind::Envelope && closestKey(RecordKind::Payload, n.key)) {
+    message += "; it belongs inside \"payload\"";
+  }
+  w.add(n.at, n.pointer, "unknown-key", std::move(message));
+}
+
+// What the run makes of a field given twice: decided by the field's shape
+// and by whether the later value is null.
+void repeatedKey(const records::DecodeNote& n, Warnings& w) {
+  const std::string name = fieldName(n.record, n.field);
+  std::string message =
+      n.key == n.earlierKey
+          ? quoted(n.key) + " is given twice (first at " + place(n.earlierAt) + "); "
+          : quoted(n.key) + " gives " + name + " again, after " + quoted(n.earlierKey) + " at " +
+                place(n.earlierAt) + "; ";
+  bool figures = true;
+  switch (records::fieldShape(n.record, n.field)) {
+    case FieldShape::Scalar:
+      figures = !n.valueNull;
+      message += n.valueNull ? "null leaves a value as it is, so the earlier value counts"
+                             : "the later value counts and the earlier one is dropped";
+      break;
+    case FieldShape::Optional:
+      message += n.valueNull ? "the later null removes the earlier value"
+                             : "the later value counts and the earlier one is dropped";
+      break;
+    case FieldShape::List:
+      message += n.valueNull ? "the later null empties the list: the earlier list is dropped"
+                             : "the later list sets the length and is decoded over the earlier "
+                               "one element by element";
+      break;
+    case FieldShape::Object:
+      figures = !n.valueNull;
+      message += n.valueNull ? "null leaves an object as it is, so the earlier object counts"
+                             : "the later object is decoded over the earlier one, members it "
+                               "leaves out keep their earlier values";
+      break;
+  }
+  message += "; write the key once";
+  w.add(n.at, n.pointer, "repeated-key", std::move(message), figures);
+}
+
+bool isRoleList(RecordKind record, std::string_view name) {
+  return record == RecordKind::Template &&
+         (name == "zst_must_have_roles" || name == "zst_nice_to_have_roles");
+}
+
+void nullList(const records::DecodeNote& n, Warnings& w) {
+  const std::string name = fieldName(n.record, n.field);
+  // Other null lists are told by what they lead to (no templates, a user
+  // without roles, a variant without holidays).
+  if (!isRoleList(n.record, name)) return;
+  const bool must = name == "zst_must_have_roles";
+  w.add(n.at, n.pointer, "null-list",
+        quoted(n.key) + " is null: the template has no " + (must ? "must-have" : "nice-to-have") +
+            " roles and adds no " + (must ? "required" : "optional") +
+            " demand; list the roles, or write [] when none is meant");
+}
+
+void unsetField(const records::DecodeNote& n, Warnings& w) {
+  const std::string name = fieldName(n.record, n.field);
+  if (name == "count" && n.entryCount == 0) {
+    w.add(n.at, n.pointer, "count-missing",
+          "the entry for role " + std::to_string(n.entryRoleId) +
+              " has no count (missing or null): it adds no demand; write the number of staff "
+              "it needs");
+  } else if (name == "role_id" && n.entryRoleId == 0 &&
+             assessment::countsEntry({n.entryRoleId, n.entryCount})) {
+    w.add(n.at, n.pointer, "role-id-missing",
+          "the entry has no role_id (missing or null): its demand counts for role 0; write "
+          "the id of the role it needs");
+  }
+}
+
+}  // namespace
+
+void noteWarnings(const records::DecodeTrace& trace, Warnings& w) {
+  for (const records::DecodeNote& n : trace.notes) {
+    switch (n.kind) {
+      case records::NoteKind::UnknownKey: unknownKey(n, w); break;
+      case records::NoteKind::RepeatedField: repeatedKey(n, w); break;
+      case records::NoteKind::NullList: nullList(n, w); break;
+      case records::NoteKind::NullElement:
+        w.add(n.at, n.pointer, "null-entry",
+              "a null entry is a role count without role and count: it adds no demand; remove "
+              "it or write {\"role_id\": ..., \"count\": ...}");
+        break;
+      case records::NoteKind::UnsetField: unsetField(n, w); break;
+    }
+  }
+}
+
+}  // namespace capacity::check

@@ -1,0 +1,168 @@
+// Warnings about holidays and users, and about roles nobody holds: each asks
+// the run's own rule (calendar/holiday.h, assessment/capacity.h) and words
+// its answer.
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "assessment/capacity.h"
+#include "assessment/template_rules.h"
+#include "calendar/gregorian.h"
+#include "checker/findings.h"
+#include "records/json_writer.h"
+
+namespace capacity::check {
+
+namespace {
+
+using records::RecordKind;
+
+std::string listPointer(const records::DecodeTrace& trace, const std::string& listKey) {
+  std::string out = "/";
+  records::appendPointerSegment(out, trace.payloadKey);
+  out += "/";
+  records::appendPointerSegment(out, listKey);
+  return out;
+}
+
+std::string numberText(double value) {
+  std::string out;
+  if (!records::appendJsonDouble(out, value)) out = "?";
+  return out;
+}
+
+void fixedDateWarning(const records::Holiday& h, const FieldPlace& p, int64_t year,
+                      Warnings& w) {
+  if (calendar::fixedDateExists(h, year)) return;
+  std::string message;
+  if (h.Month == 2 && h.Day == 29) {
+    message = "29 February does not exist in " + std::to_string(year) +
+              ": the holiday falls on no day that year";
+  } else {
+    message = "month " + std::to_string(h.Month) + " day " + std::to_string(h.Day) +
+              " is no date in " + std::to_string(year);
+    if (const auto date = calendar::holidayDateInYear(h, year)) {
+      message += ": the tool moves the holiday to " + dateWords(*date);
+    }
+    message += "; write a date that exists";
+  }
+  w.add(p.at, p.pointer, "holiday-date-does-not-exist", std::move(message));
+}
+
+// The hours a user is counted with, when they are not the hours written.
+void hoursWarning(double hours, const json::Position& at, const std::string& ptr, Warnings& w) {
+  const std::string written = "required_hours_per_week " + numberText(hours);
+  const char* const fallback = ": the tool counts the user with 38.5 hours";
+  switch (assessment::hoursUse(hours)) {
+    case assessment::HoursUse::AsWritten: return;
+    case assessment::HoursUse::Zero:
+      w.add(at, ptr, "default-hours",
+            std::string("no weekly hours (missing, null or 0)") + fallback +
+                "; write the user's hours in required_hours_per_week");
+      return;
+    case assessment::HoursUse::Negative:
+      w.add(at, ptr, "negative-hours",
+            written + " is negative" + fallback + "; write the user's weekly hours");
+      return;
+    case assessment::HoursUse::BelowOneMinute:
+      w.add(at, ptr, "default-hours",
+            written + " is less than half a minute a week" + fallback +
+                "; write the user's weekly hours");
+      return;
+    case assessment::HoursUse::TooLarge:
+      w.add(at, ptr, "hours-out-of-range",
+            written + " is too large to count in minutes" + fallback +
+                "; write the user's weekly hours");
+      return;
+  }
+}
+
+// Roles with required demand that nobody holds, placed at the first
+// template that demands them.
+void roleWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
+                  const assessment::Demand& demand, const std::vector<int64_t>& demanded,
+                  const std::vector<bool>& demandedHeld, Warnings& w) {
+  std::unordered_map<int64_t, size_t> firstDemanding;
+  for (size_t i = pl.ShiftTemplates.size(); i-- > 0;) {
+    for (const records::RoleCount& rc : pl.ShiftTemplates[i].MustHaveRoles) {
+      if (assessment::countsEntry(rc)) firstDemanding[rc.RoleID] = i;
+    }
+  }
+  const std::string templates = listPointer(trace, trace.templatesKey);
+  for (size_t ri = 0; ri < demanded.size(); ++ri) {
+    const int64_t role = demanded[ri];
+    if (demandedHeld[ri] || assessment::reqMinutesOfRole(demand, role) <= 0) continue;
+    const auto found = firstDemanding.find(role);
+    FieldPlace p{trace.payload.element, templates};
+    if (found != firstDemanding.end() && found->second < trace.templates.size()) {
+      p = fieldPlace(trace.templates[found->second], templates + "/" + std::to_string(found->second),
+                     RecordKind::Template, "zst_must_have_roles");
+    }
+    w.add(p.at, p.pointer, "role-without-staff",
+          "role " + std::to_string(role) +
+              " has required demand but no user holds it: its whole demand is a shortfall" +
+              (role == 0 ? " (role 0 is where entries without a role_id count)" : ""),
+          false);
+  }
+}
+
+}  // namespace
+
+void holidayWarnings(const records::Payload& pl, const records::DecodeTrace& trace, int64_t year,
+                     Warnings& w) {
+  const std::string base = listPointer(trace, trace.holidaysKey);
+  const records::RecordSpots none;
+  for (size_t i = 0; i < pl.Holidays.size(); ++i) {
+    const records::Holiday& h = pl.Holidays[i];
+    const records::RecordSpots& spots = i < trace.holidays.size() ? trace.holidays[i] : none;
+    const std::string self = base + "/" + std::to_string(i);
+    if (!calendar::namesHolidayKind(h.CalculationType)) {
+      const FieldPlace p = fieldPlace(spots, self, RecordKind::Holiday, "calculation_type");
+      w.add(p.at, p.pointer, "unknown-calculation-type",
+            "calculation_type " + quoted(h.CalculationType) +
+                " is neither \"easter_relative\" nor \"fixed\" (compared exactly): the tool takes "
+                "the holiday as a fixed date, month " + std::to_string(h.Month) + " day " +
+                std::to_string(h.Day) + "; write one of the two");
+    }
+    if (calendar::holidayKind(h) != calendar::HolidayKind::Fixed) continue;
+    const bool hasDay = given(spots, RecordKind::Holiday, "day");
+    fixedDateWarning(h, fieldPlace(spots, self, RecordKind::Holiday, hasDay ? "day" : "month"),
+                     year, w);
+  }
+}
+
+void userWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
+                  const assessment::Demand& demand, Warnings& w) {
+  const std::string base = listPointer(trace, trace.usersKey);
+  const std::vector<int64_t> demanded = assessment::rolesFromMap(demand);
+  std::vector<bool> demandedHeld(demanded.size());
+  size_t index = 0;
+  // As the capacity step reads them: Users, then the roster.
+  const auto check = [&](const int64_t* roles, size_t roleCount, double hours) {
+    const json::Position at =
+        index < trace.users.size() ? trace.users[index] : trace.payload.element;
+    const std::string ptr = base + "/" + std::to_string(index++);
+    hoursWarning(hours, at, ptr, w);
+    bool holdsDemanded = false;
+    for (size_t r = 0; r < roleCount; ++r) {
+      const auto found = std::lower_bound(demanded.begin(), demanded.end(), roles[r]);
+      if (found == demanded.end() || *found != roles[r]) continue;
+      demandedHeld[static_cast<size_t>(found - demanded.begin())] = true;
+      holdsDemanded = true;
+    }
+    if (demanded.empty() || holdsDemanded) return;
+    w.add(at, ptr, "user-without-demanded-role",
+          roleCount == 0 ? std::string("the user holds no role: the user adds no capacity")
+                         : "the user holds no role that has demand (roles " +
+                               joinIds(roles, roleCount) + "): the user adds no capacity",
+          false);
+  };
+  for (const records::User& u : pl.Users) check(u.Roles.data(), u.Roles.size(), u.RequiredHoursPerWeek);
+  for (size_t i = 0; i < records::rosterSize(pl.Roster); ++i) {
+    const std::span<const int64_t> roles = records::rolesOf(pl.Roster, i);
+    check(roles.data(), roles.size(), pl.Roster.hours[i]);
+  }
+  roleWarnings(pl, trace, demand, demanded, demandedHeld, w);
+}
+
+}  // namespace capacity::check

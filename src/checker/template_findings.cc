@@ -1,0 +1,227 @@
+// Warnings about shift templates: what the day loop makes of each one, as
+// assessment/template_rules.h states it, in a planner's words.
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "assessment/template_rules.h"
+#include "calendar/shift.h"
+#include "checker/findings.h"
+
+namespace capacity::check {
+
+namespace {
+
+using assessment::TemplateKind;
+using records::RecordKind;
+
+// The templates under one zst_id, by kind: whether a variant naming the id
+// as its parent displaces any of them.
+struct IdKinds {
+  bool plain = false;
+  bool holidayMode = false;
+};
+
+struct TemplateContext {
+  const records::ShiftTemplate& t;
+  TemplateKind kind;
+  const records::RecordSpots& spots;
+  std::string self;
+  FieldPlace place(std::string_view name) const {
+    return fieldPlace(spots, self, RecordKind::Template, name);
+  }
+  bool has(std::string_view name) const { return given(spots, RecordKind::Template, name); }
+};
+
+// A variant whose parent is a Plain template and which names a holiday:
+// on those days the parent does not run.
+bool displacesParent(const TemplateContext& c, const std::unordered_map<int64_t, IdKinds>& ids,
+                     const calendar::HolidayTable& holidays) {
+  if (c.kind != TemplateKind::HolidayVariant) return false;
+  const auto parent = ids.find(*c.t.ZstParentTemplateID);
+  if (parent == ids.end() || !parent->second.plain) return false;
+  for (const int64_t h : c.t.HolidayIds) {
+    if (holidays.count(h) != 0) return true;
+  }
+  return false;
+}
+
+void clockWarnings(const TemplateContext& c, bool displaces, Warnings& w) {
+  const std::pair<std::string_view, const std::string&> clocks[] = {
+      {"zst_start_time", c.t.ZstStartTime}, {"zst_end_time", c.t.ZstEndTime}};
+  for (const auto& [name, text] : clocks) {
+    if (calendar::hhmmToParts(text).ok) continue;
+    std::string message =
+        text.empty() ? "no " + std::string(name) + ": the template counts on no day"
+                     : std::string(name) + " " + quoted(text) +
+                           " is no clock time HH:MM from 00:00 to 23:59: the template counts "
+                           "on no day";
+    if (displaces) {
+      message += ", yet as a holiday variant it still replaces template " +
+                 std::to_string(*c.t.ZstParentTemplateID) +
+                 " on its holidays, so neither counts there";
+    }
+    message += "; write the time as two-digit hours and minutes, such as \"07:30\"";
+    const FieldPlace p = c.place(name);
+    w.add(p.at, p.pointer, "bad-clock-text", std::move(message));
+  }
+}
+
+void staffingWarnings(const TemplateContext& c, const std::unordered_map<std::string_view,
+                      size_t>& issueCounts, Warnings& w) {
+  const records::ShiftTemplate& t = c.t;
+  const int64_t minW = assessment::effectiveMinWorkers(t.ZstMinWorkers);
+  if (minW != t.ZstMinWorkers) {
+    const FieldPlace p = c.place("zst_min_workers");
+    w.add(p.at, p.pointer, "negative-min-workers",
+          "zst_min_workers " + std::to_string(t.ZstMinWorkers) +
+              " is negative: the tool counts it as 0; write 0 or the real minimum");
+  }
+  const int64_t sumMust = assessment::countedMustHaveSum(t);
+  if (assessment::breaksMinimum(sumMust, minW)) {
+    const auto listed = issueCounts.find(assessment::dataIssueText(t, sumMust, minW));
+    const size_t shifts = listed == issueCounts.end() ? 0 : listed->second;
+    if (shifts > 0) {
+      const FieldPlace p = c.place("zst_must_have_roles");
+      w.add(p.at, p.pointer, "must-have-above-min-workers",
+            "must-have counts add up to " + std::to_string(sumMust) + ", above zst_min_workers " +
+                std::to_string(minW) + ": the report lists a data issue for " +
+                (shifts == 1 ? std::string("its one shift") : "each of its " +
+                 std::to_string(shifts) + " shifts") +
+                " (the demand is counted as written); raise zst_min_workers to " +
+                std::to_string(sumMust) + " or lower the counts",
+            false);
+    }
+  }
+  const std::pair<std::string_view, const std::vector<records::RoleCount>&> lists[] = {
+      {"zst_must_have_roles", t.MustHaveRoles}, {"zst_nice_to_have_roles", t.NiceToHaveRoles}};
+  for (const auto& [name, list] : lists) {
+    for (size_t j = 0; j < list.size(); ++j) {
+      if (list[j].Count >= 0) continue;
+      const FieldPlace p = c.place(name);
+      w.add(p.at, p.pointer + (p.pointer == c.self ? "" : "/" + std::to_string(j)),
+            "negative-count",
+            "count " + std::to_string(list[j].Count) + " of role " +
+                std::to_string(list[j].RoleID) +
+                " is negative: the entry adds no demand; write the number of staff it needs");
+    }
+  }
+}
+
+void dayMaskWarnings(const TemplateContext& c, Warnings& w) {
+  if (!assessment::readsDayMask(c.kind)) return;
+  const int64_t mask = c.t.ZstDayMask;
+  const uint8_t days = assessment::weekdayBits(mask);
+  const FieldPlace p = c.place("zst_day_mask");
+  if (days == 0) {
+    w.add(p.at, p.pointer, "day-mask-no-weekday",
+          (c.has("zst_day_mask")
+               ? "zst_day_mask " + std::to_string(mask) + " selects no weekday"
+               : std::string("no zst_day_mask")) +
+              ": the template runs on no day; add the weekdays' bits (Monday=1, Tuesday=2, "
+              "Wednesday=4, Thursday=8, Friday=16, Saturday=32, Sunday=64), such as 31 for "
+              "Monday to Friday");
+  } else if (static_cast<uint64_t>(mask) != days) {
+    w.add(p.at, p.pointer, "day-mask-high-bits",
+          "zst_day_mask " + std::to_string(mask) +
+              " has bits above Sunday (64), which are not read: the template runs on " +
+              weekdayNames(days) + "; write " + std::to_string(days));
+  }
+}
+
+void kindWarnings(const TemplateContext& c, const std::unordered_map<int64_t, IdKinds>& ids,
+                  const calendar::HolidayTable& holidays, Warnings& w) {
+  const records::ShiftTemplate& t = c.t;
+  if (c.kind == TemplateKind::Plain) {
+    if (t.ZstParentTemplateID) {
+      const FieldPlace p = c.place("zst_parent_template_id");
+      w.add(p.at, p.pointer, "unused-parent",
+            "zst_parent_template_id " + std::to_string(*t.ZstParentTemplateID) +
+                " is not read: the template is not in holiday mode, so it runs by its day mask "
+                "and replaces no template; set \"zst_holiday_mode\": true to make it a holiday "
+                "variant, or remove the id");
+    }
+    if (!t.HolidayIds.empty()) {
+      const FieldPlace p = c.place("holiday_ids");
+      w.add(p.at, p.pointer, "unused-holiday-ids",
+            "holiday_ids are not read: the template is not in holiday mode, so it runs by its "
+            "day mask, holidays included; set \"zst_holiday_mode\": true and name its parent "
+            "to run it on these holidays instead of the parent, or remove the ids");
+    }
+    return;
+  }
+  if (c.kind == TemplateKind::EveryDay) {
+    const FieldPlace p = c.place("zst_holiday_mode");
+    const bool unread = !t.HolidayIds.empty() || c.has("zst_day_mask");
+    w.add(p.at, p.pointer, "holiday-mode-without-parent",
+          std::string("holiday mode without zst_parent_template_id: the template runs on every "
+                      "day of the month") +
+              (unread ? ", and its holiday_ids and zst_day_mask are not read" : "") +
+              "; name the template it stands in for in zst_parent_template_id to run it on its "
+              "holidays only, or set \"zst_holiday_mode\": false to run it by its day mask");
+    return;
+  }
+  const int64_t parent = *t.ZstParentTemplateID;
+  const auto found = ids.find(parent);
+  const FieldPlace pp = c.place("zst_parent_template_id");
+  if (found == ids.end()) {
+    w.add(pp.at, pp.pointer, "unknown-parent",
+          "zst_parent_template_id " + std::to_string(parent) +
+              " names no template: the variant runs on its holidays and replaces nothing; write "
+              "the zst_id of the template it stands in for");
+  } else if (!found->second.plain) {
+    w.add(pp.at, pp.pointer, "parent-never-replaced",
+          "template " + std::to_string(parent) +
+              " is itself in holiday mode, and such a template is never replaced: on the "
+              "variant's holidays both count; name a template that is not in holiday mode");
+  }
+  const FieldPlace hp = c.place("holiday_ids");
+  if (t.HolidayIds.empty()) {
+    w.add(hp.at, hp.pointer, "variant-without-holidays",
+          "a holiday variant of template " + std::to_string(parent) +
+              " without holiday_ids: it runs on no day and replaces its parent on none; list "
+              "the ids of its holidays");
+  }
+  for (size_t j = 0; j < t.HolidayIds.size(); ++j) {
+    if (holidays.count(t.HolidayIds[j]) != 0) continue;
+    w.add(hp.at, hp.pointer + (hp.pointer == c.self ? "" : "/" + std::to_string(j)),
+          "unknown-holiday-id",
+          "holiday id " + std::to_string(t.HolidayIds[j]) +
+              " names no holiday: it is not read; add the holiday to \"holidays\" or remove "
+              "the id");
+  }
+}
+
+}  // namespace
+
+void templateWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
+                      const assessment::MonthRun& run, Warnings& w) {
+  std::string base = "/";
+  records::appendPointerSegment(base, trace.payloadKey);
+  base += "/";
+  records::appendPointerSegment(base, trace.templatesKey);
+  // How often the report lists each data-issue text: once per counted shift.
+  const records::RepeatedTexts& issues = run.demand.issues;
+  std::vector<size_t> perText(issues.distinct.size());
+  for (const uint32_t i : issues.order) ++perText[i];
+  std::unordered_map<std::string_view, size_t> issueCounts;
+  for (size_t i = 0; i < perText.size(); ++i) issueCounts[issues.distinct[i]] += perText[i];
+  std::unordered_map<int64_t, IdKinds> ids;
+  for (const records::ShiftTemplate& t : pl.ShiftTemplates) {
+    IdKinds& k = ids[t.ZstID];
+    (assessment::displaceable(assessment::templateKind(t)) ? k.plain : k.holidayMode) = true;
+  }
+  const records::RecordSpots none;
+  for (size_t i = 0; i < pl.ShiftTemplates.size(); ++i) {
+    const records::ShiftTemplate& t = pl.ShiftTemplates[i];
+    const TemplateContext c{t, assessment::templateKind(t),
+                            i < trace.templates.size() ? trace.templates[i] : none,
+                            base + "/" + std::to_string(i)};
+    clockWarnings(c, displacesParent(c, ids, run.holidays), w);
+    staffingWarnings(c, issueCounts, w);
+    dayMaskWarnings(c, w);
+    kindWarnings(c, ids, run.holidays, w);
+  }
+}
+
+}  // namespace capacity::check

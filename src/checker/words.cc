@@ -1,0 +1,152 @@
+// Words and places shared by the warnings.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "calendar/civil_time.h"
+#include "calendar/gregorian.h"
+#include "calendar/shift.h"
+#include "checker/findings.h"
+#include "records/json_scanner.h"
+
+namespace capacity::check {
+
+void Warnings::add(const json::Position& at, std::string pointer, std::string code,
+                   std::string message, bool figures) {
+  Finding f;
+  f.line = at.line;
+  f.column = at.column;
+  f.offset = at.offset;
+  f.pointer = std::move(pointer);
+  f.code = std::move(code);
+  f.message = std::move(message);
+  f.affectsFigures = figures;
+  list.push_back(std::move(f));
+}
+
+bool given(const records::RecordSpots& spots, records::RecordKind record, std::string_view name) {
+  const int i = records::fieldRow(record, name);
+  return i >= 0 && static_cast<size_t>(i) < spots.field.size() &&
+         spots.field[static_cast<size_t>(i)].line != 0;
+}
+
+FieldPlace fieldPlace(const records::RecordSpots& spots, const std::string& self,
+                      records::RecordKind record, std::string_view name) {
+  if (!given(spots, record, name)) return {spots.element, self};
+  const int i = records::fieldRow(record, name);
+  std::string_view written = name;
+  for (const auto& [field, key] : spots.writtenKeys) {
+    if (field == i) written = key;
+  }
+  std::string pointer = self + "/";
+  records::appendPointerSegment(pointer, written);
+  return {spots.field[static_cast<size_t>(i)], std::move(pointer)};
+}
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string plural(size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+std::string joinIds(const int64_t* ids, size_t count) {
+  std::string out;
+  for (size_t i = 0; i < count && i < 8; ++i) {
+    if (i) out += ", ";
+    out += std::to_string(ids[i]);
+  }
+  if (count > 8) out += ", ...";
+  return out;
+}
+
+namespace {
+
+// A key reduced to its words: lower case, with camelCase humps, hyphens and
+// spaces turned into underscores ("zstDayMask", "zst-day-mask" and
+// "ZST_DAY_MASK" all give "zst_day_mask").
+std::string snakeWords(std::string_view key) {
+  std::string out;
+  for (size_t i = 0; i < key.size(); ++i) {
+    const char c = key[i];
+    const bool upper = c >= 'A' && c <= 'Z';
+    const bool lowerBefore = i > 0 && ((key[i - 1] >= 'a' && key[i - 1] <= 'z') ||
+                                       (key[i - 1] >= '0' && key[i - 1] <= '9'));
+    if (upper && lowerBefore) out += '_';
+    if (c == '-' || c == ' ' || c == '.') {
+      out += '_';
+    } else {
+      out += json::foldAscii(c);
+    }
+  }
+  return out;
+}
+
+std::string withoutSeparators(std::string_view words) {
+  std::string out;
+  for (const char c : words) {
+    if (c != '_') out += c;
+  }
+  return out;
+}
+
+// Edits (insert, delete, replace, swap two neighbours) from a to b.
+size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+std::string weekdayNames(uint64_t mask) {
+  std::vector<std::string_view> names;
+  for (int i = 0; i < 7; ++i) {
+    const auto day = static_cast<calendar::Weekday>(i);
+    if (calendar::maskHasDay(static_cast<int64_t>(mask), day)) {
+      names.push_back(calendar::weekdayName(day));
+    }
+  }
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+    out += names[i];
+  }
+  return out;
+}
+
+std::string dateWords(const calendar::Instant& date) {
+  const calendar::CivilFields c = calendar::readFields(date);
+  return std::to_string(c.day) + " " + std::string(calendar::monthName(c.month)) + " " +
+         std::to_string(c.year);
+}
+
+std::optional<std::string> closestKey(records::RecordKind record, std::string_view key) {
+  if (key.size() > 64) return std::nullopt;
+  const std::string words = snakeWords(key);
+  const std::string squeezed = withoutSeparators(words);
+  std::optional<std::string> best;
+  size_t bestDistance = 3;
+  for (const json::KeyName& k : records::fieldKeys(record)) {
+    const std::string_view name(k.text, k.length);
+    // Another spelling of the same words: camelCase, hyphens, run together.
+    if (words == name || squeezed == withoutSeparators(name)) return std::string(name);
+    const size_t dist = editDistance(words, name);
+    if (dist < bestDistance && dist * 2 < name.size()) {
+      bestDistance = dist;
+      best = std::string(name);
+    }
+  }
+  return best;
+}
+
+}  // namespace capacity::check
