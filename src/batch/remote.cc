@@ -169,6 +169,7 @@ RemoteJob describeJob(const Batch& batch, const Options& options, size_t months,
   job.months = months;
   job.hosts = countHosts(options.hosts);
   job.hostsFile = absolute(options.hosts);
+  job.chunkFolder = work;
   job.chunkList = work + "/chunks";
   job.jobLog = work + "/joblog";
   job.shownDir = batch.shownDir;

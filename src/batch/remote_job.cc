@@ -107,7 +107,10 @@ std::string chunkName(size_t index) {
 
 std::vector<std::string> parallelCommand(const RemoteJob& job) {
   // The months are named as they are here, whatever the folder on the host.
-  std::string command = shellWord(job.remote) + " -json -show-as " + shellWord(job.shownDir);
+  // On this machine (":" in the hosts file) parallel copies nothing and the
+  // chunk is found where it was made.
+  std::string command = "{ [ -d {} ] || cd " + shellWord(job.chunkFolder) + "; } && " +
+                        shellWord(job.remote) + " -json -show-as " + shellWord(job.shownDir);
   if (job.jobs > 0) command += " -jobs " + std::to_string(job.jobs);
   command += " {} {}.out";
   if (!job.toolArgs.empty()) {

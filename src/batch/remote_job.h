@@ -25,6 +25,7 @@ struct RemoteJob {
   size_t months = 0;        // months to assess
   size_t hosts = 1;         // logins in the hosts file
   std::string hostsFile;    // absolute
+  std::string chunkFolder;  // absolute: where the chunk folders are made
   std::string chunkList;    // the chunk folders' names, one a line
   std::string jobLog;       // parallel --joblog
   std::string shownDir;     // the folder the remote runs name the months under

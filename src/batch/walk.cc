@@ -19,14 +19,19 @@ struct DirCloser {
   void operator()(DIR* d) const { ::closedir(d); }
 };
 
-// d_type is unknown on some file systems: lstat says then.
+// d_type is unknown on some file systems: lstat says then. A link to a
+// regular file counts as that file; a link to a folder is not followed.
 unsigned char typeOf(const std::string& path, const dirent& entry) {
-  if (entry.d_type != DT_UNKNOWN) return entry.d_type;
+  unsigned char type = entry.d_type;
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return DT_UNKNOWN;
-  if (S_ISDIR(st.st_mode)) return DT_DIR;
-  if (S_ISREG(st.st_mode)) return DT_REG;
-  return DT_UNKNOWN;
+  if (type == DT_UNKNOWN && ::lstat(path.c_str(), &st) == 0) {
+    type = S_ISDIR(st.st_mode)   ? DT_DIR
+           : S_ISREG(st.st_mode) ? DT_REG
+           : S_ISLNK(st.st_mode) ? DT_LNK
+                                 : DT_UNKNOWN;
+  }
+  if (type != DT_LNK) return type;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
 }
 
 // Folders still to read are kept on an explicit list, so a deep tree costs

@@ -1,7 +1,7 @@
 // The months under a folder: every regular file NAME.json in it and its
 // sub-folders, except NAME.report.json (so the months and the reports may
-// share a folder) and hidden files. Symbolic links are not followed, as
-// `find -type f` does not.
+// share a folder) and hidden files. A symbolic link to a regular file is a
+// month too; links to folders are not followed, so no walk can loop.
 //
 //   in/ward.json, in/sub/shop april.json, in/ward.report.json, in/.x.json
 //     -> "sub/shop april.json", "ward.json"
