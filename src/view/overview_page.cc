@@ -1,5 +1,7 @@
 #include "view/overview_page.h"
 
+#include <cstdio>
+
 #include "view/format.h"
 #include "view/html_page.h"
 
@@ -11,11 +13,16 @@ namespace {
 // kind of colour blindness and in grey; numbers are dark on the light half
 // and white on the dark half. A4 landscape fits twelve months.
 constexpr std::string_view kOverviewStyle = R"css(
-.grid{border-collapse:separate;border-spacing:0;width:auto;font-size:.85rem}
-.grid th,.grid td{border-bottom:1px solid var(--rule)}
-.grid td.cell{text-align:center;min-width:2.6rem;padding:.25rem .3rem;font-variant-numeric:tabular-nums;border:1px solid #fff}
+.grid{border-collapse:separate;border-spacing:0;table-layout:fixed;font-size:.85rem}
+.grid th,.grid td{border-bottom:1px solid var(--rule);overflow:hidden}
+.grid td{text-align:center;padding:.25rem .2rem;font-variant-numeric:tabular-nums;border:1px solid #fff}
+.grid col.role{width:4.5rem}
+.grid col.month{width:3.6rem}
+.block{content-visibility:auto}
+h3{font-size:1rem;margin:1rem 0 .3rem}
 .grid th[scope=row]{position:sticky;left:0;background:#fff;text-align:right}
-.grid thead th{white-space:nowrap;text-align:center}
+.grid thead th{text-align:center;white-space:normal;font-size:.8rem}
+.grid td.num{text-align:right}
 .s0{background:#fff;color:#8a8a8a}
 .s1{background:#fde725;color:#1b1b1b}
 .s2{background:#7ad151;color:#1b1b1b}
@@ -23,11 +30,11 @@ constexpr std::string_view kOverviewStyle = R"css(
 .s4{background:#2a788e;color:#fff}
 .s5{background:#414487;color:#fff}
 .s6{background:#440154;color:#fff}
-.grid td.gap{outline:3px solid var(--short);outline-offset:-3px;font-weight:700}
-.grid td.none{background:#fff;color:#b0b0b0}
+.grid td.g{outline:3px solid var(--short);outline-offset:-3px;font-weight:700}
+.grid td.n{background:#fff;color:#b0b0b0}
 .shades{display:flex;flex-wrap:wrap;gap:.2rem;margin:.3rem 0 .6rem;padding:0;list-style:none;font-size:.85rem}
 .shades li{padding:.15rem .5rem;border:1px solid var(--rule)}
-@media print{@page{size:A4 landscape;margin:10mm}.grid{font-size:7pt}.grid td.cell{min-width:0}}
+@media print{@page{size:A4 landscape;margin:10mm}.grid{font-size:7pt}}
 )css";
 
 std::string countText(size_t n, const char* one, const char* many) {
@@ -104,7 +111,7 @@ void appendMonths(std::string& out, const Overview& o, bool links) {
   out += "</ul>\n</section>\n";
 }
 
-void appendGridHead(std::string& out, const Overview& o, bool links) {
+void appendLegend(std::string& out, const Overview& o) {
   out += "<ul class=\"shades\" aria-label=\"Shades of the grid\">";
   for (int shade = 0; shade <= kGridShades; ++shade) {
     const std::string range = shadeRangeText(shade, o.largestCell);
@@ -123,17 +130,85 @@ void appendGridHead(std::string& out, const Overview& o, bool links) {
     }
     out += "</ol>\n";
   }
-  out += "<div class=\"scroll\"><table id=\"grid-table\" class=\"grid\">\n<caption>People needed "
-         "per role and month, and the role's totals</caption>\n<thead><tr><th scope=\"col\">"
-         "Role</th>";
-  for (const OverviewMonth& m : o.months) {
+}
+
+// A block that Chromium lays out only when it scrolls into view, sized
+// meanwhile for rows lines: a bare table of 120 x 500 cells took 6.5 s of
+// CPU to open on the benchmark machine, the first year alone under one
+// (docs/benchmarks.md).
+void openBlock(std::string& out, size_t rows) {
+  char height[64];
+  std::snprintf(height, sizeof height, "%.1f", 6.0 + 1.9 * static_cast<double>(rows));
+  out += "<div class=\"block\" style=\"contain-intrinsic-size:auto ";
+  out += height;
+  out += "rem\">\n";
+}
+
+// The grid of the months [first, last), one calendar year.
+void appendYear(std::string& out, const Overview& o, size_t first, size_t last, bool links,
+                const std::vector<std::vector<bool>>& gap) {
+  openBlock(out, o.roles.size());
+  const OverviewMonth& start = o.months[first];
+  const std::string year =
+      start.figures.monthStart ? std::to_string(start.figures.monthStart->year) : start.title;
+  out += "<h3>";
+  appendHtmlText(out, year);
+  out += "</h3>\n";
+  // A fixed layout takes the column widths from the colgroup instead of
+  // measuring every cell.
+  char width[64];
+  std::snprintf(width, sizeof width, "%.1f", 4.5 + 3.6 * static_cast<double>(last - first));
+  out += "<div class=\"scroll\"><table class=\"grid\" style=\"width:";
+  out += width;
+  out += "rem\">\n<colgroup><col class=\"role\">";
+  for (size_t m = first; m < last; ++m) out += "<col class=\"month\">";
+  out += "</colgroup>\n<thead><tr><th scope=\"col\">Role</th>";
+  for (size_t m = first; m < last; ++m) {
     out += "<th scope=\"col\">";
-    appendMonthName(out, m, links, true);
+    appendMonthName(out, o.months[m], links, true);
     out += "</th>";
   }
-  out += "<th scope=\"col\" class=\"num\">Short of required, hours</th><th scope=\"col\" "
-         "class=\"num\">Short of optional, hours</th><th scope=\"col\" class=\"num\">Peak "
-         "people</th></tr></thead>\n<tbody>\n";
+  out += "</tr></thead>\n<tbody>\n";
+  for (size_t r = 0; r < o.roles.size(); ++r) {
+    const RoleRow& row = o.roles[r];
+    const std::string id = std::to_string(row.roleId);
+    out += "<tr class=\"grid-row\" data-role=\"" + id + "\"><th scope=\"row\">" + id + "</th>";
+    for (size_t m = first; m < last; ++m) {
+      if (!row.people[m]) {
+        out += "<td class=\"n\">\xE2\x80\x93</td>";  // en dash: no demand
+        continue;
+      }
+      // Short class names: a large grid has tens of thousands of cells.
+      out += "<td class=\"s" + std::to_string(row.shades[m]);
+      if (!gap[r].empty() && gap[r][m]) out += " g";
+      out += "\">" + groupedCount(*row.people[m]) + "</td>";
+    }
+    out += "</tr>\n";
+  }
+  out += "</tbody>\n</table></div>\n</div>\n";
+}
+
+void appendTotals(std::string& out, const Overview& o) {
+  out += "<section id=\"totals\">\n<h2>Totals per role, over all months</h2>\n";
+  openBlock(out, o.roles.size());
+  out += "<div class=\"scroll\"><table id=\"totals-table\" class=\"stack\">\n<thead><tr><th "
+         "scope=\"col\" class=\"num\">Role</th><th scope=\"col\" class=\"num\">Short of "
+         "required, hours</th><th scope=\"col\" class=\"num\">Short of optional, hours</th><th "
+         "scope=\"col\" class=\"num\">Peak people</th><th scope=\"col\" class=\"num\">Months "
+         "short</th></tr></thead>\n<tbody>\n";
+  for (const RoleRow& row : o.roles) {
+    const std::string id = std::to_string(row.roleId);
+    out += "<tr class=\"total-row\" data-role=\"" + id + "\"><th scope=\"row\" class=\"num\" "
+           "data-label=\"Role\">" + id + "</th>";
+    out += "<td class=\"num\" data-label=\"Short of required, hours\">" +
+           hoursText(false, row.requiredShortfallMinutes) + "</td>";
+    out += "<td class=\"num\" data-label=\"Short of optional, hours\">" +
+           hoursText(false, row.optionalShortfallMinutes) + "</td>";
+    out += "<td class=\"num\" data-label=\"Peak people\">" + groupedCount(row.peakPeople) +
+           "</td><td class=\"num\" data-label=\"Months short\">" + groupedCount(row.monthsShort) +
+           "</td></tr>\n";
+  }
+  out += "</tbody>\n</table></div>\n</div>\n</section>\n";
 }
 
 void appendGrid(std::string& out, const Overview& o, bool links) {
@@ -144,31 +219,23 @@ void appendGrid(std::string& out, const Overview& o, bool links) {
     out += "<p>No month has demand for any role.</p>\n</section>\n";
     return;
   }
-  appendGridHead(out, o, links);
+  appendLegend(out, o);
   std::vector<std::vector<bool>> gap(o.roles.size());
   for (const Gap& g : o.largestGaps) {
     gap[g.role].resize(o.months.size());
     gap[g.role][g.month] = true;
   }
-  for (size_t r = 0; r < o.roles.size(); ++r) {
-    const RoleRow& row = o.roles[r];
-    const std::string id = std::to_string(row.roleId);
-    out += "<tr class=\"grid-row\" data-role=\"" + id + "\"><th scope=\"row\">" + id + "</th>";
-    for (size_t m = 0; m < o.months.size(); ++m) {
-      if (!row.people[m]) {
-        out += "<td class=\"cell none\" title=\"no demand\">\xE2\x80\x93</td>";  // en dash
-        continue;
-      }
-      const std::string people = groupedCount(*row.people[m]);
-      out += "<td class=\"cell s" + std::to_string(row.shades[m]);
-      if (!gap[r].empty() && gap[r][m]) out += " gap";
-      out += "\" data-people=\"" + std::to_string(*row.people[m]) + "\">" + people + "</td>";
+  // One grid per calendar year, so a decade reads as ten blocks of twelve.
+  for (size_t first = 0; first < o.months.size();) {
+    const auto& start = o.months[first].figures.monthStart;
+    size_t last = first + 1;
+    while (last < o.months.size() && start && o.months[last].figures.monthStart &&
+           o.months[last].figures.monthStart->year == start->year) {
+      ++last;
     }
-    out += "<td class=\"num\">" + hoursText(false, row.requiredShortfallMinutes) +
-           "</td><td class=\"num\">" + hoursText(false, row.optionalShortfallMinutes) +
-           "</td><td class=\"num\">" + groupedCount(row.peakPeople) + "</td></tr>\n";
+    appendYear(out, o, first, last, links, gap);
+    first = last;
   }
-  out += "</tbody>\n</table></div>\n";
   if (o.hiddenRoles > 0) {
     out += "<p id=\"hidden-roles\">";
     appendHtmlText(out, "Only the " + groupedCount(o.roles.size()) +
@@ -178,6 +245,7 @@ void appendGrid(std::string& out, const Overview& o, bool links) {
     out += "</p>\n";
   }
   out += "</section>\n";
+  appendTotals(out, o);
 }
 
 }  // namespace
@@ -186,8 +254,8 @@ std::string gridNote() {
   return "Each cell holds the full-time people (38.5 hours a week) who close the role's whole "
          "shortfall, required and optional, over the weeks of that month, as on the month's "
          "page. The darker the cell, the more people; a dash means the role has no demand that "
-         "month. Roles with the largest required shortfall over all months come first. Totals "
-         "are hours over all months; the peak is the largest cell of the row.";
+         "month. Roles with the largest required shortfall over all months come first; the totals "
+         "below add their hours over all months, and the peak is the role's largest cell.";
 }
 
 std::string shadeRangeText(int shade, uint64_t largest) {

@@ -425,9 +425,10 @@ class OverviewParser(html.parser.HTMLParser):
     def __init__(self):
         super().__init__(convert_charrefs=True)
         self.month_rows = 0
-        self.grid = []        # per role row: list of (classes, data-people, text)
+        self.grid = []        # per role row: list of (classes, text)
         self.links = []
         self._cell = None
+        self._in_grid_row = False
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
@@ -436,8 +437,11 @@ class OverviewParser(html.parser.HTMLParser):
             self.month_rows += 1
         elif tag == "tr" and "grid-row" in classes:
             self.grid.append([])
-        elif tag == "td" and "cell" in classes:
-            self._cell = [classes, a.get("data-people"), ""]
+            self._in_grid_row = True
+        elif tag == "tr":
+            self._in_grid_row = False
+        elif tag == "td" and self.grid and self._in_grid_row:
+            self._cell = [classes, ""]
         elif tag == "a":
             self.links.append(a.get("href"))
 
@@ -448,7 +452,7 @@ class OverviewParser(html.parser.HTMLParser):
 
     def handle_data(self, data):
         if self._cell is not None:
-            self._cell[2] += data
+            self._cell[1] += data
 
 
 def links_in(path):
@@ -493,20 +497,24 @@ def check_overview(chromium, view, months, work):
     cells = [c for row in parsed.grid for c in row]
     if not parsed.grid or any(len(row) != 12 for row in parsed.grid):
         fail(name, f"grid rows of {[len(r) for r in parsed.grid]} cells, expected 12 each")
-    people = [int(p) for _, p, _ in cells if p is not None]
+    # A cell is a number of people on its shade, or a dash (class n) where
+    # the role has no demand that month.
+    people = [int(t.replace(",", "")) for c, t in cells if "n" not in c]
     largest = max(people, default=0)
     gaps = 0
-    for classes, p, text in cells:
-        if p is None:
-            if "none" not in classes:
-                fail(name, f"a cell without people is not marked as no demand: {classes}")
+    for classes, text in cells:
+        if "n" in classes:
+            if text != "\u2013":
+                fail(name, f"a cell without demand shows {text!r}")
             continue
-        if text.replace(",", "") != p:
-            fail(name, f"cell shows {text!r} for {p} people")
-        shade = 0 if int(p) == 0 else -(-int(p) * 6 // largest)
+        if not text.replace(",", "").isdigit():
+            fail(name, f"cell shows {text!r}, not a number of people")
+            continue
+        p = int(text.replace(",", ""))
+        shade = 0 if p == 0 else -(-p * 6 // largest)
         if f"s{shade}" not in classes:
             fail(name, f"cell of {p} people has shade {classes}, expected s{shade}")
-        gaps += "gap" in classes
+        gaps += "g" in classes
     if gaps != min(5, sum(1 for p in people if p > 0)):
         fail(name, f"{gaps} cells outlined as the largest gaps")
     try:
