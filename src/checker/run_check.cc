@@ -1,16 +1,21 @@
 #include "checker/run_check.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <string_view>
 #include <vector>
 
 #include "calendar/civil_time.h"
 #include "calendar/zone.h"
+#include "checker/excerpt.h"
+#include "common/escape.h"
 #include "flags/flags.h"
 #include "io/fd_io.h"
 #include "records/json_writer.h"
@@ -35,13 +40,36 @@ constexpr std::string_view kStdinName = "<stdin>";
 
 const char* severityName(Severity s) { return s == Severity::Error ? "error" : "warning"; }
 
+// The document being checked, held open so that text output can read the
+// lines of its findings again: a file is read again where it lies; input
+// that cannot be read twice (a pipe) is copied to an unnamed temporary file
+// as it streams past, so it is never held in memory whole.
+struct Document {
+  int fd = -1;
+  bool isStdin = false;
+  std::FILE* copy = nullptr;
+  ~Document() {
+    if (copy != nullptr) std::fclose(copy);
+    if (fd >= 0 && !isStdin) ::close(fd);
+  }
+  ReadAt readAt() {
+    return [this](uint64_t offset, char* buf, size_t n) -> size_t {
+      const int from = copy != nullptr ? ::fileno(copy) : fd;
+      if (copy != nullptr) std::fflush(copy);
+      const ssize_t got = ::pread(from, buf, n, static_cast<off_t>(offset));
+      return got < 0 ? 0 : static_cast<size_t>(got);
+    };
+  }
+};
+
 // Checks the file, or standard input for "-"; a file that cannot be opened
-// is rejected with the reason.
+// is rejected with the reason. With `excerpts`, keeps the document at hand
+// for them.
 FileCheck checkFile(const std::string& path, const calendar::Zone& zone,
-                    const calendar::Instant& current) {
-  const bool isStdin = path == "-";
-  const int fd = isStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+                    const calendar::Instant& current, bool excerpts, Document& doc) {
+  doc.isStdin = path == "-";
+  doc.fd = doc.isStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (doc.fd < 0) {
     FileCheck failed;
     Finding f;
     f.severity = Severity::Error;
@@ -50,24 +78,41 @@ FileCheck checkFile(const std::string& path, const calendar::Zone& zone,
     failed.findings.push_back(std::move(f));
     return failed;
   }
-  const records::ByteSource source = [fd](char* buf, size_t n) { return io::readSome(fd, buf, n); };
-  FileCheck result = checkDocument(source, zone, current);
-  if (!isStdin) ::close(fd);
-  return result;
+  struct stat st {};
+  if (excerpts && (::fstat(doc.fd, &st) != 0 || !S_ISREG(st.st_mode))) doc.copy = std::tmpfile();
+  const int fd = doc.fd;
+  std::FILE* copy = doc.copy;
+  const records::ByteSource source = [fd, copy](char* buf, size_t n) {
+    const ssize_t got = io::readSome(fd, buf, n);
+    if (copy != nullptr && got > 0) std::fwrite(buf, 1, static_cast<size_t>(got), copy);
+    return got;
+  };
+  return checkDocument(source, zone, current);
 }
+
+// Text output shows this many findings of one code; the rest are counted.
+constexpr size_t kShownPerCode = 20;
 
 }  // namespace
 
-std::string textLines(const std::string& name, const FileCheck& result) {
+std::string textLines(const std::string& name, const FileCheck& result, const ReadAt* readAt) {
   std::string out;
+  std::map<std::string, size_t> perCode;
   for (const Finding& f : result.findings) {
-    out += name;
-    out += ':' + std::to_string(f.line) + ':' + std::to_string(f.column) + ": ";
-    out += severityName(f.severity);
-    out += ": ";
-    if (!f.pointer.empty()) out += f.pointer + ": ";
-    out += f.message;
+    if (++perCode[f.code] > kShownPerCode) continue;
+    std::string line = name + ':' + std::to_string(f.line) + ':' + std::to_string(f.column) +
+                       ": " + severityName(f.severity) + ": ";
+    if (!f.pointer.empty()) line += f.pointer + ": ";
+    line += f.message;
+    appendEscapedUntrusted(out, line);
     out += '\n';
+    if (readAt != nullptr && f.line != 0) out += excerptLines(*readAt, f.offset, f.column);
+  }
+  for (const auto& [code, count] : perCode) {
+    if (count <= kShownPerCode) continue;
+    appendEscapedUntrusted(out, name);
+    out += ": " + std::to_string(count - kShownPerCode) + " more findings " + code +
+           " are not shown (-json lists every one)\n";
   }
   return out;
 }
@@ -119,11 +164,14 @@ int runCapacityCheck(int argc, char** argv) {
   bool rejected = false;
   bool warned = false;
   for (const std::string& path : files) {
-    const FileCheck result = checkFile(path, zone, current);
+    Document doc;
+    const FileCheck result = checkFile(path, zone, current, !options.json, doc);
     const std::string name = path == "-" ? std::string(kStdinName) : path;
     rejected = rejected || !result.accepted;
     warned = warned || !result.findings.empty();
-    const std::string text = options.json ? jsonLine(name, result) : textLines(name, result);
+    const ReadAt readAt = doc.readAt();
+    const std::string text =
+        options.json ? jsonLine(name, result) : textLines(name, result, &readAt);
     if (const int err = io::writeAll(STDOUT_FILENO, text)) {
       (void)io::writeAll(STDERR_FILENO,
                          std::string("cannot write: ") + std::strerror(err) + "\n");

@@ -12,11 +12,16 @@
 #include <string>
 
 #include "checker/check.h"
+#include "checker/excerpt.h"
 
 namespace capacity::check {
 
-// One file's result as text lines (each ending in a line feed).
-std::string textLines(const std::string& name, const FileCheck& result);
+// One file's result as text lines (each ending in a line feed), every text
+// from the input escaped (common/escape.h); at most 20 findings of one code,
+// then a line that counts the others. With `readAt`, each finding is
+// followed by an excerpt of its line (excerpt.h).
+std::string textLines(const std::string& name, const FileCheck& result,
+                      const ReadAt* readAt = nullptr);
 
 // One file's result as one JSON object and a line feed.
 std::string jsonLine(const std::string& name, const FileCheck& result);

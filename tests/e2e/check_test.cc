@@ -104,7 +104,8 @@ TEST(CapacityCheck, RejectedDocumentsGetOneErrorLineWithPlacePointerAndWords) {
   };
   for (const Case& c : cases) {
     const RunResult r = check(c.doc);
-    EXPECT_EQ(r.out, c.line) << c.what;
+    EXPECT_EQ(withoutExcerpts(r.out), c.line) << c.what;
+    EXPECT_NE(r.out, withoutExcerpts(r.out)) << c.what << ": the excerpt and its caret";
     EXPECT_EQ(r.err, "") << c.what;
     EXPECT_EQ(r.status, 2) << c.what;
     EXPECT_EQ(tool(c.doc).status, 2) << c.what << ": the tool rejects it too";
@@ -212,7 +213,7 @@ struct WarningCase {
 
 void expectWarnings(const WarningCase& c) {
   const RunResult r = check(c.doc);
-  EXPECT_EQ(r.out, c.lines) << c.what;
+  EXPECT_EQ(withoutExcerpts(r.out), c.lines) << c.what;
   EXPECT_EQ(r.err, "") << c.what;
   EXPECT_EQ(r.status, 0) << c.what;
   EXPECT_EQ(codesOf(check(c.doc, {"-json"}).out), c.codes) << c.what << ", -json";
@@ -379,6 +380,50 @@ TEST(CapacityCheck, ValidEdgeInputsGetNoWarning) {
   }
 }
 
+TEST(CapacityCheck, ExcerptsShowTheLineWindowedEscapedAndMarked) {
+  const std::string longLine = "{\"payload\":{\"year\":2024,\"month\":3,\"users\":[" +
+                               std::string(200, ' ') + "{\"roles\":[1],\"hourz\":1}" +
+                               std::string(200, ' ') + "]}}";
+  const struct {
+    const char* what;
+    std::string doc;
+    std::string out;
+  } cases[] = {
+      {"a short line whole, the caret under the key", "{\"payload\":{\"yaer\":2024}}",
+       "<stdin>:1:12: warning: /payload: year 0 and month 0 name no month: the tool assesses the current month; write a year from 1 and a month from 1 to 12\n"
+       "    {\"payload\":{\"yaer\":2024}}\n"
+       "               ^\n"
+       "<stdin>:1:12: warning: /payload: no shift templates: the report will show no demand and every coverage at 1\n"
+       "    {\"payload\":{\"yaer\":2024}}\n"
+       "               ^\n"
+       "<stdin>:1:13: warning: /payload/yaer: unknown key \"yaer\" in the payload is skipped with its value; did you mean \"year\"?\n"
+       "    {\"payload\":{\"yaer\":2024}}\n"
+       "                ^\n"},
+      {"a long line cut on both sides, 40 bytes before the place and 56 from it", longLine,
+       "<stdin>:1:12: warning: /payload: no shift templates: the report will show no demand and every coverage at 1\n"
+       "    {\"payload\":{\"year\":2024,\"month\":3,\"users\":[                       ...\n"
+       "               ^\n"
+       "<stdin>:1:244: warning: /payload/users/0: no weekly hours (missing, null or 0): the tool counts the user with 38.5 hours; write the user's hours in required_hours_per_week\n"
+       "    ...                                        {\"roles\":[1],\"hourz\":1}                                ...\n"
+       "                                               ^\n"
+       "<stdin>:1:257: warning: /payload/users/0/hourz: unknown key \"hourz\" in a user is skipped with its value\n"
+       "    ...                           {\"roles\":[1],\"hourz\":1}                                             ...\n"
+       "                                               ^\n"},
+      {"a raw tab escaped in the excerpt, the caret moved with it", "{\"a\tb\":1}",
+       "<stdin>:1:4: error: control character byte 0x09 inside a string; write it as an escape (\\n, \\t or \\u00XX)\n"
+       "    {\"a\\x09b\":1}\n"
+       "       ^\n"},
+      {"an escape sequence in a key escaped in the message and shown as written", R"({"a\u001b[31mb":1})",
+       "<stdin>:1:1: warning: no \"payload\": the tool assesses an empty current month with no demand; put the month's fields inside {\"payload\": {...}}\n"
+       "    {\"a\\u001b[31mb\":1}\n"
+       "    ^\n"
+       "<stdin>:1:2: warning: /a\\x1b[31mb: unknown key \"a\\x1b[31mb\" in the document is skipped with its value\n"
+       "    {\"a\\u001b[31mb\":1}\n"
+       "     ^\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(check(c.doc).out, c.out) << c.what;
+}
+
 std::vector<fs::path> inputsIn(const fs::path& dir, const std::string& extension) {
   std::vector<fs::path> paths;
   if (!fs::is_directory(dir)) return paths;
@@ -431,7 +476,7 @@ TEST(CapacityCheck, FilesInTurnJsonLinesAndExitStatuses) {
   const std::string missing = (dir / "missing.json").string();
 
   RunResult r = check("", {good, warned});
-  EXPECT_EQ(r.out, warned + ":1:44: warning: /payload/users/0: no weekly hours (missing, null or "
+  EXPECT_EQ(withoutExcerpts(r.out), warned + ":1:44: warning: /payload/users/0: no weekly hours (missing, null or "
                             "0): the tool counts the user with 38.5 hours; write the user's hours "
                             "in required_hours_per_week\n");
   EXPECT_EQ(r.status, 0);

@@ -221,4 +221,15 @@ std::optional<std::string> readFileIfExists(const std::string& path) {
   return s.str();
 }
 
+std::string withoutExcerpts(const std::string& text) {
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (text.compare(at, 4, "    ") != 0) out.append(text, at, end - at);
+    at = end;
+  }
+  return out;
+}
+
 }  // namespace capacity::e2e

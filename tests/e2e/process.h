@@ -67,6 +67,10 @@ inline const std::string kExamplesDir = std::string(CAPACITY_SOURCE_DIR) + "/exa
 std::vector<std::string> exampleNames();
 
 std::string readFile(const std::string& path);
+
+// capacity_check's text output without the excerpt and caret lines (those
+// indented by four spaces) under each finding.
+std::string withoutExcerpts(const std::string& text);
 std::optional<std::string> readFileIfExists(const std::string& path);
 
 }  // namespace capacity::e2e

@@ -265,7 +265,8 @@ TEST_P(ViewMonths, SummaryOrRejectionMatchesTheExpectedOne) {
     check.program = CAPACITY_CHECK_BINARY;
     check.argv0 = "capacity_check";
     check.args = {path};
-    EXPECT_EQ(r.err, runTool(check).out) << "the lines capacity_check prints";
+    EXPECT_EQ(r.err, withoutExcerpts(runTool(check).out))
+        << "the lines capacity_check prints, without the excerpts under them";
     return;
   }
   EXPECT_EQ(r.status, 0);
