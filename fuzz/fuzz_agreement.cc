@@ -16,6 +16,7 @@
 #include "calendar/civil_time.h"
 #include "calendar/zone.h"
 #include "checker/check.h"
+#include "engine/engine.h"
 #include "byte_pieces.h"
 #include "fuzz_check.h"
 #include "records/decode_trace.h"
@@ -91,6 +92,15 @@ bool insideInput(std::string_view bytes, uint64_t line, uint64_t column) {
   return line == lines && column >= 1 && column <= bytes.size() - lineStart + 1;
 }
 
+const calendar::Zone& berlinZone();
+
+// The tool's report on `bytes` at a fixed instant.
+std::string reportOf(std::string_view bytes, const calendar::Instant& now) {
+  const capacity::engine::Assessment a =
+      capacity::engine::assessDocument(bytes, capacity::engine::RunOptions{}, berlinZone(), now);
+  return a.outcome == capacity::engine::Outcome::Report ? a.report : "rejected";
+}
+
 const calendar::Zone& berlinZone() {
   static const calendar::Zone zone =
       calendar::loadZoneFrom({"/usr/share/zoneinfo"}, "Europe/Berlin");
@@ -145,6 +155,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const capacity::check::Finding& f : result.findings) {
     FUZZ_CHECK(insideInput(bytes, f.line, f.column));
     FUZZ_CHECK(!f.code.empty() && !f.message.empty());
+    FUZZ_CHECK(f.offset <= size && placeOf(bytes, f.offset).line == f.line &&
+               placeOf(bytes, f.offset).column == f.column);
+    // What a warning says is not read changes nothing when it is gone.
+    if (f.code == "text-after-document") {
+      FUZZ_CHECK(reportOf(bytes.substr(0, f.offset), current) == reportOf(bytes, current));
+    }
   }
   return 0;
 }
