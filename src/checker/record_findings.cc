@@ -2,6 +2,8 @@
 // the run's own rule (calendar/holiday.h, assessment/capacity.h) and words
 // its answer.
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 #include <string>
 #include <unordered_map>
 
@@ -25,10 +27,25 @@ std::string listPointer(const records::DecodeTrace& trace, const std::string& li
   return out;
 }
 
+// A number as a person writes it: the shortest form that reads back to the
+// same value, with an exponent where the plain digits run long (2e17, not
+// 200000000000000000).
 std::string numberText(double value) {
   std::string out;
   if (!records::appendJsonDouble(out, value)) out = "?";
-  return out;
+  if (out.size() <= 12) return out;
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  if (ec != std::errc()) return out;
+  std::string sci(buf, end);
+  const size_t e = sci.find('e');
+  if (e == std::string::npos) return out;
+  std::string exponent = sci.substr(e + 1);
+  const bool negative = !exponent.empty() && exponent[0] == '-';
+  if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.erase(0, 1);
+  while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
+  sci = sci.substr(0, e) + "e" + (negative ? "-" : "") + exponent;
+  return sci.size() < out.size() ? sci : out;
 }
 
 void fixedDateWarning(const records::Holiday& h, const FieldPlace& p, int64_t year,

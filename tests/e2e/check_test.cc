@@ -340,7 +340,7 @@ TEST(CapacityCheck, EachWarningSaysWhatTheToolWillDoAndTheToolDoesIt) {
       {"a user with weekly hours under a minute", march(kDay, R"({"roles":[1],"required_hours_per_week":0.008})"), {"default-hours"},
        "<stdin>:1:44: warning: /payload/users/0: required_hours_per_week 0.008 is less than half a minute a week: the tool counts the user with 38.5 hours; write the user's weekly hours\n", march(kDay, R"({"roles":[1],"required_hours_per_week":38.5})")},
       {"a user with weekly hours past 64 bits of minutes", march(kDay, R"({"roles":[1],"required_hours_per_week":2e17})"), {"hours-out-of-range"},
-       "<stdin>:1:44: warning: /payload/users/0: required_hours_per_week 200000000000000000 is too large to count in minutes: the tool counts the user with 38.5 hours; write the user's weekly hours\n", march(kDay, R"({"roles":[1],"required_hours_per_week":38.5})")},
+       "<stdin>:1:44: warning: /payload/users/0: required_hours_per_week 2e17 is too large to count in minutes: the tool counts the user with 38.5 hours; write the user's weekly hours\n", march(kDay, R"({"roles":[1],"required_hours_per_week":38.5})")},
       {"a user without a role that has demand", march(kDay, kUser + R"(,{"roles":[9],"required_hours_per_week":10})"), {"user-without-demanded-role"},
        "<stdin>:1:87: warning: /payload/users/1: the user holds no role that has demand (roles 9): the user adds no capacity\n", march()},
       {"a role with required demand that no user holds",
