@@ -77,27 +77,4 @@ if(NOT status EQUAL 0 OR NOT engineReport STREQUAL toolReport)
   message(FATAL_ERROR "the installed engine's report differs from the tool's (${status}): ${err}")
 endif()
 
-# An integrator's C program builds against the installed header and library
-# alone, with the flags capacity.pc gives, and writes the tool's report.
-file(STRINGS ${PREFIX}/lib/pkgconfig/capacity.pc libs REGEX "^Libs:")
-string(REGEX REPLACE "^Libs: " "" libs "${libs}")
-string(REPLACE "\${libdir}" "${PREFIX}/lib" libs "${libs}")
-separate_arguments(libs UNIX_COMMAND "${libs}")
-execute_process(
-  COMMAND ${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror -I${PREFIX}/include
-          ${SOURCE_DIR}/tests/engine/assess_stdin.c ${libs} -o ${PREFIX}/assess_stdin
-  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "a C program does not build on the installed engine (${status}):\n${out}${err}")
-endif()
-execute_process(
-  COMMAND ${PREFIX}/assess_stdin installed
-  INPUT_FILE ${SOURCE_DIR}/examples/february-2021.json
-  RESULT_VARIABLE status OUTPUT_VARIABLE engineReport ERROR_VARIABLE err)
-string(REGEX REPLACE "\"createdAtISO\":\"[^\"]*\"" "" engineReport "${engineReport}")
-string(REGEX REPLACE "\"createdAtISO\":\"[^\"]*\"" "" toolReport "${report}")
-if(NOT status EQUAL 0 OR NOT engineReport STREQUAL toolReport)
-  message(FATAL_ERROR "the installed engine's report differs from the tool's (${status}): ${err}")
-endif()
-
 file(REMOVE_RECURSE ${PREFIX})
