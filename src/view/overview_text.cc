@@ -13,25 +13,6 @@ namespace {
 
 constexpr size_t kCellColumns = 6;  // " Mar24", "    12"
 
-void appendLine(std::string& out, std::string_view line) {
-  out += line;
-  out += '\n';
-}
-
-void appendWrapped(std::string& out, std::string_view text, std::string_view firstIndent,
-                   std::string_view restIndent) {
-  for (const std::string& line :
-       wrapText(terminalSafe(text), kTerminalColumns, firstIndent, restIndent)) {
-    appendLine(out, line);
-  }
-}
-
-void appendHeading(std::string& out, std::string_view title) {
-  out += '\n';
-  appendLine(out, title);
-  appendLine(out, std::string(displayWidth(title), '-'));
-}
-
 std::string trimmed(std::string line) {
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;

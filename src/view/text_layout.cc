@@ -149,4 +149,23 @@ std::string padRight(std::string_view text, size_t width) {
   return std::string(text) + std::string(used < width ? width - used : 0, ' ');
 }
 
+void appendLine(std::string& out, std::string_view line) {
+  out += line;
+  out += '\n';
+}
+
+void appendWrapped(std::string& out, std::string_view text, std::string_view firstIndent,
+                   std::string_view restIndent) {
+  for (const std::string& line :
+       wrapText(terminalSafe(text), kTerminalColumns, firstIndent, restIndent)) {
+    appendLine(out, line);
+  }
+}
+
+void appendHeading(std::string& out, std::string_view title) {
+  out += '\n';
+  appendLine(out, title);
+  appendLine(out, std::string(displayWidth(title), '-'));
+}
+
 }  // namespace capacity::view

@@ -35,4 +35,12 @@ std::vector<std::string> wrapText(std::string_view text, size_t width,
 std::string padLeft(std::string_view text, size_t width);
 std::string padRight(std::string_view text, size_t width);
 
+// Appends to out: a line and its line feed; text made safe and wrapped to
+// kTerminalColumns; a heading after an empty line, underlined with '-' to its
+// width.
+void appendLine(std::string& out, std::string_view line);
+void appendWrapped(std::string& out, std::string_view text, std::string_view firstIndent,
+                   std::string_view restIndent);
+void appendHeading(std::string& out, std::string_view title);
+
 }  // namespace capacity::view

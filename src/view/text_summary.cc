@@ -22,25 +22,6 @@ struct Column {
   bool alignRight = true;
 };
 
-void appendLine(std::string& out, std::string_view line) {
-  out += line;
-  out += '\n';
-}
-
-void appendWrapped(std::string& out, std::string_view text, std::string_view firstIndent,
-                   std::string_view restIndent) {
-  for (const std::string& line :
-       wrapText(terminalSafe(text), kTerminalColumns, firstIndent, restIndent)) {
-    appendLine(out, line);
-  }
-}
-
-void appendHeading(std::string& out, std::string_view title) {
-  out += '\n';
-  appendLine(out, title);
-  appendLine(out, std::string(displayWidth(title), '-'));
-}
-
 // Columns separated by two spaces; false when they need more than the
 // terminal's width.
 bool tableFits(const std::vector<Column>& columns, std::vector<size_t>& widths) {
