@@ -56,9 +56,15 @@ void payloadWarnings(const records::InputEnvelope& env, records::DecodeOutcome o
 
 FileCheck checkDocument(const records::ByteSource& source, const calendar::Zone& zone,
                         const calendar::Instant& current) {
+  CheckedMonth month;
+  return checkDocument(source, zone, current, month);
+}
+
+FileCheck checkDocument(const records::ByteSource& source, const calendar::Zone& zone,
+                        const calendar::Instant& current, CheckedMonth& month) {
   FileCheck out;
   records::DecodeTrace trace;
-  records::InputEnvelope env;
+  records::InputEnvelope& env = month.envelope;
   json::Error failure;
   const records::DecodeOutcome outcome = records::decodeEnvelopeTraced(source, env, trace, failure);
   if (outcome == records::DecodeOutcome::Failed) {
@@ -72,7 +78,8 @@ FileCheck checkDocument(const records::ByteSource& source, const calendar::Zone&
 
   // The run's own steps, and what they make of each record.
   const records::Payload& pl = env.Payload;
-  const assessment::MonthRun run = assessment::runMonth(pl, zone, current);
+  month.run = assessment::runMonth(pl, zone, current);
+  const assessment::MonthRun& run = month.run;
   templateWarnings(pl, trace, run, w);
   holidayWarnings(pl, trace, calendar::readFields(run.window.start).year, w);
   userWarnings(pl, trace, run.demand, w);

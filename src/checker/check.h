@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "assessment/month_run.h"
 #include "calendar/civil_time.h"
 #include "records/json_reader.h"
 
@@ -50,5 +51,18 @@ struct FileCheck {
 // would.
 FileCheck checkDocument(const records::ByteSource& source, const calendar::Zone& zone,
                         const calendar::Instant& current);
+
+// What a check decodes and runs, for a caller that also needs the figures:
+// the envelope as capacity_analysis decodes it and the run of its month
+// with `current` as the window clock (engine::reportFromRun takes both).
+struct CheckedMonth {
+  records::InputEnvelope envelope;
+  assessment::MonthRun run;
+};
+
+// checkDocument that also hands over the decoded month and its run when the
+// document is accepted, so the month is decoded and run once.
+FileCheck checkDocument(const records::ByteSource& source, const calendar::Zone& zone,
+                        const calendar::Instant& current, CheckedMonth& month);
 
 }  // namespace capacity::check

@@ -21,8 +21,13 @@ records::AssessResponse buildReport(const records::InputEnvelope& input, const R
                                     const calendar::Zone& berlin,
                                     const calendar::Instant& windowClock,
                                     const calendar::Instant& createdClock) {
-  const records::Payload& payload = input.Payload;
-  assessment::MonthRun run = assessment::runMonth(payload, berlin, windowClock);
+  return reportFromRun(input.Payload, assessment::runMonth(input.Payload, berlin, windowClock),
+                       options, berlin, createdClock);
+}
+
+records::AssessResponse reportFromRun(const records::Payload& payload, assessment::MonthRun&& run,
+                                      const RunOptions& options, const calendar::Zone& berlin,
+                                      const calendar::Instant& createdClock) {
   const calendar::MonthWindow& window = run.window;
 
   records::AssessResponse resp;

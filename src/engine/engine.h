@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "assessment/month_run.h"
 #include "calendar/civil_time.h"
 #include "calendar/zone.h"
 #include "records/json_scanner.h"
@@ -43,6 +44,14 @@ records::AssessResponse buildReport(const records::InputEnvelope& input, const R
                                     const calendar::Zone& zone,
                                     const calendar::Instant& windowClock,
                                     const calendar::Instant& createdClock);
+
+// buildReport's second half: the report of a payload whose month has been
+// run already (assessment::runMonth with the same window clock). A program
+// that needs the run itself, as capacity_view does for its checks, runs the
+// month once and hands it over.
+records::AssessResponse reportFromRun(const records::Payload& payload, assessment::MonthRun&& run,
+                                      const RunOptions& options, const calendar::Zone& zone,
+                                      const calendar::Instant& createdClock);
 
 enum class Outcome {
   Report,        // `report` holds the encoded report

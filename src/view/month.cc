@@ -1,6 +1,7 @@
 #include "view/month.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 
@@ -9,7 +10,7 @@ namespace capacity::view {
 namespace {
 
 check::FileCheck checkInMemory(std::string_view document, const calendar::Zone& zone,
-                               const calendar::Instant& now) {
+                               const calendar::Instant& now, check::CheckedMonth& month) {
   std::string_view rest = document;
   const records::ByteSource source = [&rest](char* buf, size_t n) -> ssize_t {
     const size_t take = std::min(n, rest.size());
@@ -17,7 +18,7 @@ check::FileCheck checkInMemory(std::string_view document, const calendar::Zone& 
     rest.remove_prefix(take);
     return static_cast<ssize_t>(take);
   };
-  return check::checkDocument(source, zone, now);
+  return check::checkDocument(source, zone, now, month);
 }
 
 // The report's records as capacity_view reads a report: the same fields,
@@ -58,19 +59,22 @@ Report reportOf(records::AssessResponse&& r) {
 AssessedMonth assessMonth(std::string_view document, const engine::RunOptions& options,
                           const calendar::Zone& zone, const calendar::Instant& now) {
   AssessedMonth out;
-  out.check = checkInMemory(document, zone, now);
+  // The check decodes the month as the tool does and runs it; the figures
+  // are built on that same decode and run, not on a second pass over the
+  // document.
+  check::CheckedMonth month;
+  out.check = checkInMemory(document, zone, now, month);
   if (!out.check.accepted) return out;
-  engine::AssessedRecords a = engine::assessToRecords(document, options, zone, now);
-  if (a.outcome != engine::Outcome::Report) {
-    out.problem = a.outcome == engine::Outcome::NotEncodable
-                      ? "the reserve target is not a finite number: no report can be written"
-                      : "the tool rejects the document";
+  // The one double of the report that can be other than finite.
+  if (!std::isfinite(options.reserveTarget)) {
+    out.problem = "the reserve target is not a finite number: no report can be written";
     return out;
   }
   // The records that capacity_analysis would encode, taken as they are:
   // writing 57 MB of report for the large month and reading it back cost
   // more than assessing the month (docs/benchmarks.md).
-  out.report = reportOf(std::move(a.report));
+  out.report = reportOf(engine::reportFromRun(month.envelope.Payload, std::move(month.run), options,
+                                              zone, now));
   out.assessed = true;
   return out;
 }
