@@ -1,5 +1,5 @@
 # Installs the build into a fresh prefix and checks what a user gets there.
-# Arguments: BUILD_DIR, PREFIX, SOURCE_DIR, C_COMPILER.
+# Arguments: BUILD_DIR, PREFIX, SOURCE_DIR, C_COMPILER, C_FLAGS (may be empty).
 
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(
@@ -61,7 +61,7 @@ string(REGEX REPLACE "^Libs: " "" libs "${libs}")
 string(REPLACE "\${libdir}" "${PREFIX}/lib" libs "${libs}")
 separate_arguments(libs UNIX_COMMAND "${libs}")
 execute_process(
-  COMMAND ${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror -I${PREFIX}/include
+  COMMAND ${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror ${C_FLAGS} -I${PREFIX}/include
           ${SOURCE_DIR}/tests/engine/assess_stdin.c ${libs} -o ${PREFIX}/assess_stdin
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
