@@ -125,10 +125,9 @@ std::string march(const std::string& templates = kDay, const std::string& users 
          templates + "]" + more + "}}";
 }
 
-// kDay with one member replaced or added.
-std::string day(const std::string& key, const std::string& value) {
+// The object `t` with one top-level member replaced or added.
+std::string withMember(const std::string& t, const std::string& key, const std::string& value) {
   const std::string member = "\"" + key + "\":";
-  std::string t = kDay;
   const size_t at = t.find(member);
   if (at == std::string::npos) return t.substr(0, t.size() - 1) + "," + member + value + "}";
   size_t end = at + member.size();
@@ -139,6 +138,11 @@ std::string day(const std::string& key, const std::string& value) {
     ++end;
   }
   return t.substr(0, at) + member + value + t.substr(end);
+}
+
+// kDay with one member replaced or added.
+std::string day(const std::string& key, const std::string& value) {
+  return withMember(kDay, key, value);
 }
 
 size_t count(const std::string& text, const std::string& part) {
@@ -185,18 +189,7 @@ const std::string kHoliday7 = R"(,"holidays":[{"id":7,"month":3,"day":8}])";
 
 // kVariant with one member replaced or added.
 std::string variant(const std::string& key, const std::string& value) {
-  const std::string member = "\"" + key + "\":";
-  std::string t = kVariant;
-  const size_t at = t.find(member);
-  if (at == std::string::npos) return t.substr(0, t.size() - 1) + "," + member + value + "}";
-  size_t end = at + member.size();
-  int depth = 0;
-  while (end < t.size() && !(depth == 0 && (t[end] == ',' || t[end] == '}'))) {
-    if (t[end] == '[' || t[end] == '{') ++depth;
-    if (t[end] == ']' || t[end] == '}') --depth;
-    ++end;
-  }
-  return t.substr(0, at) + member + value + t.substr(end);
+  return withMember(kVariant, key, value);
 }
 
 struct WarningCase {
