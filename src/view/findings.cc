@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "common/escape.h"
 #include "view/format.h"
 #include "view/text_layout.h"
 
@@ -137,7 +138,7 @@ ShownFinding excerptAt(std::string_view document, const std::vector<size_t>& lin
   auto safe = [](std::string_view text) {
     std::string plain(text);
     std::replace(plain.begin(), plain.end(), '\t', ' ');
-    return terminalSafe(plain);
+    return escapeUntrusted(plain);
   };
   const bool cutBefore = from > lineStart &&
                          document.find_first_not_of(" \t", lineStart) < from;

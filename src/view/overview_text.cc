@@ -3,6 +3,7 @@
 // fit beside the role column, then the totals per role.
 #include <algorithm>
 
+#include "common/escape.h"
 #include "view/format.h"
 #include "view/overview_page.h"
 #include "view/text_layout.h"
@@ -34,7 +35,7 @@ void appendMonths(std::string& out, const Overview& o) {
   appendLine(out, padRight("Month", titleWidth) + "  Required  Optional  Warnings");
   for (const OverviewMonth& m : o.months) {
     const Overall& overall = m.figures.report->overall;
-    appendLine(out, trimmed(padRight(terminalSafe(m.title), titleWidth) + "  " +
+    appendLine(out, trimmed(padRight(escapeUntrusted(m.title), titleWidth) + "  " +
                             padLeft(percentText(overall.requiredCoveragePct), 8) + "  " +
                             padLeft(percentText(overall.niceCoveragePct), 8) + "  " +
                             warningsText(m)));

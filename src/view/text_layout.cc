@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/escape.h"
 #include "common/utf8.h"
-#include "flags/quote.h"
 
 namespace capacity::view {
 
@@ -60,25 +60,6 @@ size_t displayWidth(std::string_view text) {
   size_t columns = 0;
   forEachRune(text, [&](std::string_view, size_t width) { columns += width; });
   return columns;
-}
-
-std::string terminalSafe(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  size_t left = text.size();
-  while (left > 0) {
-    const DecodedRune d = decodeRune(p, left);
-    const size_t width = static_cast<size_t>(d.width);
-    if (d.valid && flags::isPrintableRune(d.rune)) {
-      out.append(reinterpret_cast<const char*>(p), width);
-    } else {
-      appendUtf8(out, kReplacementChar);
-    }
-    p += width;
-    left -= width;
-  }
-  return out;
 }
 
 namespace {
@@ -157,7 +138,7 @@ void appendLine(std::string& out, std::string_view line) {
 void appendWrapped(std::string& out, std::string_view text, std::string_view firstIndent,
                    std::string_view restIndent) {
   for (const std::string& line :
-       wrapText(terminalSafe(text), kTerminalColumns, firstIndent, restIndent)) {
+       wrapText(escapeUntrusted(text), kTerminalColumns, firstIndent, restIndent)) {
     appendLine(out, line);
   }
 }

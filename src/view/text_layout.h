@@ -1,9 +1,10 @@
-// Plain text for an 80-column terminal: column widths of UTF-8 text, word
-// wrapping, and texts from the report made safe to print.
+// Plain text for an 80-column terminal: column widths of UTF-8 text and word
+// wrapping. Texts from the report reach the terminal through the one escaper
+// for untrusted text (common/escape.h), so no control sequence gets through:
 //
 //   displayWidth("Straße")        6
 //   displayWidth("病棟")          4    East Asian wide characters take two columns
-//   terminalSafe("a\x1b[2Jb")     "a\uFFFD[2Jb"   no control sequence reaches the terminal
+//   appendWrapped(out, "a\x1b[2Jb", "", "")   appends "a\\x1b[2Jb" and a line feed
 //   wrapText("aaa bbb ccc", 7, "", "  ")   {"aaa bbb", "  ccc"}
 #pragma once
 
@@ -20,11 +21,6 @@ inline constexpr size_t kTerminalColumns = 80;
 // characters, 0 for combining marks, 1 for the rest.
 size_t displayWidth(std::string_view text);
 
-// Every character that is not printable (controls, escape, format and
-// direction marks, line separators) and every byte that is not valid UTF-8
-// becomes U+FFFD.
-std::string terminalSafe(std::string_view text);
-
 // Breaks text at spaces into lines of at most width columns, the first
 // starting with firstIndent, the rest with restIndent. A word longer than a
 // line is cut at the line's end.
@@ -35,7 +31,7 @@ std::vector<std::string> wrapText(std::string_view text, size_t width,
 std::string padLeft(std::string_view text, size_t width);
 std::string padRight(std::string_view text, size_t width);
 
-// Appends to out: a line and its line feed; text made safe and wrapped to
+// Appends to out: a line and its line feed; text escaped and wrapped to
 // kTerminalColumns; a heading after an empty line, underlined with '-' to its
 // width.
 void appendLine(std::string& out, std::string_view line);

@@ -27,22 +27,30 @@ TEST(TextLayout, ColumnsOfUtf8Text) {
   for (const auto& c : cases) EXPECT_EQ(displayWidth(c.text), c.columns) << c.text;
 }
 
+// Report texts reach the terminal through appendWrapped, which escapes them
+// with the common escaper: what could steer the terminal is shown as an
+// escape, in plain ASCII.
 TEST(TextLayout, NothingThatSteersATerminalGetsThrough) {
   const struct {
     const char* what;
     std::string text;
-    std::string safe;
+    std::string shown;
   } cases[] = {
       {"plain text stays", "Ward 7 (night)", "Ward 7 (night)"},
-      {"an escape sequence", "a\x1b[2Jb", "a\xEF\xBF\xBD[2Jb"},
-      {"a line feed and a tab", "a\nb\tc", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c"},
-      {"a C1 control", "a\xC2\x9B" "b", "a\xEF\xBF\xBD" "b"},
-      {"a right-to-left override", "a\xE2\x80\xAE" "b", "a\xEF\xBF\xBD" "b"},
-      {"a byte that is not UTF-8", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"an escape sequence", "a\x1b[2Jb", "a\\x1b[2Jb"},
+      {"a line feed and a tab", "a\nb\tc", "a\\x0ab\\x09c"},
+      {"a carriage return", "new\rold", "new\\x0dold"},
+      {"a C1 control", "a\xC2\x9B" "b", "a\\u009bb"},
+      {"a right-to-left override", "a\xE2\x80\xAE" "b", "a\\u202eb"},
+      {"a byte that is not UTF-8", "a\xFF" "b", "a\\xffb"},
       {"letters and symbols of any script", "\xE7\x97\x85\xE6\xA3\x9F \xE2\x86\x92",
        "\xE7\x97\x85\xE6\xA3\x9F \xE2\x86\x92"},
   };
-  for (const auto& c : cases) EXPECT_EQ(terminalSafe(c.text), c.safe) << c.what;
+  for (const auto& c : cases) {
+    std::string out;
+    appendWrapped(out, c.text, "", "");
+    EXPECT_EQ(out, c.shown + "\n") << c.what;
+  }
 }
 
 TEST(TextLayout, WrapsAtSpacesAndCutsWordsLongerThanALine) {

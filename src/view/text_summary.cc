@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/escape.h"
 #include "view/explain.h"
 #include "view/format.h"
 #include "view/text_layout.h"
@@ -134,7 +135,7 @@ void appendWeeks(std::string& out, const Figures& f) {
   bool anyBefore = false;
   for (const WeekFigures& w : f.weeks) {
     const WeekLine& line = *w.line;
-    std::string label = w.start ? dayText(*w.start) : terminalSafe(line.weekStartISO);
+    std::string label = w.start ? dayText(*w.start) : escapeUntrusted(line.weekStartISO);
     if (w.startsBeforeMonth || w.endsAfterMonth) {
       label += " *";
       anyBefore = true;
