@@ -16,6 +16,7 @@
 #include "calendar/civil_time.h"
 #include "calendar/zone.h"
 #include "checker/check.h"
+#include "checker/places.h"
 #include "engine/engine.h"
 #include "byte_pieces.h"
 #include "fuzz_check.h"
@@ -149,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const calendar::Instant current{1717198200, 0, &berlinZone()};
   fed = 0;
   const capacity::check::FileCheck result =
-      capacity::check::checkDocument(piecesOf(bytes, fed, seed), berlinZone(), current);
+      capacity::check::checkDocument(piecesOf(bytes, fed, seed), capacity::check::readAtMemory(bytes),
+                                     berlinZone(), current);
   FUZZ_CHECK(result.accepted == (outcome != records::DecodeOutcome::Failed));
   if (!result.accepted) FUZZ_CHECK(result.findings.size() == 1);
   for (const capacity::check::Finding& f : result.findings) {

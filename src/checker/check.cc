@@ -1,6 +1,7 @@
 #include "checker/check.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "assessment/month_run.h"
 #include "calendar/month.h"
@@ -17,11 +18,11 @@ using records::RecordKind;
 // in it.
 void payloadWarnings(const records::InputEnvelope& env, records::DecodeOutcome outcome,
                      const records::DecodeTrace& trace, Warnings& w) {
-  const json::Position start = trace.document.line != 0 ? trace.document : json::Position{0, 1, 1};
+  const uint64_t start = trace.document.line != 0 ? trace.document.offset : 0;
   const records::Payload& pl = env.Payload;
   const bool hasPayload = given(trace.envelope, RecordKind::Envelope, "payload") &&
-                          trace.payload.element.line != 0;
-  if (outcome == records::DecodeOutcome::NoInput || trace.envelope.element.line == 0) {
+                          trace.payload.element != records::kNowhere;
+  if (outcome == records::DecodeOutcome::NoInput || trace.envelope.element == records::kNowhere) {
     w.add(start, "", "no-payload",
           "the document is empty (or null): the tool assesses an empty current month");
     return;
@@ -54,14 +55,33 @@ void payloadWarnings(const records::InputEnvelope& env, records::DecodeOutcome o
 
 }  // namespace
 
-FileCheck checkDocument(const records::ByteSource& source, const calendar::Zone& zone,
-                        const calendar::Instant& current) {
+FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
+                        const calendar::Zone& zone, const calendar::Instant& current) {
   CheckedMonth month;
-  return checkDocument(source, zone, current, month);
+  return checkDocument(source, doc, zone, current, month);
 }
 
-FileCheck checkDocument(const records::ByteSource& source, const calendar::Zone& zone,
-                        const calendar::Instant& current, CheckedMonth& month) {
+FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
+                     const calendar::Instant& current) {
+  CheckedMonth month;
+  return checkBytes(document, zone, current, month);
+}
+
+FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
+                     const calendar::Instant& current, CheckedMonth& month) {
+  std::string_view rest = document;
+  const records::ByteSource source = [&rest](char* buf, size_t n) -> ssize_t {
+    const size_t take = std::min(n, rest.size());
+    std::memcpy(buf, rest.data(), take);
+    rest.remove_prefix(take);
+    return static_cast<ssize_t>(take);
+  };
+  return checkDocument(source, readAtMemory(document), zone, current, month);
+}
+
+FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
+                        const calendar::Zone& zone, const calendar::Instant& current,
+                        CheckedMonth& month) {
   FileCheck out;
   records::DecodeTrace trace;
   records::InputEnvelope& env = month.envelope;
@@ -80,17 +100,17 @@ FileCheck checkDocument(const records::ByteSource& source, const calendar::Zone&
   const records::Payload& pl = env.Payload;
   month.run = assessment::runMonth(pl, zone, current);
   const assessment::MonthRun& run = month.run;
-  templateWarnings(pl, trace, run, w);
+  templateWarnings(pl, trace, run, doc, w);
   holidayWarnings(pl, trace, calendar::readFields(run.window.start).year, w);
-  userWarnings(pl, trace, run.demand, w);
+  userWarnings(pl, trace, run.demand, doc, w);
 
   if (trace.trailing.line != 0) {
-    w.add(trace.trailing, "", "text-after-document",
+    w.add(trace.trailing.offset, "", "text-after-document",
           "text after the document is not read (the tool reads the first value only)", false);
   }
-  std::stable_sort(w.list.begin(), w.list.end(), [](const Finding& a, const Finding& b) {
-    return a.line != b.line ? a.line < b.line : a.column < b.column;
-  });
+  std::stable_sort(w.list.begin(), w.list.end(),
+                   [](const Finding& a, const Finding& b) { return a.offset < b.offset; });
+  resolvePlaces(doc, w.list);
   out.findings = std::move(w.list);
   return out;
 }

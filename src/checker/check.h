@@ -14,8 +14,11 @@
 //     fields take digits only, without fraction or exponent
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assessment/month_run.h"
@@ -45,12 +48,18 @@ struct FileCheck {
   std::vector<Finding> findings;    // an error alone when rejected, else warnings in place order
 };
 
+// Reads up to n bytes of the document from `offset` into buf and returns how
+// many it read (fewer at the end of the document, 0 when it cannot).
+using ReadAt = std::function<size_t(uint64_t offset, char* buf, size_t n)>;
+
 // Reads the document from `source` and judges it; a failed read is told
 // with the errno the decoder's error carries. `current` is the instant that
 // picks the current month when the document names none, as the run's clock
-// would.
-FileCheck checkDocument(const records::ByteSource& source, const calendar::Zone& zone,
-                        const calendar::Instant& current);
+// would. The warnings' places are made exact on the document read again
+// through `doc` (the same bytes as `source` gives): the one pass over a
+// large month keeps byte offsets only.
+FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
+                        const calendar::Zone& zone, const calendar::Instant& current);
 
 // What a check decodes and runs, for a caller that also needs the figures:
 // the envelope as capacity_analysis decodes it and the run of its month
@@ -62,7 +71,14 @@ struct CheckedMonth {
 
 // checkDocument that also hands over the decoded month and its run when the
 // document is accepted, so the month is decoded and run once.
-FileCheck checkDocument(const records::ByteSource& source, const calendar::Zone& zone,
-                        const calendar::Instant& current, CheckedMonth& month);
+FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
+                        const calendar::Zone& zone, const calendar::Instant& current,
+                        CheckedMonth& month);
+
+// The same for a document held in memory.
+FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
+                     const calendar::Instant& current);
+FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
+                     const calendar::Instant& current, CheckedMonth& month);
 
 }  // namespace capacity::check

@@ -13,7 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include "checker/check.h"
 #include <string>
 
 namespace capacity::check {
@@ -21,10 +21,6 @@ namespace capacity::check {
 // Bytes of the window: before the place, and from the place on.
 inline constexpr size_t kExcerptBefore = 40;
 inline constexpr size_t kExcerptAfter = 56;
-
-// Reads up to n bytes of the document from `offset` into buf and returns how
-// many it read (fewer at the end of the document, 0 when it cannot).
-using ReadAt = std::function<size_t(uint64_t offset, char* buf, size_t n)>;
 
 // Two lines, each ending in a line feed and indented by four spaces: the
 // excerpt and the caret. Empty when the document cannot be read there.

@@ -13,6 +13,7 @@
 
 #include "assessment/month_run.h"
 #include "checker/check.h"
+#include "checker/places.h"
 #include "records/decode_trace.h"
 #include "records/records.h"
 
@@ -20,18 +21,20 @@ namespace capacity::check {
 
 Finding errorFinding(const json::Error& e, const records::DecodeTrace& trace);
 
-// The warnings of one document as they are found; `figures` says whether
-// the report leaves out, moves or changes what the document holds there.
+// The warnings of one document as they are found, at byte offsets (their
+// lines and columns are filled in once all are found: places.h);
+// `figures` says whether the report leaves out, moves or changes what the
+// document holds there.
 struct Warnings {
   std::vector<Finding> list;
-  void add(const json::Position& at, std::string pointer, std::string code, std::string message,
+  void add(uint64_t at, std::string pointer, std::string code, std::string message,
            bool figures = true);
 };
 
 // Where a field of a record stands and its JSON Pointer, keys as written:
 // the field's value when it was given, else the record itself.
 struct FieldPlace {
-  json::Position at;
+  uint64_t at = 0;
   std::string pointer;
 };
 FieldPlace fieldPlace(const records::RecordSpots& spots, const std::string& self,
@@ -50,10 +53,10 @@ std::optional<std::string> closestKey(records::RecordKind record, std::string_vi
 
 void noteWarnings(const records::DecodeTrace& trace, Warnings& w);
 void templateWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
-                      const assessment::MonthRun& run, Warnings& w);
+                      const assessment::MonthRun& run, const ReadAt& doc, Warnings& w);
 void holidayWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
                      int64_t year, Warnings& w);
 void userWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
-                  const assessment::Demand& demand, Warnings& w);
+                  const assessment::Demand& demand, const ReadAt& doc, Warnings& w);
 
 }  // namespace capacity::check

@@ -42,7 +42,7 @@ void unknownKey(const records::DecodeNote& n, Warnings& w) {
   } else if (n.record == RecordKind::Envelope && closestKey(RecordKind::Payload, n.key)) {
     message += "; it belongs inside \"payload\"";
   }
-  w.add(n.at, n.pointer, "unknown-key", std::move(message));
+  w.add(n.at.offset, n.pointer, "unknown-key", std::move(message));
 }
 
 // What the run makes of a field given twice: decided by the field's shape
@@ -78,7 +78,7 @@ void repeatedKey(const records::DecodeNote& n, Warnings& w) {
       break;
   }
   message += "; write the key once";
-  w.add(n.at, n.pointer, "repeated-key", std::move(message), figures);
+  w.add(n.at.offset, n.pointer, "repeated-key", std::move(message), figures);
 }
 
 bool isRoleList(RecordKind record, std::string_view name) {
@@ -92,7 +92,7 @@ void nullList(const records::DecodeNote& n, Warnings& w) {
   // without roles, a variant without holidays).
   if (!isRoleList(n.record, name)) return;
   const bool must = name == "zst_must_have_roles";
-  w.add(n.at, n.pointer, "null-list",
+  w.add(n.at.offset, n.pointer, "null-list",
         quoted(n.key) + " is null: the template has no " + (must ? "must-have" : "nice-to-have") +
             " roles and adds no " + (must ? "required" : "optional") +
             " demand; list the roles, or write [] when none is meant");
@@ -101,13 +101,13 @@ void nullList(const records::DecodeNote& n, Warnings& w) {
 void unsetField(const records::DecodeNote& n, Warnings& w) {
   const std::string name = fieldName(n.record, n.field);
   if (name == "count" && n.entryCount == 0) {
-    w.add(n.at, n.pointer, "count-missing",
+    w.add(n.at.offset, n.pointer, "count-missing",
           "the entry for role " + std::to_string(n.entryRoleId) +
               " has no count (missing or null): it adds no demand; write the number of staff "
               "it needs");
   } else if (name == "role_id" && n.entryRoleId == 0 &&
              assessment::countsEntry({n.entryRoleId, n.entryCount})) {
-    w.add(n.at, n.pointer, "role-id-missing",
+    w.add(n.at.offset, n.pointer, "role-id-missing",
           "the entry has no role_id (missing or null): its demand counts for role 0; write "
           "the id of the role it needs");
   }
@@ -122,7 +122,7 @@ void noteWarnings(const records::DecodeTrace& trace, Warnings& w) {
       case records::NoteKind::RepeatedField: repeatedKey(n, w); break;
       case records::NoteKind::NullList: nullList(n, w); break;
       case records::NoteKind::NullElement:
-        w.add(n.at, n.pointer, "null-entry",
+        w.add(n.at.offset, n.pointer, "null-entry",
               "a null entry is a role count without role and count: it adds no demand; remove "
               "it or write {\"role_id\": ..., \"count\": ...}");
         break;

@@ -2,8 +2,6 @@
 // the run's own rule (calendar/holiday.h, assessment/capacity.h) and words
 // its answer.
 #include <algorithm>
-#include <charconv>
-#include <system_error>
 #include <string>
 #include <unordered_map>
 
@@ -27,27 +25,6 @@ std::string listPointer(const records::DecodeTrace& trace, const std::string& li
   return out;
 }
 
-// A number as a person writes it: the shortest form that reads back to the
-// same value, with an exponent where the plain digits run long (2e17, not
-// 200000000000000000).
-std::string numberText(double value) {
-  std::string out;
-  if (!records::appendJsonDouble(out, value)) out = "?";
-  if (out.size() <= 12) return out;
-  char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  if (ec != std::errc()) return out;
-  std::string sci(buf, end);
-  const size_t e = sci.find('e');
-  if (e == std::string::npos) return out;
-  std::string exponent = sci.substr(e + 1);
-  const bool negative = !exponent.empty() && exponent[0] == '-';
-  if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.erase(0, 1);
-  while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
-  sci = sci.substr(0, e) + "e" + (negative ? "-" : "") + exponent;
-  return sci.size() < out.size() ? sci : out;
-}
-
 void fixedDateWarning(const records::Holiday& h, const FieldPlace& p, int64_t year,
                       Warnings& w) {
   if (calendar::fixedDateExists(h, year)) return;
@@ -66,11 +43,21 @@ void fixedDateWarning(const records::Holiday& h, const FieldPlace& p, int64_t ye
   w.add(p.at, p.pointer, "holiday-date-does-not-exist", std::move(message));
 }
 
-// The hours a user is counted with, when they are not the hours written.
-void hoursWarning(double hours, const json::Position& at, const std::string& ptr, Warnings& w) {
-  const std::string written = "required_hours_per_week " + numberText(hours);
+// The hours a user is counted with, when they are not the hours written:
+// placed at the hours' value (found again from the user's '{' at
+// `user`), and shown as written there.
+void hoursWarning(assessment::HoursUse use, const ReadAt& doc, uint64_t user, std::string ptr,
+                  Warnings& w) {
+  uint64_t at = user;
+  std::string written = "required_hours_per_week";
+  if (const auto value = locateMember(doc, user, RecordKind::User, "required_hours_per_week")) {
+    at = value->offset;
+    ptr += '/';
+    records::appendPointerSegment(ptr, value->key);
+    written = value->key + " " + numberAt(doc, value->offset);
+  }
   const char* const fallback = ": the tool counts the user with 38.5 hours";
-  switch (assessment::hoursUse(hours)) {
+  switch (use) {
     case assessment::HoursUse::AsWritten: return;
     case assessment::HoursUse::Zero:
       w.add(at, ptr, "default-hours",
@@ -110,7 +97,7 @@ void roleWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
     const int64_t role = demanded[ri];
     if (demandedHeld[ri] || assessment::reqMinutesOfRole(demand, role) <= 0) continue;
     const auto found = firstDemanding.find(role);
-    FieldPlace p{trace.payload.element, templates};
+    FieldPlace p{trace.payload.element, templates};  // the payload was read: a template demands
     if (found != firstDemanding.end() && found->second < trace.templates.size()) {
       p = fieldPlace(trace.templates[found->second], templates + "/" + std::to_string(found->second),
                      RecordKind::Template, "zst_must_have_roles");
@@ -149,17 +136,21 @@ void holidayWarnings(const records::Payload& pl, const records::DecodeTrace& tra
 }
 
 void userWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
-                  const assessment::Demand& demand, Warnings& w) {
+                  const assessment::Demand& demand, const ReadAt& doc, Warnings& w) {
   const std::string base = listPointer(trace, trace.usersKey);
   const std::vector<int64_t> demanded = assessment::rolesFromMap(demand);
   std::vector<bool> demandedHeld(demanded.size());
   size_t index = 0;
   // As the capacity step reads them: Users, then the roster.
+  // Runs once per user (500,000 in a large month): the words and the
+  // pointer are made only for a user who gets a warning.
   const auto check = [&](const int64_t* roles, size_t roleCount, double hours) {
-    const json::Position at =
-        index < trace.users.size() ? trace.users[index] : trace.payload.element;
-    const std::string ptr = base + "/" + std::to_string(index++);
-    hoursWarning(hours, at, ptr, w);
+    const size_t i = index++;
+    const uint64_t at = i < trace.users.size() ? trace.users[i] : trace.payload.element;
+    const assessment::HoursUse use = assessment::hoursUse(hours);
+    if (use != assessment::HoursUse::AsWritten) {
+      hoursWarning(use, doc, at, base + "/" + std::to_string(i), w);
+    }
     bool holdsDemanded = false;
     for (size_t r = 0; r < roleCount; ++r) {
       const auto found = std::lower_bound(demanded.begin(), demanded.end(), roles[r]);
@@ -168,7 +159,7 @@ void userWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
       holdsDemanded = true;
     }
     if (demanded.empty() || holdsDemanded) return;
-    w.add(at, ptr, "user-without-demanded-role",
+    w.add(at, base + "/" + std::to_string(i), "user-without-demanded-role",
           roleCount == 0 ? std::string("the user holds no role: the user adds no capacity")
                          : "the user holds no role that has demand (roles " +
                                joinIds(roles, roleCount) + "): the user adds no capacity",

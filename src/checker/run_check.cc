@@ -40,10 +40,11 @@ constexpr std::string_view kStdinName = "<stdin>";
 
 const char* severityName(Severity s) { return s == Severity::Error ? "error" : "warning"; }
 
-// The document being checked, held open so that text output can read the
-// lines of its findings again: a file is read again where it lies; input
-// that cannot be read twice (a pipe) is copied to an unnamed temporary file
-// as it streams past, so it is never held in memory whole.
+// The document being checked, held open so that the check can find its
+// findings' places again and text output can show their lines: a file is
+// read again where it lies; input that cannot be read twice (a pipe) is
+// copied to an unnamed temporary file as it streams past, so it is never
+// held in memory whole.
 struct Document {
   int fd = -1;
   bool isStdin = false;
@@ -63,10 +64,9 @@ struct Document {
 };
 
 // Checks the file, or standard input for "-"; a file that cannot be opened
-// is rejected with the reason. With `excerpts`, keeps the document at hand
-// for them.
+// is rejected with the reason. Keeps the document at hand in `doc`.
 FileCheck checkFile(const std::string& path, const calendar::Zone& zone,
-                    const calendar::Instant& current, bool excerpts, Document& doc) {
+                    const calendar::Instant& current, Document& doc) {
   doc.isStdin = path == "-";
   doc.fd = doc.isStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (doc.fd < 0) {
@@ -79,7 +79,7 @@ FileCheck checkFile(const std::string& path, const calendar::Zone& zone,
     return failed;
   }
   struct stat st {};
-  if (excerpts && (::fstat(doc.fd, &st) != 0 || !S_ISREG(st.st_mode))) doc.copy = std::tmpfile();
+  if (::fstat(doc.fd, &st) != 0 || !S_ISREG(st.st_mode)) doc.copy = std::tmpfile();
   const int fd = doc.fd;
   std::FILE* copy = doc.copy;
   const records::ByteSource source = [fd, copy](char* buf, size_t n) {
@@ -87,7 +87,7 @@ FileCheck checkFile(const std::string& path, const calendar::Zone& zone,
     if (copy != nullptr && got > 0) std::fwrite(buf, 1, static_cast<size_t>(got), copy);
     return got;
   };
-  return checkDocument(source, zone, current);
+  return checkDocument(source, doc.readAt(), zone, current);
 }
 
 // Text output shows this many findings of one code; the rest are counted.
@@ -165,7 +165,7 @@ int runCapacityCheck(int argc, char** argv) {
   bool warned = false;
   for (const std::string& path : files) {
     Document doc;
-    const FileCheck result = checkFile(path, zone, current, !options.json, doc);
+    const FileCheck result = checkFile(path, zone, current, doc);
     const std::string name = path == "-" ? std::string(kStdinName) : path;
     rejected = rejected || !result.accepted;
     warned = warned || !result.findings.empty();

@@ -1,5 +1,6 @@
 // Warnings about shift templates: what the day loop makes of each one, as
 // assessment/template_rules.h states it, in a planner's words.
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -27,10 +28,29 @@ struct TemplateContext {
   TemplateKind kind;
   const records::RecordSpots& spots;
   std::string self;
+  const ReadAt& doc;
   FieldPlace place(std::string_view name) const {
     return fieldPlace(spots, self, RecordKind::Template, name);
   }
   bool has(std::string_view name) const { return given(spots, RecordKind::Template, name); }
+  // Element `index` of the list field `name`, found again in the document;
+  // with `member`, that member of the element (a role count's "count").
+  FieldPlace element(std::string_view name, size_t index,
+                     std::optional<std::string_view> member = std::nullopt) const {
+    FieldPlace p = place(name);
+    if (p.pointer == self) return p;  // the list was never given
+    const auto at = locateElement(doc, p.at, index);
+    if (!at) return p;
+    p.at = *at;
+    p.pointer += "/" + std::to_string(index);
+    if (!member) return p;
+    const auto value = locateMember(doc, *at, RecordKind::RoleCount, *member);
+    if (!value) return p;
+    p.at = value->offset;
+    p.pointer += '/';
+    records::appendPointerSegment(p.pointer, value->key);
+    return p;
+  }
 };
 
 // A variant whose parent is a Plain template and which names a holiday:
@@ -98,9 +118,8 @@ void staffingWarnings(const TemplateContext& c, const std::unordered_map<std::st
   for (const auto& [name, list] : lists) {
     for (size_t j = 0; j < list.size(); ++j) {
       if (list[j].Count >= 0) continue;
-      const FieldPlace p = c.place(name);
-      w.add(p.at, p.pointer + (p.pointer == c.self ? "" : "/" + std::to_string(j)),
-            "negative-count",
+      const FieldPlace p = c.element(name, j, "count");
+      w.add(p.at, p.pointer, "negative-count",
             "count " + std::to_string(list[j].Count) + " of role " +
                 std::to_string(list[j].RoleID) +
                 " is negative: the entry adds no demand; write the number of staff it needs");
@@ -184,8 +203,8 @@ void kindWarnings(const TemplateContext& c, const std::unordered_map<int64_t, Id
   }
   for (size_t j = 0; j < t.HolidayIds.size(); ++j) {
     if (holidays.count(t.HolidayIds[j]) != 0) continue;
-    w.add(hp.at, hp.pointer + (hp.pointer == c.self ? "" : "/" + std::to_string(j)),
-          "unknown-holiday-id",
+    const FieldPlace p = c.element("holiday_ids", j);
+    w.add(p.at, p.pointer, "unknown-holiday-id",
           "holiday id " + std::to_string(t.HolidayIds[j]) +
               " names no holiday: it is not read; add the holiday to \"holidays\" or remove "
               "the id");
@@ -195,7 +214,7 @@ void kindWarnings(const TemplateContext& c, const std::unordered_map<int64_t, Id
 }  // namespace
 
 void templateWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
-                      const assessment::MonthRun& run, Warnings& w) {
+                      const assessment::MonthRun& run, const ReadAt& doc, Warnings& w) {
   std::string base = "/";
   records::appendPointerSegment(base, trace.payloadKey);
   base += "/";
@@ -216,7 +235,7 @@ void templateWarnings(const records::Payload& pl, const records::DecodeTrace& tr
     const records::ShiftTemplate& t = pl.ShiftTemplates[i];
     const TemplateContext c{t, assessment::templateKind(t),
                             i < trace.templates.size() ? trace.templates[i] : none,
-                            base + "/" + std::to_string(i)};
+                            base + "/" + std::to_string(i), doc};
     clockWarnings(c, displacesParent(c, ids, run.holidays), w);
     staffingWarnings(c, issueCounts, w);
     dayMaskWarnings(c, w);

@@ -11,12 +11,12 @@
 
 namespace capacity::check {
 
-void Warnings::add(const json::Position& at, std::string pointer, std::string code,
-                   std::string message, bool figures) {
+void Warnings::add(uint64_t at, std::string pointer, std::string code, std::string message,
+                   bool figures) {
   Finding f;
-  f.line = at.line;
-  f.column = at.column;
-  f.offset = at.offset;
+  f.line = 0;
+  f.column = 0;
+  f.offset = at;
   f.pointer = std::move(pointer);
   f.code = std::move(code);
   f.message = std::move(message);
@@ -27,7 +27,7 @@ void Warnings::add(const json::Position& at, std::string pointer, std::string co
 bool given(const records::RecordSpots& spots, records::RecordKind record, std::string_view name) {
   const int i = records::fieldRow(record, name);
   return i >= 0 && static_cast<size_t>(i) < spots.field.size() &&
-         spots.field[static_cast<size_t>(i)].line != 0;
+         spots.field[static_cast<size_t>(i)] != records::kNowhere;
 }
 
 FieldPlace fieldPlace(const records::RecordSpots& spots, const std::string& self,

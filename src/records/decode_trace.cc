@@ -1,5 +1,6 @@
 // The trace's pointer and notes of written keys: what capacity_check needs
 // to name a place as the document writes it.
+#include <charconv>
 #include <cstddef>
 
 #include "records/decode_trace.h"
@@ -17,11 +18,15 @@ std::string& nextSegment(DecodeTrace& trace) {
 
 }  // namespace
 
-void enterIndex(DecodeTrace& trace, size_t index) { nextSegment(trace) += std::to_string(index); }
-
-void enterKey(DecodeTrace& trace, std::string_view key) {
-  appendPointerSegment(nextSegment(trace), key);
+void enterIndex(DecodeTrace& trace, size_t index) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+  nextSegment(trace).assign(digits, end);
 }
+
+// The key as written: it is escaped for the pointer only when a pointer is
+// asked for, which is rare next to the millions of members passed.
+void enterKey(DecodeTrace& trace, std::string_view key) { nextSegment(trace).assign(key); }
 
 void appendPointerSegment(std::string& out, std::string_view key) {
   for (const char c : key) {
@@ -39,7 +44,7 @@ std::string currentPointer(const DecodeTrace& trace) {
   std::string out;
   for (size_t i = 0; i < trace.depth; ++i) {
     out += '/';
-    out += trace.path[i];
+    appendPointerSegment(out, trace.path[i]);
   }
   return out;
 }

@@ -9,8 +9,10 @@
 //          RepeatedField "MONTH" at 1:35 (/payload/MONTH), earlier "month" at 1:26
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <utility>
@@ -44,11 +46,23 @@ struct DecodeNote {
   int64_t entryCount = 0;
 };
 
-// Where a record stands and where each of its fields' values starts (line 0:
-// never given); for a field given twice, the later value's place.
+// A byte offset of the document that was never seen.
+inline constexpr uint64_t kNowhere = UINT64_MAX;
+
+// The most fields a record with spots has (the template's); trace_policy.h
+// checks each record's table against it.
+inline constexpr size_t kMostFields = 14;
+
+// Where a record stands and where each of its fields' values starts, as byte
+// offsets (kNowhere: never given); for a field given twice, the later
+// value's place. Offsets, not lines and columns: a large month has 50,000
+// templates, and capacity_check turns the few offsets its findings name into
+// lines and columns at the end (checker/places.h). The fields sit in the
+// record itself, which spares an allocation per template.
 struct RecordSpots {
-  json::Position element;
-  std::vector<json::Position> field;
+  RecordSpots() { field.fill(kNowhere); }
+  uint64_t element = kNowhere;
+  std::array<uint64_t, kMostFields> field;
   // The fields whose last key is not written as the field's own key
   // ("ZST_DAY_MASK" for "zst_day_mask"), by row, with the key as written.
   std::vector<std::pair<int, std::string>> writtenKeys;
@@ -56,8 +70,8 @@ struct RecordSpots {
 
 struct DecodeTrace {
   json::Tracking track;
-  // The pointer of the value being decoded: path[0 .. depth), one escaped
-  // segment per level. Segments past depth keep their memory for reuse, so
+  // The pointer of the value being decoded: path[0 .. depth), one segment
+  // per level (a key as written, or an index), escaped by currentPointer. Segments past depth keep their memory for reuse, so
   // a document's millions of members cost no allocation each.
   std::vector<std::string> path;
   size_t depth = 0;
@@ -68,10 +82,13 @@ struct DecodeTrace {
   // The envelope and the payload (element: the opening brace).
   RecordSpots envelope;
   RecordSpots payload;
-  // One per element of the final lists, in order; users by element only.
-  std::vector<json::Position> users;
-  std::vector<RecordSpots> templates;
-  std::vector<RecordSpots> holidays;
+  // One per element of the final lists, in order; users by the offset of
+  // their element only (a large month has 500,000). Deques, not vectors:
+  // they grow without a moment of holding both the old and the doubled
+  // copy, which would be capacity_check's peak memory on a large month.
+  std::deque<uint64_t> users;
+  std::deque<RecordSpots> templates;
+  std::deque<RecordSpots> holidays;
   // The keys of the lists and of the payload as last written, for pointers
   // ("users" or "Users"); the rows of the key tables name them, and a
   // traced decode starts them at the keys of those rows.

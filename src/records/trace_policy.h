@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -66,22 +67,28 @@ struct Traced {
   template <class T>
   void element(json::Scanner& s, size_t index, bool isNull) {
     enterIndex(*t, index);
-    const json::Position at = s.position();
     if constexpr (std::is_same_v<T, RoleCount>) {
       if (isNull) {
-        t->notes.push_back({NoteKind::NullElement, RecordKind::RoleCount, -1, at,
+        t->notes.push_back({NoteKind::NullElement, RecordKind::RoleCount, -1, s.position(),
                             currentPointer(*t), {}, {}, {}});
       }
     }
     if constexpr (std::is_same_v<T, User>) {
-      if (t->users.size() <= index) t->users.resize(index + 1);
-      t->users[index] = at;
+      // A later "users" list decodes over the earlier one's elements.
+      if (index < t->users.size()) {
+        t->users[index] = s.offset();
+      } else {
+        t->users.push_back(s.offset());
+      }
     } else if constexpr (std::is_same_v<T, ShiftTemplate> || std::is_same_v<T, Holiday>) {
       constexpr bool kTemplate = std::is_same_v<T, ShiftTemplate>;
-      std::vector<RecordSpots>& spots = kTemplate ? t->templates : t->holidays;
-      if (spots.size() <= index) spots.resize(index + 1);
-      if (isNull) spots[index] = RecordSpots{};
-      spots[index].element = at;
+      std::deque<RecordSpots>& spots = kTemplate ? t->templates : t->holidays;
+      if (index < spots.size()) {
+        if (isNull) spots[index] = RecordSpots{};
+      } else {
+        spots.emplace_back();
+      }
+      spots[index].element = s.offset();
       (kTemplate ? t->currentTemplate : t->currentHoliday) = index;
     }
   }
@@ -106,16 +113,16 @@ struct Traced {
     RecordSpots* spots;
     std::array<bool, N> given{};
     std::array<bool, N> setNonNull{};  // the last value given is not null
-    json::Position start;
+    json::Position start;  // role counts only: the notes of unset fields point here
     std::array<json::Position, N> givenAt{};
     std::array<std::string, N> givenKey{};
     static constexpr RecordKind kKind = kindOf<Record>();
+    static_assert(N <= kMostFields, "a record's spots hold at most kMostFields fields");
 
     Members(Traced& trace, json::Scanner& s)
-        : t(*trace.t), spots(spotsOf(*trace.t)), start(s.position()) {
-      if (spots == nullptr) return;
-      spots->element = s.position();
-      spots->field.resize(N);
+        : t(*trace.t), spots(spotsOf(*trace.t)) {
+      if constexpr (kKind == RecordKind::RoleCount) start = s.position();
+      if (spots != nullptr) spots->element = s.offset();
     }
 
     // The spots of the record being decoded, for the records that keep them.
@@ -157,7 +164,7 @@ struct Traced {
       givenAt[f] = key.at;
       givenKey[f] = key.text == canonical ? std::string() : key.text;
       if (spots != nullptr) {
-        spots->field[f] = s.position();
+        spots->field[f] = s.offset();
         noteWrittenKey(*spots, row, givenKey[f]);
       }
       if (fields[f].writtenKey != nullptr) t.*fields[f].writtenKey = key.text;

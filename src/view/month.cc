@@ -9,18 +9,6 @@ namespace capacity::view {
 
 namespace {
 
-check::FileCheck checkInMemory(std::string_view document, const calendar::Zone& zone,
-                               const calendar::Instant& now, check::CheckedMonth& month) {
-  std::string_view rest = document;
-  const records::ByteSource source = [&rest](char* buf, size_t n) -> ssize_t {
-    const size_t take = std::min(n, rest.size());
-    std::memcpy(buf, rest.data(), take);
-    rest.remove_prefix(take);
-    return static_cast<ssize_t>(take);
-  };
-  return check::checkDocument(source, zone, now, month);
-}
-
 // The report's records as capacity_view reads a report: the same fields,
 // the assumptions followed by the data issues, each distinct text once.
 Report reportOf(records::AssessResponse&& r) {
@@ -63,7 +51,7 @@ AssessedMonth assessMonth(std::string_view document, const engine::RunOptions& o
   // are built on that same decode and run, not on a second pass over the
   // document.
   check::CheckedMonth month;
-  out.check = checkInMemory(document, zone, now, month);
+  out.check = check::checkBytes(document, zone, now, month);
   if (!out.check.accepted) return out;
   // The one double of the report that can be other than finite.
   if (!std::isfinite(options.reserveTarget)) {

@@ -1,0 +1,128 @@
+#include "checker/places.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "records/json_scanner.h"
+
+namespace capacity::check {
+
+namespace {
+
+// The document from `at` on, as the scanner pulls it; `at` moves along.
+records::ByteSource sourceFrom(const ReadAt& doc, uint64_t& at) {
+  return [&doc, &at](char* buf, size_t n) -> ssize_t {
+    const size_t got = doc(at, buf, n);
+    at += got;
+    return static_cast<ssize_t>(got);
+  };
+}
+
+// A key table of one row, for the scanner's member walk.
+struct OneRow {
+  json::KeyName key;
+};
+
+}  // namespace
+
+ReadAt readAtMemory(std::string_view bytes) {
+  return [bytes](uint64_t offset, char* buf, size_t n) -> size_t {
+    if (offset >= bytes.size()) return 0;
+    const size_t take = std::min<uint64_t>(n, bytes.size() - offset);
+    std::memcpy(buf, bytes.data() + offset, take);
+    return take;
+  };
+}
+
+std::optional<Located> locateMember(const ReadAt& doc, uint64_t object, records::RecordKind record,
+                                    std::string_view field) {
+  const int row = records::fieldRow(record, field);
+  if (row < 0) return std::nullopt;
+  const OneRow rows[1] = {{records::fieldKeys(record)[static_cast<size_t>(row)]}};
+  uint64_t at = object;
+  const records::ByteSource source = sourceFrom(doc, at);
+  json::Scanner s;
+  s.startStreaming(source);
+  if (s.skipSpace() != '{') return std::nullopt;
+  json::MemberKey key;
+  std::optional<Located> found;
+  const bool keepsOnNull = records::fieldShape(record, row) == records::FieldShape::Scalar;
+  // Keys match as the decoder matches them (the same walk, the same folding),
+  // and a later member wins as it does there.
+  const bool walked = s.forEachMember<true>(
+      rows,
+      [&](int index) {
+        if (index == 0 && !(keepsOnNull && s.atNull())) found = Located{object + s.offset(), key.text};
+        return s.skipValue();
+      },
+      &key);
+  return walked ? found : std::nullopt;
+}
+
+std::optional<uint64_t> locateElement(const ReadAt& doc, uint64_t array, size_t index) {
+  uint64_t at = array;
+  const records::ByteSource source = sourceFrom(doc, at);
+  json::Scanner s;
+  s.startStreaming(source);
+  if (s.skipSpace() != '[') return std::nullopt;
+  std::optional<uint64_t> found;
+  size_t i = 0;
+  // The walk stops at the element: what follows it is not needed.
+  (void)s.forEachItem<'['>([&] {
+    if (i++ == index) {
+      found = array + s.offset();
+      return false;
+    }
+    return s.skipValue();
+  });
+  return found;
+}
+
+std::string numberAt(const ReadAt& doc, uint64_t offset) {
+  char buf[kLongestNumberShown + 1];
+  const size_t got = doc(offset, buf, sizeof buf);
+  size_t n = 0;
+  while (n < got && std::strchr("+-0123456789.eE", buf[n]) != nullptr && buf[n] != '\0') ++n;
+  if (n > kLongestNumberShown) return std::string(buf, kLongestNumberShown) + "...";
+  return std::string(buf, n);
+}
+
+void resolvePlaces(const ReadAt& doc, std::vector<Finding>& findings) {
+  constexpr size_t kBlock = 256 * 1024;
+  std::unique_ptr<char[]> block;
+  uint64_t blockStart = 0;
+  size_t blockSize = 0;
+  uint64_t countedTo = 0;  // newlines before this offset are counted
+  uint64_t line = 1;
+  uint64_t lineStart = 0;
+  for (Finding& f : findings) {
+    // Counts the newlines up to the finding, a block of the document at a time.
+    while (countedTo < f.offset) {
+      if (countedTo >= blockStart + blockSize) {
+        if (!block) block = std::make_unique<char[]>(kBlock);
+        blockStart = countedTo;
+        blockSize = doc(blockStart, block.get(), kBlock);
+        if (blockSize == 0) break;  // the document cannot be read there
+      }
+      const char* from = block.get() + (countedTo - blockStart);
+      const char* to = block.get() + std::min<uint64_t>(blockSize, f.offset - blockStart);
+      for (const char* p = from; (p = static_cast<const char*>(
+                                      std::memchr(p, '\n', static_cast<size_t>(to - p))));) {
+        ++line;
+        lineStart = blockStart + static_cast<uint64_t>(++p - block.get());
+        if (p == to) break;
+      }
+      countedTo = blockStart + static_cast<uint64_t>(to - block.get());
+    }
+    if (countedTo < f.offset) {
+      f.line = 0;  // unknown: the document could not be read up to it
+      f.column = 0;
+      continue;
+    }
+    f.line = line;
+    f.column = f.offset - lineStart + 1;
+  }
+}
+
+}  // namespace capacity::check
