@@ -379,15 +379,8 @@ void checkFieldUse(const Document& d, uint32_t draw) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Document d;
   d.bytes = std::string_view(reinterpret_cast<const char*>(data), size);
-  size_t fed = 0;
-  const records::ByteSource whole = [&](char* buf, size_t n) -> ssize_t {
-    const size_t piece = std::min(n, d.bytes.size() - fed);
-    std::memcpy(buf, d.bytes.data() + fed, piece);
-    fed += piece;
-    return static_cast<ssize_t>(piece);
-  };
   check::CheckedMonth month;
-  d.check = check::checkDocument(whole, berlinZone(), fixedNow(), month);
+  d.check = check::checkBytes(d.bytes, berlinZone(), fixedNow(), month);
   if (!d.check.accepted) return 0;
   d.envelope = std::move(month.envelope);
   d.items = capacity::fuzz::mapDocument(d.bytes);

@@ -11,13 +11,19 @@ namespace capacity::check {
 namespace {
 
 // The document from `at` on, as the scanner pulls it; `at` moves along.
-records::ByteSource sourceFrom(const ReadAt& doc, uint64_t& at) {
-  return [&doc, &at](char* buf, size_t n) -> ssize_t {
-    const size_t got = doc(at, buf, n);
+// The scanner asks for a whole chunk (64 KiB) at a time, but what is looked
+// for is usually within a few hundred bytes, and a month may have thousands
+// of places to find: the pieces start small and grow fourfold.
+records::ByteSource sourceFrom(const ReadAt& doc, uint64_t& at, size_t& step) {
+  return [&doc, &at, &step](char* buf, size_t n) -> ssize_t {
+    const size_t got = doc(at, buf, std::min(n, step));
     at += got;
+    step = std::min<size_t>(step * 4, json::kChunkSize);
     return static_cast<ssize_t>(got);
   };
 }
+
+constexpr size_t kFirstPiece = 256;
 
 // A key table of one row, for the scanner's member walk.
 struct OneRow {
@@ -41,7 +47,8 @@ std::optional<Located> locateMember(const ReadAt& doc, uint64_t object, records:
   if (row < 0) return std::nullopt;
   const OneRow rows[1] = {{records::fieldKeys(record)[static_cast<size_t>(row)]}};
   uint64_t at = object;
-  const records::ByteSource source = sourceFrom(doc, at);
+  size_t step = kFirstPiece;
+  const records::ByteSource source = sourceFrom(doc, at, step);
   json::Scanner s;
   s.startStreaming(source);
   if (s.skipSpace() != '{') return std::nullopt;
@@ -62,7 +69,8 @@ std::optional<Located> locateMember(const ReadAt& doc, uint64_t object, records:
 
 std::optional<uint64_t> locateElement(const ReadAt& doc, uint64_t array, size_t index) {
   uint64_t at = array;
-  const records::ByteSource source = sourceFrom(doc, at);
+  size_t step = kFirstPiece;
+  const records::ByteSource source = sourceFrom(doc, at, step);
   json::Scanner s;
   s.startStreaming(source);
   if (s.skipSpace() != '[') return std::nullopt;

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "calendar/civil_time.h"
 #include "calendar/zone.h"
+#include "checker/document.h"
 #include "checker/excerpt.h"
 #include "common/escape.h"
 #include "flags/flags.h"
@@ -40,54 +42,15 @@ constexpr std::string_view kStdinName = "<stdin>";
 
 const char* severityName(Severity s) { return s == Severity::Error ? "error" : "warning"; }
 
-// The document being checked, held open so that the check can find its
-// findings' places again and text output can show their lines: a file is
-// read again where it lies; input that cannot be read twice (a pipe) is
-// copied to an unnamed temporary file as it streams past, so it is never
-// held in memory whole.
-struct Document {
-  int fd = -1;
-  bool isStdin = false;
-  std::FILE* copy = nullptr;
-  ~Document() {
-    if (copy != nullptr) std::fclose(copy);
-    if (fd >= 0 && !isStdin) ::close(fd);
-  }
-  ReadAt readAt() {
-    return [this](uint64_t offset, char* buf, size_t n) -> size_t {
-      const int from = copy != nullptr ? ::fileno(copy) : fd;
-      if (copy != nullptr) std::fflush(copy);
-      const ssize_t got = ::pread(from, buf, n, static_cast<off_t>(offset));
-      return got < 0 ? 0 : static_cast<size_t>(got);
-    };
-  }
-};
-
-// Checks the file, or standard input for "-"; a file that cannot be opened
-// is rejected with the reason. Keeps the document at hand in `doc`.
-FileCheck checkFile(const std::string& path, const calendar::Zone& zone,
-                    const calendar::Instant& current, Document& doc) {
-  doc.isStdin = path == "-";
-  doc.fd = doc.isStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (doc.fd < 0) {
-    FileCheck failed;
-    Finding f;
-    f.severity = Severity::Error;
-    f.code = "read-error";
-    f.message = std::string("cannot open: ") + std::strerror(errno);
-    failed.findings.push_back(std::move(f));
-    return failed;
-  }
-  struct stat st {};
-  if (::fstat(doc.fd, &st) != 0 || !S_ISREG(st.st_mode)) doc.copy = std::tmpfile();
-  const int fd = doc.fd;
-  std::FILE* copy = doc.copy;
-  const records::ByteSource source = [fd, copy](char* buf, size_t n) {
-    const ssize_t got = io::readSome(fd, buf, n);
-    if (copy != nullptr && got > 0) std::fwrite(buf, 1, static_cast<size_t>(got), copy);
-    return got;
-  };
-  return checkDocument(source, doc.readAt(), zone, current);
+// The result for a file that cannot be opened.
+FileCheck openFailure(int err) {
+  FileCheck failed;
+  Finding f;
+  f.severity = Severity::Error;
+  f.code = "read-error";
+  f.message = std::string("cannot open: ") + std::strerror(err);
+  failed.findings.push_back(std::move(f));
+  return failed;
 }
 
 // Text output shows this many findings of one code; the rest are counted.
@@ -164,14 +127,27 @@ int runCapacityCheck(int argc, char** argv) {
   bool rejected = false;
   bool warned = false;
   for (const std::string& path : files) {
-    Document doc;
-    const FileCheck result = checkFile(path, zone, current, doc);
-    const std::string name = path == "-" ? std::string(kStdinName) : path;
+    // The file, or standard input for "-", held open until its excerpts
+    // are written.
+    const bool isStdin = path == "-";
+    const int fd = isStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int openErrno = errno;
+    std::optional<DocumentOnFd> doc;
+    FileCheck result;
+    if (fd < 0) {
+      result = openFailure(openErrno);
+    } else {
+      doc.emplace(fd);
+      result = checkDocument(doc->source(), doc->readAt(), zone, current);
+    }
+    const std::string name = isStdin ? std::string(kStdinName) : path;
     rejected = rejected || !result.accepted;
     warned = warned || !result.findings.empty();
-    const ReadAt readAt = doc.readAt();
-    const std::string text =
-        options.json ? jsonLine(name, result) : textLines(name, result, &readAt);
+    const ReadAt readAt = doc ? doc->readAt() : ReadAt();
+    const std::string text = options.json ? jsonLine(name, result)
+                                          : textLines(name, result, doc ? &readAt : nullptr);
+    doc.reset();
+    if (fd >= 0 && !isStdin) ::close(fd);
     if (const int err = io::writeAll(STDOUT_FILENO, text)) {
       (void)io::writeAll(STDERR_FILENO,
                          std::string("cannot write: ") + std::strerror(err) + "\n");

@@ -108,43 +108,63 @@ Tally tally(const check::FileCheck& check) {
 
 }  // namespace
 
-std::vector<size_t> lineStartsOf(std::string_view document) {
-  std::vector<size_t> starts = {0};
-  for (size_t at = document.find('\n'); at != document.npos; at = document.find('\n', at + 1)) {
-    starts.push_back(at + 1);
+namespace {
+
+// Whether the line that starts at `lineStart` has a byte other than a blank
+// before `end`: read in blocks from the line's start, which is rarely more
+// than its indentation away from the first such byte.
+bool textBefore(const check::ReadAt& doc, uint64_t lineStart, uint64_t end) {
+  char block[4096];
+  for (uint64_t at = lineStart; at < end;) {
+    const size_t got = doc(at, block, static_cast<size_t>(std::min<uint64_t>(sizeof block, end - at)));
+    if (got == 0) return false;
+    for (size_t i = 0; i < got; ++i) {
+      if (block[i] != ' ' && block[i] != '\t') return true;
+    }
+    at += got;
   }
-  return starts;
+  return false;
 }
 
-ShownFinding excerptAt(std::string_view document, const std::vector<size_t>& lineStarts,
-                       uint64_t line, uint64_t column) {
+}  // namespace
+
+ShownFinding excerptAt(const check::ReadAt& doc, uint64_t offset, uint64_t column) {
   ShownFinding shown;
-  if (line == 0 || line > lineStarts.size() || column == 0) return shown;
-  const size_t lineStart = lineStarts[line - 1];
-  size_t lineEnd = line < lineStarts.size() ? lineStarts[line] - 1 : document.size();
-  if (lineEnd > lineStart && document[lineEnd - 1] == '\r') --lineEnd;
-  if (column - 1 > lineEnd - lineStart) return shown;
-  const size_t place = lineStart + static_cast<size_t>(column - 1);
+  if (column == 0 || column - 1 > offset) return shown;
+  const uint64_t lineStart = offset - (column - 1);
+  // The window read: the bytes shown and a few more on each side, to keep
+  // whole characters and to see whether the line goes on.
+  constexpr size_t kSlack = 8;
+  const uint64_t windowStart = offset - std::min<uint64_t>(column - 1, kBytesBefore + kSlack);
+  const size_t place = static_cast<size_t>(offset - windowStart);
+  std::string w(place + kBytesAfter + kSlack, '\0');
+  w.resize(doc(windowStart, w.data(), w.size()));
+  size_t lineEnd = std::min(w.find('\n', place), w.size());
+  if (lineEnd > 0 && w[lineEnd - 1] == '\r') --lineEnd;
+  if (place > lineEnd) return shown;  // beyond the line, or the document
+  const bool atLineStart = windowStart == lineStart;
 
   // The window: whole characters, leading blanks of the line dropped.
-  size_t from = place - std::min(kBytesBefore, place - lineStart);
-  while (from < place && isContinuationByte(document[from])) ++from;
-  if (from == lineStart) {
-    while (from < place && (document[from] == ' ' || document[from] == '\t')) ++from;
+  size_t from = place - std::min(kBytesBefore, place);
+  while (from < place && isContinuationByte(w[from])) ++from;
+  if (from == 0 && atLineStart) {
+    while (from < place && (w[from] == ' ' || w[from] == '\t')) ++from;
   }
   size_t to = place + std::min(kBytesAfter, lineEnd - place);
-  while (to > place && to < lineEnd && isContinuationByte(document[to])) --to;
+  while (to > place && to < lineEnd && isContinuationByte(w[to])) --to;
 
   auto safe = [](std::string_view text) {
     std::string plain(text);
     std::replace(plain.begin(), plain.end(), '\t', ' ');
     return escapeUntrusted(plain);
   };
-  const bool cutBefore = from > lineStart &&
-                         document.find_first_not_of(" \t", lineStart) < from;
+  const bool cutBefore = (from > 0 || !atLineStart) &&
+                         (w.find_first_not_of(" \t") < from ||
+                          (!atLineStart && textBefore(doc, lineStart, windowStart)));
+  const std::string_view bytes(w);
   const std::string before = (cutBefore ? std::string(kEllipsis) : "") +
-                             safe(document.substr(from, place - from));
-  shown.excerpt = before + safe(document.substr(place, to - place)) +
+                             safe(bytes.substr(from, place - from));
+  shown.excerpt = before + safe(bytes.substr(place, to - place)) +
                   (to < lineEnd ? std::string(kEllipsis) : "");
   shown.caretColumn = displayWidth(before);
   return shown;
@@ -158,17 +178,16 @@ std::string_view severityText(const check::Finding& finding) {
   return finding.severity == check::Severity::Error ? "error" : "warning";
 }
 
-CheckedMonth checkedMonth(const check::FileCheck& check, std::string_view document,
+CheckedMonth checkedMonth(const check::FileCheck& check, const check::ReadAt& doc,
                           std::string_view monthTitle) {
   CheckedMonth out;
   out.check = &check;
   const size_t shown = std::min(check.findings.size(), kShownFindings);
   out.hidden = check.findings.size() - shown;
   if (shown > 0) {
-    const std::vector<size_t> starts = lineStartsOf(document);
     for (size_t i = 0; i < shown; ++i) {
       const check::Finding& f = check.findings[i];
-      ShownFinding s = excerptAt(document, starts, f.line, f.column);
+      ShownFinding s = f.line == 0 ? ShownFinding{} : excerptAt(doc, f.offset, f.column);
       s.finding = &f;
       out.shown.push_back(std::move(s));
     }

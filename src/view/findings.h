@@ -45,18 +45,16 @@ struct CheckedMonth {
   bool nothingAssessed = false;
 };
 
-// The findings of `check` on `document`; `monthTitle` names the month the
-// report covers ("December 2024"), for the cautions that say which month
-// the tool assessed instead of the one written.
-CheckedMonth checkedMonth(const check::FileCheck& check, std::string_view document,
+// The findings of `check` on the document read through `doc`;
+// `monthTitle` names the month the report covers ("December 2024"), for the
+// cautions that say which month the tool assessed instead of the one
+// written.
+CheckedMonth checkedMonth(const check::FileCheck& check, const check::ReadAt& doc,
                           std::string_view monthTitle);
 
-// An excerpt of `document` at a 1-based line and byte column.
-ShownFinding excerptAt(std::string_view document, const std::vector<size_t>& lineStarts,
-                       uint64_t line, uint64_t column);
-
-// Byte offsets where each line starts: [0] is line 1.
-std::vector<size_t> lineStartsOf(std::string_view document);
+// An excerpt of the document at byte `offset`, whose byte column is
+// `column` (from 1), read through `doc`.
+ShownFinding excerptAt(const check::ReadAt& doc, uint64_t offset, uint64_t column);
 
 // "line 41, column 25"
 std::string placeText(const check::Finding& finding);

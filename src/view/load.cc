@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "checker/document.h"
 #include "checker/run_check.h"
 #include "flags/quote.h"
 #include "io/fd_io.h"
@@ -48,28 +49,14 @@ bool readHead(int fd, std::string& head, InputKind& kind, int& readErrno) {
   }
 }
 
-bool readRest(int fd, std::string& bytes, int& readErrno) {
-  // A file's size is known: one allocation instead of doubling, which on the
-  // large month's 64 MiB cost more in page faults than the copying.
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    bytes.reserve(bytes.size() + static_cast<size_t>(st.st_size));
-  }
-  char chunk[65536];
-  for (;;) {
-    const ssize_t n = io::readSome(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      readErrno = errno;
-      return false;
-    }
-    if (n == 0) return true;
-    bytes.append(chunk, static_cast<size_t>(n));
-  }
-}
-
-void loadMonth(Loaded& in, const std::string& document, const LoadOptions& options) {
+// The month streams from `fd` into the check and the run, as capacity_check
+// reads it: a large month is never held in memory whole, and its findings'
+// lines are read again where they are.
+void loadMonth(Loaded& in, int fd, std::string&& head, const LoadOptions& options) {
   in.isMonth = true;
-  AssessedMonth month = assessMonth(document, options.run, *options.zone, options.now);
+  check::DocumentOnFd document(fd, std::move(head));
+  AssessedMonth month = assessMonth(document.source(), document.readAt(), options.run,
+                                    *options.zone, options.now);
   in.check = std::move(month.check);
   if (!in.check.accepted) {
     const std::string name = in.path == "-" ? std::string(kCheckStdinName) : in.path;
@@ -81,7 +68,7 @@ void loadMonth(Loaded& in, const std::string& document, const LoadOptions& optio
     return;
   }
   in.report = std::move(month.report);
-  in.checked = checkedMonth(in.check, document, monthTitleOf(in.report));
+  in.checked = checkedMonth(in.check, document.readAt(), monthTitleOf(in.report));
   in.ok = true;
 }
 
@@ -110,9 +97,7 @@ std::unique_ptr<Loaded> loadInput(std::string_view path, const LoadOptions& opti
   int readErrno = 0;
   bool read = readHead(fd, bytes, kind, readErrno);
   if (read && (options.forceMonth || kind == InputKind::Month)) {
-    // A month is assessed from memory, as a whole.
-    read = readRest(fd, bytes, readErrno);
-    if (read) loadMonth(*in, bytes, options);
+    loadMonth(*in, fd, std::move(bytes), options);
   } else if (read) {
     // A report is read in pieces, from the bytes already taken on.
     ReadResult report = readReportFromFd(fd, bytes);

@@ -44,14 +44,15 @@ Report reportOf(records::AssessResponse&& r) {
 
 }  // namespace
 
-AssessedMonth assessMonth(std::string_view document, const engine::RunOptions& options,
-                          const calendar::Zone& zone, const calendar::Instant& now) {
+AssessedMonth assessMonth(const records::ByteSource& source, const check::ReadAt& doc,
+                          const engine::RunOptions& options, const calendar::Zone& zone,
+                          const calendar::Instant& now) {
   AssessedMonth out;
   // The check decodes the month as the tool does and runs it; the figures
   // are built on that same decode and run, not on a second pass over the
   // document.
   check::CheckedMonth month;
-  out.check = check::checkBytes(document, zone, now, month);
+  out.check = check::checkDocument(source, doc, zone, now, month);
   if (!out.check.accepted) return out;
   // The one double of the report that can be other than finite.
   if (!std::isfinite(options.reserveTarget)) {

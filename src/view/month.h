@@ -23,7 +23,10 @@ struct AssessedMonth {
   std::string problem;
 };
 
-AssessedMonth assessMonth(std::string_view document, const engine::RunOptions& options,
-                          const calendar::Zone& zone, const calendar::Instant& now);
+// The month streams from `source` and is read again through `doc` where
+// findings are (checker/document.h).
+AssessedMonth assessMonth(const records::ByteSource& source, const check::ReadAt& doc,
+                          const engine::RunOptions& options, const calendar::Zone& zone,
+                          const calendar::Instant& now);
 
 }  // namespace capacity::view
