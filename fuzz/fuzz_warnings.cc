@@ -31,7 +31,9 @@
 //    unused-holiday-ids            every member of holiday_ids in the template
 //    variant-without-holidays      the template
 //    unknown-holiday-id            the id
-//    holiday-date-does-not-exist   the holiday when it falls on no day; none when it moves
+//    holiday-date-does-not-exist   the holiday when it falls on no day and no other holiday
+//                                  has its id (the last holiday of an id is the one read);
+//                                  none when it moves
 //    unknown-calculation-type      the type written over with "fixed"
 //    default-hours, negative-hours,
 //    hours-out-of-range            every member of required_hours_per_week in the user
@@ -40,12 +42,16 @@
 //    text-after-document           everything from the warning's place on
 //
 //    A code missing from this table fails the target, so a new warning gets
-//    its row.
+//    its row. Nothing is cut inside a list or object given twice: the later
+//    one is decoded over the earlier, so a cut there brings back what the
+//    earlier one held.
 // 2. A field of a record whose removal changes the report is one the run
 //    reads (records/fields.h, and for a template or holiday as its kind
 //    reads it: assessment/template_rules.h, calendar/holiday.h), or has a
 //    warning on it or on its record. A field given twice, or inside a list
 //    given twice, is left to the repeated-key row above.
+//
+// 3. Every warning's pointer names a member or element of the document.
 //
 // Each input tries at most kMaxClaims warnings and kMaxFields fields, from a
 // place drawn from its bytes, so a large month stays quick.
@@ -184,6 +190,19 @@ std::optional<std::string> valueOver(const Document& d, size_t item, std::string
   return capacity::fuzz::withValue(d.bytes, it, std::to_string(assessment::weekdayBits(mask)));
 }
 
+// Whether no other holiday has the id of the holiday at `record`: the run
+// keeps one holiday per id, the last, so cutting a later one brings back an
+// earlier one with its date.
+bool idIsUnique(const Document& d, size_t record) {
+  if (record == kNoItem) return false;
+  const std::vector<records::Holiday>& holidays = d.envelope.Payload.Holidays;
+  const size_t index = d.items[record].index;
+  if (index >= holidays.size()) return false;
+  size_t same = 0;
+  for (const records::Holiday& h : holidays) same += h.ID == holidays[index].ID ? 1 : 0;
+  return same == 1;
+}
+
 bool says(const check::Finding& f, std::string_view words) {
   return f.message.find(words) != std::string::npos;
 }
@@ -233,7 +252,8 @@ std::optional<std::string> withoutDropped(const Document& d, const check::Findin
   }
   if (c == "day-mask-no-weekday" || c == "variant-without-holidays" ||
       c == "user-without-demanded-role" || (c == "bad-clock-text" && !says(f, "replaces")) ||
-      (c == "holiday-date-does-not-exist" && says(f, "falls on no day"))) {
+      (c == "holiday-date-does-not-exist" && says(f, "falls on no day") &&
+       idIsUnique(d, record))) {
     return cutItem(d, record);
   }
   if (c == "day-mask-high-bits" || c == "unknown-calculation-type") return valueOver(d, item, c);
@@ -245,6 +265,30 @@ std::optional<std::string> withoutDropped(const Document& d, const check::Findin
   if (!noClaim) explain("a warning code without a row in the table", c, f.pointer, "");
   FUZZ_CHECK(noClaim);
   return std::nullopt;
+}
+
+// Pointers keep every key as written, so each names a member or element
+// of the document (several, for a key written twice). Known gap: of a list
+// given twice in two spellings ("shift_templates", then "SHIFT_TEMPLATES")
+// the trace keeps only the later key, so a field last given in the earlier
+// list is named under the later spelling; such a pointer is taken when it
+// resolves up to letter case.
+bool resolvesUpToCase(const Document& d, const std::string& pointer) {
+  const std::string folded = capacity::fuzz::foldKey(pointer);
+  for (const Item& it : d.items) {
+    if (capacity::fuzz::foldKey(it.pointer) == folded) return true;
+  }
+  return false;
+}
+
+void checkPointersResolve(const Document& d) {
+  for (const check::Finding& f : d.check.findings) {
+    const bool resolves = f.pointer.empty() ||
+                          capacity::fuzz::findItem(d.items, f.pointer, f.offset) != kNoItem ||
+                          resolvesUpToCase(d, f.pointer);
+    if (!resolves) explain("a warning's pointer names nothing in the document", f.code, f.pointer, "");
+    FUZZ_CHECK(resolves);
+  }
 }
 
 uint32_t drawFrom(std::string_view bytes) {
@@ -385,6 +429,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d.envelope = std::move(month.envelope);
   d.items = capacity::fuzz::mapDocument(d.bytes);
   d.report = reportOf(d.bytes);
+  checkPointersResolve(d);
   const uint32_t draw = drawFrom(d.bytes);
   checkDropClaims(d, draw);
   checkFieldUse(d, draw);
