@@ -55,17 +55,15 @@
 //
 // Each input tries at most kMaxClaims warnings and kMaxFields fields, from a
 // place drawn from its bytes, so a large month stays quick.
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <sys/types.h>
 
 #include "assessment/template_rules.h"
 #include "calendar/civil_time.h"
