@@ -25,6 +25,18 @@ records::ByteSource sourceFrom(const ReadAt& doc, uint64_t& at, size_t& step) {
 
 constexpr size_t kFirstPiece = 256;
 
+// A scanner over the document from `offset` on; offsets it gives count from
+// there.
+struct ScannerAt {
+  ScannerAt(const ReadAt& doc, uint64_t offset) : at(offset), source(sourceFrom(doc, at, step)) {
+    s.startStreaming(source);
+  }
+  uint64_t at;
+  size_t step = kFirstPiece;
+  records::ByteSource source;
+  json::Scanner s;
+};
+
 // A key table of one row, for the scanner's member walk.
 struct OneRow {
   json::KeyName key;
@@ -46,11 +58,8 @@ std::optional<Located> locateMember(const ReadAt& doc, uint64_t object, records:
   const int row = records::fieldRow(record, field);
   if (row < 0) return std::nullopt;
   const OneRow rows[1] = {{records::fieldKeys(record)[static_cast<size_t>(row)]}};
-  uint64_t at = object;
-  size_t step = kFirstPiece;
-  const records::ByteSource source = sourceFrom(doc, at, step);
-  json::Scanner s;
-  s.startStreaming(source);
+  ScannerAt from(doc, object);
+  json::Scanner& s = from.s;
   if (s.skipSpace() != '{') return std::nullopt;
   json::MemberKey key;
   std::optional<Located> found;
@@ -68,11 +77,8 @@ std::optional<Located> locateMember(const ReadAt& doc, uint64_t object, records:
 }
 
 std::optional<uint64_t> locateElement(const ReadAt& doc, uint64_t array, size_t index) {
-  uint64_t at = array;
-  size_t step = kFirstPiece;
-  const records::ByteSource source = sourceFrom(doc, at, step);
-  json::Scanner s;
-  s.startStreaming(source);
+  ScannerAt from(doc, array);
+  json::Scanner& s = from.s;
   if (s.skipSpace() != '[') return std::nullopt;
   std::optional<uint64_t> found;
   size_t i = 0;
