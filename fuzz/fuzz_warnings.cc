@@ -51,7 +51,8 @@
 //    warning on it or on its record. A field given twice, or inside a list
 //    given twice, is left to the repeated-key row above.
 //
-// 3. Every warning's pointer names a member or element of the document.
+// 3. Every warning's pointer names a member or element of the document, and
+//    its line and column are those of that member's key or the value.
 //
 // Each input tries at most kMaxClaims warnings and kMaxFields fields, from a
 // place drawn from its bytes, so a large month stays quick.
@@ -153,11 +154,11 @@ std::optional<std::string> cutItem(const Document& d, size_t item) {
   return capacity::fuzz::withoutItems(d.bytes, d.items, {item});
 }
 
-// The entry or id a pointer names, when it names one (not its template).
+// The role-list entry or holiday id a pointer names, itself or one of its
+// members (not the template).
 size_t entryOf(const Document& d, size_t item) {
-  return item != kNoItem && d.items[item].depth == kEntryDepth && !d.items[item].member
-             ? item
-             : kNoItem;
+  const size_t entry = capacity::fuzz::ancestorAt(d.items, item, kEntryDepth);
+  return entry != kNoItem && !d.items[entry].member ? entry : kNoItem;
 }
 
 // repeated-key: the later member is `later`; the earlier one is the last
@@ -266,7 +267,9 @@ std::optional<std::string> withoutDropped(const Document& d, const check::Findin
 }
 
 // Pointers keep every key as written, so each names a member or element
-// of the document (several, for a key written twice). Known gap: of a list
+// of the document (several, for a key written twice), and the finding
+// stands on its key or value (its offset; line and column follow from it,
+// as fuzz_agreement checks). Known gap: of a list
 // given twice in two spellings ("shift_templates", then "SHIFT_TEMPLATES")
 // the trace keeps only the later key, so a field last given in the earlier
 // list is named under the later spelling; such a pointer is taken when it
@@ -281,11 +284,14 @@ bool resolvesUpToCase(const Document& d, const std::string& pointer) {
 
 void checkPointersResolve(const Document& d) {
   for (const check::Finding& f : d.check.findings) {
-    const bool resolves = f.pointer.empty() ||
-                          capacity::fuzz::findItem(d.items, f.pointer, f.offset) != kNoItem ||
-                          resolvesUpToCase(d, f.pointer);
+    const size_t item = capacity::fuzz::findItem(d.items, f.pointer, f.offset);
+    const bool resolves = f.pointer.empty() || item != kNoItem || resolvesUpToCase(d, f.pointer);
     if (!resolves) explain("a warning's pointer names nothing in the document", f.code, f.pointer, "");
     FUZZ_CHECK(resolves);
+    const bool placed = f.pointer.empty() || item == kNoItem || d.items[item].begin == f.offset ||
+                        d.items[item].valueBegin == f.offset;
+    if (!placed) explain("a warning stands elsewhere than what its pointer names", f.code, f.pointer, "");
+    FUZZ_CHECK(placed);
   }
 }
 
