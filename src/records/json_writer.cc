@@ -5,20 +5,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "common/escape.h"
 #include "common/utf8.h"
+#include "records/report_fields.h"
 
 namespace capacity::records {
 
 namespace {
-
-void appendKey(std::string& out, const char* key) {
-  out.push_back('"');
-  out.append(key);
-  out.append("\":");
-}
 
 // From 2^53 on every double is whole, and std::to_chars in fixed notation
 // writes all of its exact digits (144115188075855872) where the shortest
@@ -180,28 +176,61 @@ struct PieceWriter {
   bool sendWhenFull() { return buf.size() < kReportPieceBytes || send(); }
 };
 
-bool allDoublesFinite(const AssessResponse& r) {
-  const Overall& o = r.Overall;
-  bool ok = std::isfinite(r.ReserveTargetPct) && std::isfinite(o.RequiredCoveragePct) &&
-            std::isfinite(o.NiceCoveragePct) && std::isfinite(o.ReserveCoveragePct) &&
-            std::isfinite(o.ProgressScore);
-  for (const RoleAssessment& a : r.Roles) {
-    ok = ok && std::isfinite(a.FTENeededForRequired) && std::isfinite(a.FTENeededForNice) &&
-         std::isfinite(a.FTENeededTotal);
+void appendKey(std::string& out, std::string_view key) {
+  out.push_back('"');
+  out.append(key);
+  out.append("\":");
+}
+
+// --- Every double finite ---------------------------------------------------
+
+// A report with a double that JSON cannot carry is not written at all, so
+// every double is checked before the first byte goes out.
+bool finite(const std::string&) { return true; }
+bool finite(int64_t) { return true; }
+bool finite(double v) { return std::isfinite(v); }
+template <class Record>
+bool finite(const Record& r);
+
+template <class Record>
+bool finite(const std::vector<Record>& records) {
+  for (const Record& r : records) {
+    if (!finite(r)) return false;
   }
-  return ok;
+  return true;
 }
 
-void appendDouble(std::string& out, const char* key, double v) {
-  appendKey(out, key);
-  appendJsonDouble(out, v);  // finite: checked before anything was written
+template <class Record>
+bool finite(const Record& r) {
+  return forEachReportField<Record>([&](const auto& row, size_t) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(row)>, AssumptionTextsField>) {
+      return true;
+    } else {
+      return finite(r.*row.member);
+    }
+  });
 }
 
-void appendInt(std::string& out, const char* key, int64_t v) {
-  out.push_back(',');
-  appendKey(out, key);
-  appendJsonInt(out, v);
+// --- The members of fixed size ---------------------------------------------
+
+void appendValue(std::string& out, const std::string& v) { appendJsonString(out, v); }
+void appendValue(std::string& out, int64_t v) { appendJsonInt(out, v); }
+void appendValue(std::string& out, double v) { appendJsonDouble(out, v); }  // finite: checked
+
+// {"key":value,...} in the order of the record's rows.
+template <class Record>
+void appendValue(std::string& out, const Record& r) {
+  out.push_back('{');
+  forEachReportField<Record>([&](const auto& row, size_t i) {
+    if (i > 0) out.push_back(',');
+    appendKey(out, row.key);
+    appendValue(out, r.*row.member);
+    return true;
+  });
+  out.push_back('}');
 }
+
+// --- The lists, sent as they grow ------------------------------------------
 
 // The data-issue texts: each distinct text escaped once, with the comma that
 // precedes it in the list, then copied for each of its references.
@@ -224,84 +253,8 @@ bool sendDataIssues(PieceWriter& w, const RepeatedTexts& issues, bool firstInLis
   return true;
 }
 
-// "runId" to "overall": the members of a fixed size.
-void appendHead(std::string& out, const AssessResponse& r) {
-  appendKey(out, "runId");
-  appendJsonString(out, r.RunId);
-  out.push_back(',');
-  appendKey(out, "createdAtISO");
-  appendJsonString(out, r.CreatedAtISO);
-  out.push_back(',');
-  appendKey(out, "window");
-  out.push_back('{');
-  appendKey(out, "startISO");
-  appendJsonString(out, r.Window.StartISO);
-  out.push_back(',');
-  appendKey(out, "endISO");
-  appendJsonString(out, r.Window.EndISO);
-  out.append("},");
-  appendDouble(out, "reserveTargetPct", r.ReserveTargetPct);
-  out.push_back(',');
-  appendKey(out, "overall");
-  out.push_back('{');
-  appendDouble(out, "requiredCoveragePct", r.Overall.RequiredCoveragePct);
-  out.push_back(',');
-  appendDouble(out, "niceCoveragePct", r.Overall.NiceCoveragePct);
-  out.push_back(',');
-  appendDouble(out, "reserveCoveragePct", r.Overall.ReserveCoveragePct);
-  out.push_back(',');
-  appendDouble(out, "progressScore", r.Overall.ProgressScore);
-  out.push_back('}');
-}
-
-bool sendRoles(PieceWriter& w, const std::vector<RoleAssessment>& roles) {
+bool sendAssumptionTexts(PieceWriter& w, const AssessResponse& r) {
   std::string& out = w.buf;
-  appendKey(out, "roles");
-  out.push_back('[');
-  for (size_t i = 0; i < roles.size(); ++i) {
-    const RoleAssessment& a = roles[i];
-    if (i) out.push_back(',');
-    out.push_back('{');
-    appendKey(out, "roleId");
-    appendJsonInt(out, a.RoleId);
-    appendInt(out, "requiredMinutes", a.RequiredMinutes);
-    appendInt(out, "niceMinutes", a.NiceMinutes);
-    appendInt(out, "capacityMinutes", a.CapacityMinutes);
-    appendInt(out, "requiredShortfallMinutes", a.RequiredShortfallMinutes);
-    appendInt(out, "niceShortfallMinutes", a.NiceShortfallMinutes);
-    out.push_back(',');
-    appendDouble(out, "fteNeededForRequired", a.FTENeededForRequired);
-    out.push_back(',');
-    appendDouble(out, "fteNeededForNice", a.FTENeededForNice);
-    out.push_back(',');
-    appendDouble(out, "fteNeededTotal", a.FTENeededTotal);
-    out.push_back('}');
-    if (!w.sendWhenFull()) return false;
-  }
-  out.push_back(']');
-  return true;
-}
-
-void appendWeeks(std::string& out, const std::vector<WeekRollup>& weeks) {
-  appendKey(out, "weeks");
-  out.push_back('[');
-  for (size_t i = 0; i < weeks.size(); ++i) {
-    const WeekRollup& wk = weeks[i];
-    if (i) out.push_back(',');
-    out.push_back('{');
-    appendKey(out, "weekStartISO");
-    appendJsonString(out, wk.WeekStartISO);
-    appendInt(out, "requiredMinutes", wk.RequiredMinutes);
-    appendInt(out, "niceMinutes", wk.NiceMinutes);
-    appendInt(out, "capacityMinutes", wk.CapacityMinutes);
-    out.push_back('}');
-  }
-  out.push_back(']');
-}
-
-bool sendAssumptions(PieceWriter& w, const AssessResponse& r) {
-  std::string& out = w.buf;
-  appendKey(out, "assumptions");
   out.push_back('[');
   for (size_t i = 0; i < r.Assumptions.size(); ++i) {
     if (i) out.push_back(',');
@@ -313,15 +266,37 @@ bool sendAssumptions(PieceWriter& w, const AssessResponse& r) {
   return true;
 }
 
+// A list of records: one piece can end after each.
+template <class Record>
+bool sendValue(PieceWriter& w, const std::vector<Record>& records) {
+  w.buf.push_back('[');
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (i) w.buf.push_back(',');
+    appendValue(w.buf, records[i]);
+    if (!w.sendWhenFull()) return false;
+  }
+  w.buf.push_back(']');
+  return true;
+}
+
+template <class Value>
+bool sendValue(PieceWriter& w, const Value& v) {
+  appendValue(w.buf, v);
+  return true;
+}
+
 bool sendReport(PieceWriter& w, const AssessResponse& r) {
   w.buf.push_back('{');
-  appendHead(w.buf, r);
-  w.buf.push_back(',');
-  if (!sendRoles(w, r.Roles)) return false;
-  w.buf.push_back(',');
-  appendWeeks(w.buf, r.Weeks);
-  w.buf.push_back(',');
-  if (!sendAssumptions(w, r)) return false;
+  const bool sent = forEachReportField<AssessResponse>([&](const auto& row, size_t i) {
+    if (i > 0) w.buf.push_back(',');
+    appendKey(w.buf, row.key);
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(row)>, AssumptionTextsField>) {
+      return sendAssumptionTexts(w, r);
+    } else {
+      return sendValue(w, r.*row.member);
+    }
+  });
+  if (!sent) return false;
   w.buf.append("}\n");
   return w.send();
 }
@@ -329,7 +304,7 @@ bool sendReport(PieceWriter& w, const AssessResponse& r) {
 }  // namespace
 
 StreamResult streamReport(const AssessResponse& r, const ReportSink& sink) {
-  if (!allDoublesFinite(r)) return {StreamStatus::NotEncodable, 0};
+  if (!finite(r)) return {StreamStatus::NotEncodable, 0};
   PieceWriter w{sink, {}, 0};
   w.buf.reserve(kReportPieceBytes + 4096);
   if (!sendReport(w, r)) return {StreamStatus::SinkFailed, w.error};

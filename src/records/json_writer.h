@@ -1,4 +1,5 @@
-// Encodes the assessment report as one line of compact JSON.
+// Encodes the assessment report as one line of compact JSON. Its keys and
+// their order are the rows of records/report_fields.h.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,9 @@
 // The two documents the tool exchanges with its caller: the input envelope
 // read from standard input and the assessment report written to standard
 // output. Field names follow the JSON keys noted beside them; a field the
-// input leaves out keeps its zero value.
+// input leaves out keeps its zero value. The report's keys themselves are
+// listed once, in records/report_fields.h, which both the writer and
+// capacity_view's reader of a report use.
 //
 // Naming: these records carry the PascalCase field names under which the
 // documentation lists them (UserID, RoleId, HolidayIds: the spelling of ID
@@ -108,6 +110,7 @@ struct Window {
   std::string EndISO;    // "endISO"
 };
 
+// Fractions from 0 to 1 (1 = covered), whatever the names say.
 struct Overall {
   double RequiredCoveragePct = 0;  // "requiredCoveragePct"
   double NiceCoveragePct = 0;      // "niceCoveragePct"
@@ -149,8 +152,8 @@ struct AssessResponse {
   records::Window Window;                // "window"
   double ReserveTargetPct = 0;           // "reserveTargetPct"
   records::Overall Overall;              // "overall"
-  std::vector<RoleAssessment> Roles;     // "roles"
-  std::vector<WeekRollup> Weeks;         // "weeks"
+  std::vector<RoleAssessment> Roles;     // "roles", largest total shortfall first
+  std::vector<WeekRollup> Weeks;         // "weeks", in week order
   std::vector<std::string> Assumptions;  // "assumptions"
   // The data-issue texts, written in "assumptions" after the texts above
   // (which then end with kDataIssuesHeading).

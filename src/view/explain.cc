@@ -28,13 +28,13 @@ std::string plural(uint64_t n, const char* one, const char* many) {
 
 }  // namespace
 
-std::string reserveNote(const Report& report) {
-  return "Reserve target: " + exactPercent(report.reserveTargetPct) +
+std::string reserveNote(const records::AssessResponse& report) {
+  return "Reserve target: " + exactPercent(report.ReserveTargetPct) +
          " of all demand, kept as spare capacity after required and optional demand.";
 }
 
-std::string weekDemandText(const WeekLine& week) {
-  return hoursText(wrapAdd(week.requiredMinutes, week.niceMinutes));
+std::string weekDemandText(const records::WeekRollup& week) {
+  return hoursText(wrapAdd(week.RequiredMinutes, week.NiceMinutes));
 }
 
 std::string partialWeekFlag(const WeekFigures& w) {
@@ -64,14 +64,14 @@ std::string partialWeeksNote(const Figures& f) {
 }
 
 std::string hiddenRolesNote(const Figures& f) {
-  const size_t all = f.report->roles.size();
+  const size_t all = f.report->Roles.size();
   return "Only the first " + groupedCount(f.shownRoles.size()) + " of " + groupedCount(all) +
          " roles are shown, those with the largest shortfalls; " +
          plural(f.hiddenRoles, "more role is", "more roles are") + " in the report.";
 }
 
 std::vector<std::string> roleNotes(const Figures& f) {
-  const size_t weeks = f.report->weeks.size();
+  const size_t weeks = f.report->Weeks.size();
   const auto fteMinutes = static_cast<uint64_t>(kFullTimeWeekMinutes);
   std::vector<std::string> notes = {
       "Hours are totals over the month. Short of required: the required hours that the "

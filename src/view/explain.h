@@ -10,10 +10,10 @@
 namespace capacity::view {
 
 // "Reserve target: 10% of all demand, kept as spare capacity."
-std::string reserveNote(const Report& report);
+std::string reserveNote(const records::AssessResponse& report);
 
 // Demand of a week, required and optional together, in hours.
-std::string weekDemandText(const WeekLine& week);
+std::string weekDemandText(const records::WeekRollup& week);
 
 // Beside a week that reaches beyond the month: "starts in February, before
 // the month", "ends in April, after the month"; empty for a week inside it.

@@ -28,17 +28,17 @@ std::string shortText(size_t roles, uint64_t minutes, bool isAre) {
   return out;
 }
 
-// The sentence a planner reads first. Overall coverage pools all roles, so
+// The sentence a planner reads first. records::Overall coverage pools all roles, so
 // it can be complete while single roles are short; the sentence then says so.
 //   Required demand is 87% covered: 3 roles short by 412 hours in total
 //   Required demand is covered in total, but 1 role is short by 20 hours of it
 //   Required demand is covered; optional demand is 72% covered: 2 roles short by 283.3 hours in total
 //   All demand is covered, with a reserve of 12%
-std::string verdictOf(const Report& report, const Figures& f) {
-  if (report.roles.empty()) return "No demand at all: no shift template of this month asks for any role";
+std::string verdictOf(const records::AssessResponse& report, const Figures& f) {
+  if (report.Roles.empty()) return "No demand at all: no shift template of this month asks for any role";
   if (f.rolesShortOfRequired > 0) {
-    if (report.overall.requiredCoveragePct < 1) {
-      return "Required demand is " + percentText(report.overall.requiredCoveragePct) +
+    if (report.Overall.RequiredCoveragePct < 1) {
+      return "Required demand is " + percentText(report.Overall.RequiredCoveragePct) +
              " covered: " + shortText(f.rolesShortOfRequired, f.requiredShortfallMinutes, false) +
              " in total";
     }
@@ -46,9 +46,9 @@ std::string verdictOf(const Report& report, const Figures& f) {
            shortText(f.rolesShortOfRequired, f.requiredShortfallMinutes, true) + " of it";
   }
   if (f.rolesShortOfOptional > 0) {
-    if (report.overall.niceCoveragePct < 1) {
+    if (report.Overall.NiceCoveragePct < 1) {
       return "Required demand is covered; optional demand is " +
-             percentText(report.overall.niceCoveragePct) + " covered: " +
+             percentText(report.Overall.NiceCoveragePct) + " covered: " +
              shortText(f.rolesShortOfOptional, f.optionalShortfallMinutes, false) + " in total";
     }
     return "Required demand is covered; optional demand is covered in total, but " +
@@ -59,9 +59,9 @@ std::string verdictOf(const Report& report, const Figures& f) {
   // decide a rounded percentage.
   double demand = 0;
   double capacity = 0;
-  for (const RoleLine& role : report.roles) {
-    demand += barMinutes(role.requiredMinutes) + barMinutes(role.niceMinutes);
-    capacity += barMinutes(role.capacityMinutes);
+  for (const records::RoleAssessment& role : report.Roles) {
+    demand += barMinutes(role.RequiredMinutes) + barMinutes(role.NiceMinutes);
+    capacity += barMinutes(role.CapacityMinutes);
   }
   if (!(demand > 0)) return "All demand is covered";
   const double reserve = std::max(0.0, std::floor((capacity - demand) / demand * 100));
@@ -70,26 +70,22 @@ std::string verdictOf(const Report& report, const Figures& f) {
   return std::string("All demand is covered, with a reserve of ") + percent;
 }
 
-void groupIssues(const Report& report, Figures& f) {
-  const TextList& texts = report.assumptions;
-  // The texts before the heading are the fixed assumptions; every text after
-  // it is one data issue of one shift.
-  size_t at = 0;
-  for (; at < texts.order.size(); ++at) {
-    const std::string& text = texts.distinct[texts.order[at]];
+void groupIssues(const records::AssessResponse& report, Figures& f) {
+  // The texts before the heading are the fixed assumptions; each reference
+  // of the data issues is one issue of one shift.
+  for (const std::string& text : report.Assumptions) {
     if (text == records::kDataIssuesHeading) break;
     f.assumptions.push_back(text);
   }
-  if (at == texts.order.size()) return;
+  const records::RepeatedTexts& texts = report.DataIssues;
 
   // Counted per distinct text: one pass over the list, however long.
   std::vector<uint64_t> shifts(texts.distinct.size(), 0);
   std::vector<size_t> firstSeen;
-  for (size_t i = at + 1; i < texts.order.size(); ++i) {
-    const size_t id = texts.order[i];
+  for (const uint32_t id : texts.order) {
     if (shifts[id]++ == 0) firstSeen.push_back(id);
   }
-  f.issueShifts = texts.order.size() - at - 1;
+  f.issueShifts = texts.order.size();
   std::stable_sort(firstSeen.begin(), firstSeen.end(),
                    [&](size_t a, size_t b) { return shifts[a] > shifts[b]; });
   for (size_t n = 0; n < firstSeen.size(); ++n) {
@@ -105,19 +101,19 @@ void groupIssues(const Report& report, Figures& f) {
 
 }  // namespace
 
-std::array<OverallMeasure, 4> overallMeasures(const Overall& o) {
+std::array<OverallMeasure, 4> overallMeasures(const records::Overall& o) {
   return {{
-      {"Required coverage", o.requiredCoveragePct, percentText(o.requiredCoveragePct)},
-      {"Optional coverage", o.niceCoveragePct, percentText(o.niceCoveragePct)},
-      {"Reserve coverage", o.reserveCoveragePct, percentText(o.reserveCoveragePct)},
-      {"Progress score", o.progressScore, fractionText(o.progressScore)},
+      {"Required coverage", o.RequiredCoveragePct, percentText(o.RequiredCoveragePct)},
+      {"Optional coverage", o.NiceCoveragePct, percentText(o.NiceCoveragePct)},
+      {"Reserve coverage", o.ReserveCoveragePct, percentText(o.ReserveCoveragePct)},
+      {"Progress score", o.ProgressScore, fractionText(o.ProgressScore)},
   }};
 }
 
-std::string monthTitleOf(const Report& report) {
-  const std::optional<calendar::CivilDate> start = dateOf(report.window.startISO);
+std::string monthTitleOf(const records::AssessResponse& report) {
+  const std::optional<calendar::CivilDate> start = dateOf(report.Window.StartISO);
   return start ? std::string(monthName(start->month)) + " " + std::to_string(start->year)
-               : report.window.startISO;
+               : report.Window.StartISO;
 }
 
 std::optional<uint64_t> peopleNeeded(uint64_t shortfallMinutes, size_t weeks) {
@@ -126,19 +122,19 @@ std::optional<uint64_t> peopleNeeded(uint64_t shortfallMinutes, size_t weeks) {
   return shortfallMinutes / perPerson + (shortfallMinutes % perPerson != 0 ? 1 : 0);
 }
 
-Figures computeFigures(const Report& report, const CheckedMonth* checked) {
+Figures computeFigures(const records::AssessResponse& report, const CheckedMonth* checked) {
   Figures f;
   f.report = &report;
   f.checked = checked;
 
   // The month comes from the window's start.
-  f.monthStart = dateOf(report.window.startISO);
+  f.monthStart = dateOf(report.Window.StartISO);
   f.monthTitle = monthTitleOf(report);
 
-  for (const WeekLine& week : report.weeks) {
+  for (const records::WeekRollup& week : report.Weeks) {
     WeekFigures w;
     w.line = &week;
-    w.start = dateOf(week.weekStartISO);
+    w.start = dateOf(week.WeekStartISO);
     if (w.start && f.monthStart) {
       const auto& s = *w.start;
       const auto& m = *f.monthStart;
@@ -152,24 +148,24 @@ Figures computeFigures(const Report& report, const CheckedMonth* checked) {
     f.weeks.push_back(w);
     f.weekScaleMinutes =
         std::max({f.weekScaleMinutes,
-                  barMinutes(week.requiredMinutes) + barMinutes(week.niceMinutes),
-                  barMinutes(week.capacityMinutes)});
+                  barMinutes(week.RequiredMinutes) + barMinutes(week.NiceMinutes),
+                  barMinutes(week.CapacityMinutes)});
   }
 
-  for (const RoleLine& role : report.roles) {
-    const uint64_t required = shortfallOf(role.requiredShortfallMinutes);
-    const uint64_t optional = shortfallOf(role.niceShortfallMinutes);
+  for (const records::RoleAssessment& role : report.Roles) {
+    const uint64_t required = shortfallOf(role.RequiredShortfallMinutes);
+    const uint64_t optional = shortfallOf(role.NiceShortfallMinutes);
     if (required > 0) ++f.rolesShortOfRequired;
     if (optional > 0) ++f.rolesShortOfOptional;
     f.requiredShortfallMinutes += required;
     f.optionalShortfallMinutes += optional;
     if (f.shownRoles.size() == kShownRoles) continue;
-    f.shownRoles.push_back({&role, peopleNeeded(required, report.weeks.size()),
-                            peopleNeeded(required + optional, report.weeks.size())});
+    f.shownRoles.push_back({&role, peopleNeeded(required, report.Weeks.size()),
+                            peopleNeeded(required + optional, report.Weeks.size())});
     f.roleScaleMinutes = std::max(
-        f.roleScaleMinutes, barMinutes(role.requiredMinutes) + barMinutes(role.niceMinutes));
+        f.roleScaleMinutes, barMinutes(role.RequiredMinutes) + barMinutes(role.NiceMinutes));
   }
-  f.hiddenRoles = report.roles.size() - f.shownRoles.size();
+  f.hiddenRoles = report.Roles.size() - f.shownRoles.size();
 
   groupIssues(report, f);
   f.figuresVerdict = verdictOf(report, f);

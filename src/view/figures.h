@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "calendar/gregorian.h"
+#include "records/records.h"
 #include "view/findings.h"
-#include "view/report.h"
 
 namespace capacity::view {
 
@@ -30,14 +30,14 @@ inline constexpr size_t kShownRoles = 500;
 inline constexpr size_t kShownIssueTexts = 2000;
 
 struct WeekFigures {
-  const WeekLine* line = nullptr;
+  const records::WeekRollup* line = nullptr;
   std::optional<calendar::CivilDate> start;  // nothing when weekStartISO names no date
   bool startsBeforeMonth = false;            // the week's Monday lies in the previous month
   bool endsAfterMonth = false;               // the week's Sunday lies in the next month
 };
 
 struct RoleFigures {
-  const RoleLine* line = nullptr;
+  const records::RoleAssessment* line = nullptr;
   // Full-time people (38.5 hours a week) who close the shortfall over the
   // weeks of the month, rounded up; nothing when the report has no weeks.
   std::optional<uint64_t> peopleForRequired;
@@ -50,7 +50,7 @@ struct IssueGroup {
 };
 
 struct Figures {
-  const Report* report = nullptr;
+  const records::AssessResponse* report = nullptr;
   // The month's findings, when the month itself was read (nothing for a report).
   const CheckedMonth* checked = nullptr;
   // What a planner reads first: the cautions of the findings, each a
@@ -83,10 +83,10 @@ struct Figures {
 };
 
 // The figures point into the report and the findings, which must outlive them.
-Figures computeFigures(const Report& report, const CheckedMonth* checked = nullptr);
+Figures computeFigures(const records::AssessResponse& report, const CheckedMonth* checked = nullptr);
 
 // "March 2024" from the window's start, or the start text when it names no date.
-std::string monthTitleOf(const Report& report);
+std::string monthTitleOf(const records::AssessResponse& report);
 
 // One of the report's four overall values, labelled and written as both the
 // page and the summary show it: "Required coverage", 0.87, "87%".
@@ -95,7 +95,7 @@ struct OverallMeasure {
   double value;       // 0 to 1
   std::string shown;  // a percentage, or two decimals for the progress score
 };
-std::array<OverallMeasure, 4> overallMeasures(const Overall& overall);
+std::array<OverallMeasure, 4> overallMeasures(const records::Overall& overall);
 
 // ceil(shortfall / (2310 x weeks)); nothing when weeks is 0.
 std::optional<uint64_t> peopleNeeded(uint64_t shortfallMinutes, size_t weeks);

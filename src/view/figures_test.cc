@@ -7,17 +7,17 @@
 namespace capacity::view {
 namespace {
 
-RoleLine role(int64_t id, int64_t required, int64_t nice, int64_t capacity, int64_t requiredShort,
+records::RoleAssessment role(int64_t id, int64_t required, int64_t nice, int64_t capacity, int64_t requiredShort,
               int64_t niceShort) {
-  return RoleLine{id, required, nice, capacity, requiredShort, niceShort, 0, 0, 0};
+  return records::RoleAssessment{id, required, nice, capacity, requiredShort, niceShort, 0, 0, 0};
 }
 
-Report reportWith(std::vector<RoleLine> roles, Overall overall, size_t weeks = 5) {
-  Report r;
-  r.window = {"2024-03-01T00:00:00+01:00", "2024-03-31T23:59:59+02:00"};
-  r.overall = overall;
-  r.roles = std::move(roles);
-  for (size_t i = 0; i < weeks; ++i) r.weeks.push_back({"2024-03-04T00:00:00+01:00", 0, 0, 0});
+records::AssessResponse reportWith(std::vector<records::RoleAssessment> roles, records::Overall overall, size_t weeks = 5) {
+  records::AssessResponse r;
+  r.Window = {"2024-03-01T00:00:00+01:00", "2024-03-31T23:59:59+02:00"};
+  r.Overall = overall;
+  r.Roles = std::move(roles);
+  for (size_t i = 0; i < weeks; ++i) r.Weeks.push_back({"2024-03-04T00:00:00+01:00", 0, 0, 0});
   return r;
 }
 
@@ -45,7 +45,7 @@ TEST(PeopleNeeded, TheShortfallSpreadOverTheWeeksOfTheMonthRoundedUp) {
 TEST(Verdict, OneSentenceForEveryKindOfMonth) {
   const struct {
     const char* what;
-    Report report;
+    records::AssessResponse report;
     std::string verdict;
   } cases[] = {
       {"required demand short overall",
@@ -82,20 +82,20 @@ TEST(Verdict, OneSentenceForEveryKindOfMonth) {
 }
 
 TEST(Figures, AtMost500RolesShownAndTheRestCounted) {
-  std::vector<RoleLine> roles;
+  std::vector<records::RoleAssessment> roles;
   for (int64_t id = 0; id < 503; ++id) roles.push_back(role(id, 100, 0, 0, id == 502 ? 100 : 0, 0));
-  const Report report = reportWith(roles, {0.9, 1, 0, 0.5});
+  const records::AssessResponse report = reportWith(roles, {0.9, 1, 0, 0.5});
   const Figures f = computeFigures(report);
   ASSERT_EQ(f.shownRoles.size(), 500u);
-  EXPECT_EQ(f.shownRoles.front().line->roleId, 0);
-  EXPECT_EQ(f.shownRoles.back().line->roleId, 499);
+  EXPECT_EQ(f.shownRoles.front().line->RoleId, 0);
+  EXPECT_EQ(f.shownRoles.back().line->RoleId, 499);
   EXPECT_EQ(f.hiddenRoles, 3u);
   EXPECT_EQ(f.rolesShortOfRequired, 1u) << "hidden roles still count in the verdict";
 }
 
 TEST(Figures, WeeksStartingBeforeTheMonthAreMarked) {
-  Report report = reportWith({role(1, 60, 0, 60, 0, 0)}, {1, 1, 1, 1}, 0);
-  report.weeks = {{"2024-02-26T00:00:00+01:00", 0, 0, 0},
+  records::AssessResponse report = reportWith({role(1, 60, 0, 60, 0, 0)}, {1, 1, 1, 1}, 0);
+  report.Weeks = {{"2024-02-26T00:00:00+01:00", 0, 0, 0},
                   {"2024-03-04T00:00:00+01:00", 0, 0, 0},
                   {"not a date", 0, 0, 0}};
   const Figures f = computeFigures(report);
@@ -108,9 +108,10 @@ TEST(Figures, WeeksStartingBeforeTheMonthAreMarked) {
 }
 
 TEST(Figures, DataIssuesGroupedMostShiftsFirstThenInOrderOfAppearance) {
-  Report report = reportWith({role(1, 60, 0, 60, 0, 0)}, {1, 1, 1, 1});
-  report.assumptions.distinct = {"fixed 1", "fixed 2", "DATA ISSUES:", "night", "lab", "desk"};
-  report.assumptions.order = {0, 1, 2, 4, 3, 3, 5, 4, 3};
+  records::AssessResponse report = reportWith({role(1, 60, 0, 60, 0, 0)}, {1, 1, 1, 1});
+  report.Assumptions = {"fixed 1", "fixed 2", "DATA ISSUES:"};
+  report.DataIssues.distinct = {"night", "lab", "desk"};
+  report.DataIssues.order = {1, 0, 0, 2, 1, 0};
   const Figures f = computeFigures(report);
   EXPECT_EQ(f.assumptions, (std::vector<std::string_view>{"fixed 1", "fixed 2"}));
   ASSERT_EQ(f.issues.size(), 3u);
@@ -124,13 +125,12 @@ TEST(Figures, DataIssuesGroupedMostShiftsFirstThenInOrderOfAppearance) {
 }
 
 TEST(Figures, DataIssueTextsBeyondTheLimitAreCounted) {
-  Report report = reportWith({role(1, 60, 0, 60, 0, 0)}, {1, 1, 1, 1});
-  report.assumptions.distinct = {"DATA ISSUES:"};
-  report.assumptions.order = {0};
-  for (size_t i = 0; i < kShownIssueTexts + 2; ++i) {
-    report.assumptions.distinct.push_back("issue " + std::to_string(i));
-    report.assumptions.order.push_back(i + 1);
-    if (i == kShownIssueTexts + 1) report.assumptions.order.push_back(i + 1);
+  records::AssessResponse report = reportWith({role(1, 60, 0, 60, 0, 0)}, {1, 1, 1, 1});
+  report.Assumptions = {"DATA ISSUES:"};
+  for (uint32_t i = 0; i < kShownIssueTexts + 2; ++i) {
+    report.DataIssues.distinct.push_back("issue " + std::to_string(i));
+    report.DataIssues.order.push_back(i);
+    if (i == kShownIssueTexts + 1) report.DataIssues.order.push_back(i);
   }
   const Figures f = computeFigures(report);
   ASSERT_EQ(f.issues.size(), kShownIssueTexts);
@@ -142,9 +142,8 @@ TEST(Figures, DataIssueTextsBeyondTheLimitAreCounted) {
 }
 
 TEST(Figures, WithoutTheHeadingEveryTextIsAnAssumption) {
-  Report report = reportWith({}, {1, 1, 1, 1}, 0);
-  report.assumptions.distinct = {"a", "b"};
-  report.assumptions.order = {0, 1, 0};
+  records::AssessResponse report = reportWith({}, {1, 1, 1, 1}, 0);
+  report.Assumptions = {"a", "b", "a"};
   const Figures f = computeFigures(report);
   EXPECT_EQ(f.assumptions, (std::vector<std::string_view>{"a", "b", "a"}));
   EXPECT_TRUE(f.issues.empty());

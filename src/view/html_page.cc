@@ -181,8 +181,8 @@ void appendNavigation(std::string& out, const PageLinks& links) {
 }
 
 void appendHead(std::string& out, const Figures& f, const PageLinks& links) {
-  const Report& r = *f.report;
-  appendPageStart(out, "Staffing " + f.monthTitle + " \xE2\x80\x93 " + r.runId, "");  // en dash
+  const records::AssessResponse& r = *f.report;
+  appendPageStart(out, "Staffing " + f.monthTitle + " \xE2\x80\x93 " + r.RunId, "");  // en dash
   appendNavigation(out, links);
   out += "<header>\n<h1 id=\"verdict\">";
   // Cautions first, each its own sentence, so no reassuring figure is read
@@ -199,20 +199,20 @@ void appendHead(std::string& out, const Figures& f, const PageLinks& links) {
   out += "</h1>\n<dl class=\"facts\">\n<dt>Month</dt><dd id=\"month\">";
   appendHtmlText(out, f.monthTitle);
   out += "</dd>\n<dt>Window</dt><dd>";
-  appendHtmlText(out, r.window.startISO);
+  appendHtmlText(out, r.Window.StartISO);
   out += " to ";
-  appendHtmlText(out, r.window.endISO);
+  appendHtmlText(out, r.Window.EndISO);
   out += "</dd>\n<dt>Run id</dt><dd id=\"run-id\">";
-  appendHtmlText(out, r.runId);
+  appendHtmlText(out, r.RunId);
   out += "</dd>\n<dt>Created</dt><dd><time datetime=\"";
-  appendHtmlText(out, r.createdAtISO);
+  appendHtmlText(out, r.CreatedAtISO);
   out += "\">";
-  appendHtmlText(out, r.createdAtISO);
+  appendHtmlText(out, r.CreatedAtISO);
   out += "</time></dd>\n</dl>\n</header>\n";
 }
 
 void appendOverall(std::string& out, const Figures& f) {
-  const auto lines = overallMeasures(f.report->overall);
+  const auto lines = overallMeasures(f.report->Overall);
   out += "<section id=\"overall\">\n<h2>Overall</h2>\n<table>\n<thead><tr><th scope=\"col\">"
          "Measure</th><th scope=\"col\" class=\"num\">Value</th><th scope=\"col\" "
          "class=\"barcell\">Bar, 0 to 1</th></tr></thead>\n<tbody>\n";
@@ -233,7 +233,7 @@ void appendOverall(std::string& out, const Figures& f) {
 }
 
 std::string weekName(const WeekFigures& w) {
-  return w.start ? dayText(*w.start) : w.line->weekStartISO;
+  return w.start ? dayText(*w.start) : w.line->WeekStartISO;
 }
 
 void appendWeekChart(std::string& out, const Figures& f) {
@@ -245,15 +245,15 @@ void appendWeekChart(std::string& out, const Figures& f) {
   appendSwatch(out, "cap", "capacity");
   out += "</div>\n";
   for (const WeekFigures& w : f.weeks) {
-    const WeekLine& line = *w.line;
+    const records::WeekRollup& line = *w.line;
     const std::string name = weekName(w);
-    const std::string required = hoursText(line.requiredMinutes);
-    const std::string optional = hoursText(line.niceMinutes);
+    const std::string required = hoursText(line.RequiredMinutes);
+    const std::string optional = hoursText(line.NiceMinutes);
     const std::string demand = weekDemandText(line);
-    const std::string capacity = hoursText(line.capacityMinutes);
-    const std::string reqWidth = barPercent(positive(line.requiredMinutes), f.weekScaleMinutes);
+    const std::string capacity = hoursText(line.CapacityMinutes);
+    const std::string reqWidth = barPercent(positive(line.RequiredMinutes), f.weekScaleMinutes);
     out += "<div class=\"week\" data-week=\"";
-    appendHtmlText(out, line.weekStartISO.substr(0, 10));
+    appendHtmlText(out, line.WeekStartISO.substr(0, 10));
     out += w.startsBeforeMonth ? "\" data-partial=\"before"
            : w.endsAfterMonth  ? "\" data-partial=\"after"
                                : "";
@@ -270,10 +270,10 @@ void appendWeekChart(std::string& out, const Figures& f) {
                           ", optional " + optional,
                       "demand " + demand + " h",
                       {{"req", "0", reqWidth},
-                       {"opt", reqWidth, barPercent(positive(line.niceMinutes), f.weekScaleMinutes)}});
+                       {"opt", reqWidth, barPercent(positive(line.NiceMinutes), f.weekScaleMinutes)}});
     appendLabelledBar(out, "Week of " + name + ": capacity " + capacity + " hours",
                       "capacity " + capacity + " h",
-                      {{"cap", "0", barPercent(positive(line.capacityMinutes), f.weekScaleMinutes)}});
+                      {{"cap", "0", barPercent(positive(line.CapacityMinutes), f.weekScaleMinutes)}});
     out += "</div></div>\n";
   }
   out += "</figure>\n";
@@ -293,9 +293,9 @@ void appendWeeks(std::string& out, const Figures& f) {
          "</tr></thead>\n<tbody>\n";
   bool anyBefore = false;
   for (const WeekFigures& w : f.weeks) {
-    const WeekLine& line = *w.line;
+    const records::WeekRollup& line = *w.line;
     out += "<tr class=\"week-row\" data-week=\"";
-    appendHtmlText(out, line.weekStartISO.substr(0, 10));
+    appendHtmlText(out, line.WeekStartISO.substr(0, 10));
     out += "\"><th scope=\"row\" data-label=\"Week of\">";
     appendHtmlText(out, weekName(w));
     if (w.startsBeforeMonth || w.endsAfterMonth) {
@@ -303,10 +303,10 @@ void appendWeeks(std::string& out, const Figures& f) {
       anyBefore = true;
     }
     out += "</th>";
-    appendNumberCell(out, "Required", hoursText(line.requiredMinutes));
-    appendNumberCell(out, "Optional", hoursText(line.niceMinutes));
+    appendNumberCell(out, "Required", hoursText(line.RequiredMinutes));
+    appendNumberCell(out, "Optional", hoursText(line.NiceMinutes));
     appendNumberCell(out, "Demand", weekDemandText(line));
-    appendNumberCell(out, "Capacity", hoursText(line.capacityMinutes));
+    appendNumberCell(out, "Capacity", hoursText(line.CapacityMinutes));
     out += "</tr>\n";
   }
   out += "</tbody>\n</table></div>\n";
@@ -323,29 +323,29 @@ std::string peopleText(const std::optional<uint64_t>& people) {
 }
 
 void appendRoleRow(std::string& out, const Figures& f, const RoleFigures& role) {
-  const RoleLine& r = *role.line;
-  const std::string id = std::to_string(r.roleId);  // an id, not a quantity: no separators
+  const records::RoleAssessment& r = *role.line;
+  const std::string id = std::to_string(r.RoleId);  // an id, not a quantity: no separators
   out += "<tr class=\"role\" data-role=\"";
   out += id;
   out += "\"><th scope=\"row\" class=\"num\" data-label=\"Role\">";
   out += id;
   out += "</th>";
-  appendNumberCell(out, "Required hours", hoursText(r.requiredMinutes));
-  appendNumberCell(out, "Optional hours", hoursText(r.niceMinutes));
-  appendNumberCell(out, "Capacity hours", hoursText(r.capacityMinutes));
-  appendNumberCell(out, "Short of required, hours", hoursText(r.requiredShortfallMinutes));
-  appendNumberCell(out, "Short of optional, hours", hoursText(r.niceShortfallMinutes));
-  appendNumberCell(out, "FTE required", wholeText(r.fteNeededForRequired));
-  appendNumberCell(out, "FTE optional", wholeText(r.fteNeededForNice));
-  appendNumberCell(out, "FTE total", wholeText(r.fteNeededTotal));
+  appendNumberCell(out, "Required hours", hoursText(r.RequiredMinutes));
+  appendNumberCell(out, "Optional hours", hoursText(r.NiceMinutes));
+  appendNumberCell(out, "Capacity hours", hoursText(r.CapacityMinutes));
+  appendNumberCell(out, "Short of required, hours", hoursText(r.RequiredShortfallMinutes));
+  appendNumberCell(out, "Short of optional, hours", hoursText(r.NiceShortfallMinutes));
+  appendNumberCell(out, "FTE required", wholeText(r.FTENeededForRequired));
+  appendNumberCell(out, "FTE optional", wholeText(r.FTENeededForNice));
+  appendNumberCell(out, "FTE total", wholeText(r.FTENeededTotal));
   appendNumberCell(out, "People for required", peopleText(role.peopleForRequired));
   appendNumberCell(out, "People for all", peopleText(role.peopleForAll));
 
   // The role's demand, the covered part in blue and the shortfall in
   // vermillion at its end.
-  const uint64_t demandMinutes = nonNegative(r.requiredMinutes) + nonNegative(r.niceMinutes);
+  const uint64_t demandMinutes = nonNegative(r.RequiredMinutes) + nonNegative(r.NiceMinutes);
   const uint64_t shortMinutes =
-      nonNegative(r.requiredShortfallMinutes) + nonNegative(r.niceShortfallMinutes);
+      nonNegative(r.RequiredShortfallMinutes) + nonNegative(r.NiceShortfallMinutes);
   const auto demand = static_cast<double>(demandMinutes);
   const double shortfall = std::min(static_cast<double>(shortMinutes), demand);
   const std::string coveredWidth = barPercent(demand - shortfall, f.roleScaleMinutes);

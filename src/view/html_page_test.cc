@@ -29,28 +29,27 @@ TEST(HtmlText, MarkupCharactersBecomeReferencesControlsBecomeReplacementCharacte
   }
 }
 
-Report largeReport() {
-  Report r;
-  r.runId = "<b>run</b>";
-  r.window = {"2024-03-01T00:00:00+01:00", "2024-03-31T23:59:59+02:00"};
-  r.overall = {0.5, 0, 0, 0.3};
+records::AssessResponse largeReport() {
+  records::AssessResponse r;
+  r.RunId = "<b>run</b>";
+  r.Window = {"2024-03-01T00:00:00+01:00", "2024-03-31T23:59:59+02:00"};
+  r.Overall = {0.5, 0, 0, 0.3};
   for (int64_t id = 0; id < 20000; ++id) {
-    r.roles.push_back({id, 999999999, 999999999, 1, 999999998, 999999999, 432900, 432901, 865801});
+    r.Roles.push_back({id, 999999999, 999999999, 1, 999999998, 999999999, 432900, 432901, 865801});
   }
-  for (int i = 0; i < 5; ++i) r.weeks.push_back({"2024-03-04T00:00:00+01:00", 1, 2, 3});
-  r.assumptions.distinct = {"fixed", "DATA ISSUES:"};
-  r.assumptions.order = {0, 1};
-  for (size_t i = 0; i < 100000; ++i) {
-    r.assumptions.distinct.push_back("Invalid template (auto-fixed): zst_id=" + std::to_string(i) +
-                                     " name=<Night & day> has sum(must_have.count)=3 > "
-                                     "min_workers=1 (cannot be satisfied).");
-    r.assumptions.order.push_back(i + 2);
+  for (int i = 0; i < 5; ++i) r.Weeks.push_back({"2024-03-04T00:00:00+01:00", 1, 2, 3});
+  r.Assumptions = {"fixed", "DATA ISSUES:"};
+  for (uint32_t i = 0; i < 100000; ++i) {
+    r.DataIssues.distinct.push_back("Invalid template (auto-fixed): zst_id=" + std::to_string(i) +
+                                    " name=<Night & day> has sum(must_have.count)=3 > "
+                                    "min_workers=1 (cannot be satisfied).");
+    r.DataIssues.order.push_back(i);
   }
   return r;
 }
 
 TEST(Page, SelfContainedEscapedAndBoundedInSize) {
-  const Report report = largeReport();
+  const records::AssessResponse report = largeReport();
   const std::string page = writePage(computeFigures(report));
   EXPECT_LT(page.size(), 10u * 1000 * 1000);
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"en\">"));

@@ -11,8 +11,8 @@
 #include "calendar/zone.h"
 #include "checker/check.h"
 #include "engine/engine.h"
+#include "records/records.h"
 #include "view/findings.h"
-#include "view/report.h"
 
 namespace capacity::view {
 
@@ -30,7 +30,7 @@ struct Loaded {
   // rejects, the checker's lines as capacity_check prints them.
   std::string errorLines;
   bool isMonth = false;
-  Report report;
+  records::AssessResponse report;
   check::FileCheck check;  // months only
   CheckedMonth checked;    // months only; points into check
 };

@@ -10,14 +10,14 @@
 #include "calendar/zone.h"
 #include "checker/check.h"
 #include "engine/engine.h"
-#include "view/report.h"
+#include "records/records.h"
 
 namespace capacity::view {
 
 struct AssessedMonth {
   check::FileCheck check;  // accepted false: the tool rejects the month
   bool assessed = false;   // report holds the month's report
-  Report report;
+  records::AssessResponse report;
   // When the month is accepted but no report came (a reserve target that is
   // not finite): one line saying why.
   std::string problem;

@@ -38,19 +38,19 @@ void fillGrid(Overview& o) {
   std::vector<RoleRow> rows;
   const size_t months = o.months.size();
   for (size_t m = 0; m < months; ++m) {
-    const Report& report = *o.months[m].figures.report;
-    const size_t weeks = report.weeks.size();
-    for (const RoleLine& line : report.roles) {
-      auto [at, added] = rowOf.try_emplace(line.roleId, rows.size());
+    const records::AssessResponse& report = *o.months[m].figures.report;
+    const size_t weeks = report.Weeks.size();
+    for (const records::RoleAssessment& line : report.Roles) {
+      auto [at, added] = rowOf.try_emplace(line.RoleId, rows.size());
       if (added) {
         rows.emplace_back();
-        rows.back().roleId = line.roleId;
+        rows.back().roleId = line.RoleId;
         rows.back().people.resize(months);
         rows.back().shortfallMinutes.resize(months);
       }
       RoleRow& row = rows[at->second];
-      const uint64_t required = positive(line.requiredShortfallMinutes);
-      const uint64_t optional = positive(line.niceShortfallMinutes);
+      const uint64_t required = positive(line.RequiredShortfallMinutes);
+      const uint64_t optional = positive(line.NiceShortfallMinutes);
       row.requiredShortfallMinutes += required;
       row.optionalShortfallMinutes += optional;
       const std::optional<uint64_t> people = peopleNeeded(required + optional, weeks);

@@ -78,7 +78,7 @@ void appendMonths(std::string& out, const Overview& o, bool links) {
          "scope=\"col\" class=\"num\">Optional coverage</th><th scope=\"col\" "
          "class=\"num\">Warnings</th></tr></thead>\n<tbody>\n";
   for (const OverviewMonth& m : o.months) {
-    const Overall& overall = m.figures.report->overall;
+    const records::Overall& overall = m.figures.report->Overall;
     out += "<tr class=\"month-row\"><th scope=\"row\" data-label=\"Month\">";
     appendMonthName(out, m, links, false);
     out += "</th><td class=\"text\" data-label=\"Verdict\">";
@@ -92,9 +92,9 @@ void appendMonths(std::string& out, const Overview& o, bool links) {
       out += ".";
     }
     out += "</td><td class=\"num\" data-label=\"Required coverage\">";
-    appendHtmlText(out, percentText(overall.requiredCoveragePct));
+    appendHtmlText(out, percentText(overall.RequiredCoveragePct));
     out += "</td><td class=\"num\" data-label=\"Optional coverage\">";
-    appendHtmlText(out, percentText(overall.niceCoveragePct));
+    appendHtmlText(out, percentText(overall.NiceCoveragePct));
     out += "</td><td class=\"num\" data-label=\"Warnings\">";
     appendHtmlText(out, warningsText(m));
     out += "</td></tr>\n";

@@ -36,13 +36,13 @@ TEST(GridShades, EachCellTakesTheShadeWhoseRangeTheLegendGivesIt) {
   EXPECT_EQ(shadeOf(uint64_t{1} << 52, uint64_t{1} << 52), kGridShades) << "no overflow";
 }
 
-Loaded reportInput(const std::string& start, std::vector<RoleLine> roles, size_t weeks) {
+Loaded reportInput(const std::string& start, std::vector<records::RoleAssessment> roles, size_t weeks) {
   Loaded in;
   in.path = start;
   in.ok = true;
-  in.report.window = {start, start};
-  in.report.roles = std::move(roles);
-  for (size_t i = 0; i < weeks; ++i) in.report.weeks.push_back({start, 0, 0, 0});
+  in.report.Window = {start, start};
+  in.report.Roles = std::move(roles);
+  for (size_t i = 0; i < weeks; ++i) in.report.Weeks.push_back({start, 0, 0, 0});
   return in;
 }
 

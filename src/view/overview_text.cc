@@ -34,10 +34,10 @@ void appendMonths(std::string& out, const Overview& o) {
   for (const OverviewMonth& m : o.months) titleWidth = std::max(titleWidth, displayWidth(m.title));
   appendLine(out, padRight("Month", titleWidth) + "  Required  Optional  Warnings");
   for (const OverviewMonth& m : o.months) {
-    const Overall& overall = m.figures.report->overall;
+    const records::Overall& overall = m.figures.report->Overall;
     appendLine(out, trimmed(padRight(escapeUntrusted(m.title), titleWidth) + "  " +
-                            padLeft(percentText(overall.requiredCoveragePct), 8) + "  " +
-                            padLeft(percentText(overall.niceCoveragePct), 8) + "  " +
+                            padLeft(percentText(overall.RequiredCoveragePct), 8) + "  " +
+                            padLeft(percentText(overall.NiceCoveragePct), 8) + "  " +
                             warningsText(m)));
     appendWrapped(out, m.figures.verdict + ".", "  ", "  ");
   }

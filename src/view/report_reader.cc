@@ -7,7 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
-#include <span>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -18,6 +18,7 @@
 #include "common/escape.h"
 #include "common/utf8.h"
 #include "io/fd_io.h"
+#include "records/report_fields.h"
 
 namespace capacity::view {
 
@@ -88,80 +89,49 @@ struct SourceIterator {
 
 // --- Where each key goes ---------------------------------------------------
 
+// The keys and their members come from records/report_fields.h, the rows the
+// writer writes from; here each member only gets the type of JSON value that
+// fits it.
+using records::AssessResponse;
+using records::Overall;
+using records::RoleAssessment;
+using records::WeekRollup;
+using records::Window;
+
+// The list under "assumptions": the report's Assumptions up to the data-issue
+// heading, its DataIssues after it.
+struct AssumptionTexts {
+  AssessResponse* report = nullptr;
+};
+
 // Where the next value is stored; its type says which JSON value fits.
 using Destination = std::variant<std::monostate, std::string*, int64_t*, double*, Window*,
-                                 Overall*, std::vector<RoleLine>*, std::vector<WeekLine>*,
-                                 TextList*>;
+                                 Overall*, std::vector<RoleAssessment>*,
+                                 std::vector<WeekRollup>*, AssumptionTexts>;
 
-template <class Record>
-using Member = std::variant<std::string Record::*, int64_t Record::*, double Record::*,
-                            Window Record::*, Overall Record::*,
-                            std::vector<RoleLine> Record::*, std::vector<WeekLine> Record::*,
-                            TextList Record::*>;
+template <class Record, class Value>
+Destination destinationOf(Record& record, const records::ReportField<Record, Value>& row) {
+  return &(record.*row.member);
+}
 
-template <class Record>
-struct Field {
-  std::string_view key;
-  Member<Record> member;
-};
+Destination destinationOf(AssessResponse& record, const records::AssumptionTextsField&) {
+  return AssumptionTexts{&record};
+}
 
-constexpr Field<Report> kReportFields[] = {
-    {"runId", &Report::runId},
-    {"createdAtISO", &Report::createdAtISO},
-    {"window", &Report::window},
-    {"reserveTargetPct", &Report::reserveTargetPct},
-    {"overall", &Report::overall},
-    {"roles", &Report::roles},
-    {"weeks", &Report::weeks},
-    {"assumptions", &Report::assumptions},
-};
+using ObjectRef = std::variant<AssessResponse*, Window*, Overall*, RoleAssessment*, WeekRollup*>;
+using ArrayRef =
+    std::variant<std::vector<RoleAssessment>*, std::vector<WeekRollup>*, AssumptionTexts>;
 
-constexpr Field<Window> kWindowFields[] = {
-    {"startISO", &Window::startISO},
-    {"endISO", &Window::endISO},
-};
-
-constexpr Field<Overall> kOverallFields[] = {
-    {"requiredCoveragePct", &Overall::requiredCoveragePct},
-    {"niceCoveragePct", &Overall::niceCoveragePct},
-    {"reserveCoveragePct", &Overall::reserveCoveragePct},
-    {"progressScore", &Overall::progressScore},
-};
-
-constexpr Field<RoleLine> kRoleFields[] = {
-    {"roleId", &RoleLine::roleId},
-    {"requiredMinutes", &RoleLine::requiredMinutes},
-    {"niceMinutes", &RoleLine::niceMinutes},
-    {"capacityMinutes", &RoleLine::capacityMinutes},
-    {"requiredShortfallMinutes", &RoleLine::requiredShortfallMinutes},
-    {"niceShortfallMinutes", &RoleLine::niceShortfallMinutes},
-    {"fteNeededForRequired", &RoleLine::fteNeededForRequired},
-    {"fteNeededForNice", &RoleLine::fteNeededForNice},
-    {"fteNeededTotal", &RoleLine::fteNeededTotal},
-};
-
-constexpr Field<WeekLine> kWeekFields[] = {
-    {"weekStartISO", &WeekLine::weekStartISO},
-    {"requiredMinutes", &WeekLine::requiredMinutes},
-    {"niceMinutes", &WeekLine::niceMinutes},
-    {"capacityMinutes", &WeekLine::capacityMinutes},
-};
-
-std::span<const Field<Report>> fieldsOf(Report*) { return kReportFields; }
-std::span<const Field<Window>> fieldsOf(Window*) { return kWindowFields; }
-std::span<const Field<Overall>> fieldsOf(Overall*) { return kOverallFields; }
-std::span<const Field<RoleLine>> fieldsOf(RoleLine*) { return kRoleFields; }
-std::span<const Field<WeekLine>> fieldsOf(WeekLine*) { return kWeekFields; }
-
-using ObjectRef = std::variant<Report*, Window*, Overall*, RoleLine*, WeekLine*>;
-using ArrayRef = std::variant<std::vector<RoleLine>*, std::vector<WeekLine>*, TextList*>;
+// Every row's bit fits in Frame::seen.
+static_assert(records::kReportFieldCount<AssessResponse> <= 32 &&
+              records::kReportFieldCount<RoleAssessment> <= 32);
 
 // One open object or array of the report.
 struct Frame {
   std::variant<ObjectRef, ArrayRef> container;
   std::string_view key;  // object: the key of the value being read
   size_t index = 0;      // array: the element being read
-  uint32_t seen = 0;     // object: bit i set once field i was read
+  uint32_t seen = 0;     // object: bit i set once row i was read
 };
 
 // What a value of each kind is called in messages.
@@ -173,9 +143,9 @@ const char* expectedName(const Destination& d) {
     const char* operator()(double*) const { return "a number"; }
     const char* operator()(Window*) const { return "an object"; }
     const char* operator()(Overall*) const { return "an object"; }
-    const char* operator()(std::vector<RoleLine>*) const { return "an array"; }
-    const char* operator()(std::vector<WeekLine>*) const { return "an array"; }
-    const char* operator()(TextList*) const { return "an array"; }
+    const char* operator()(std::vector<RoleAssessment>*) const { return "an array"; }
+    const char* operator()(std::vector<WeekRollup>*) const { return "an array"; }
+    const char* operator()(AssumptionTexts) const { return "an array"; }
   };
   return std::visit(Names{}, d);
 }
@@ -206,15 +176,17 @@ std::string oneLine(std::string_view text) {
 // Receives the JSON library's events and fills the report. Returning false
 // from an event ends the parse; `problem` then says why.
 struct ReportBuilder {
-  Report* report = nullptr;
+  AssessResponse* report = nullptr;
   std::vector<Frame> frames;
   Destination pending;      // object frames: where the value of the last key goes
   size_t skipDepth = 0;     // > 0 inside the value of an unknown key
   bool skipNext = false;    // the last key was unknown: its value is skipped
   bool anyEvent = false;
   std::string problem;
-  // The assumption texts seen so far, to store each distinct text once.
-  std::unordered_map<std::string, size_t> textIndex;
+  // In the assumptions: the data-issue heading was read, so the texts now
+  // go to DataIssues, each distinct text once.
+  bool inDataIssues = false;
+  std::unordered_map<std::string, uint32_t> textIndex;
 
   // -- Paths ---------------------------------------------------------------
 
@@ -279,9 +251,30 @@ struct ReportBuilder {
   bool scalarOfWrongKind(const char* found) {
     if (skippingScalar()) return true;
     if (const ArrayRef* array = currentArray()) {
-      return wrongType(found, std::holds_alternative<TextList*>(*array) ? "a string" : "an object");
+      return wrongType(found, std::holds_alternative<AssumptionTexts>(*array) ? "a string" : "an object");
     }
     return wrongType(found, frames.empty() ? "an object" : expectedName(pending));
+  }
+
+  // The texts up to the data-issue heading are the report's own; each one
+  // after it is a data issue, stored once however often it is listed.
+  bool addAssumptionText(AssessResponse& report, std::string&& text) {
+    if (!inDataIssues) {
+      inDataIssues = text == records::kDataIssuesHeading;
+      report.Assumptions.push_back(std::move(text));
+      return true;
+    }
+    records::RepeatedTexts& issues = report.DataIssues;
+    // References are 32 bits wide, as the writer's; no report of the tool
+    // comes near this many distinct texts.
+    if (issues.distinct.size() == std::numeric_limits<uint32_t>::max()) {
+      return fail(path(false) + " holds more distinct data-issue texts than a report can");
+    }
+    const auto [it, inserted] =
+        textIndex.try_emplace(std::move(text), static_cast<uint32_t>(issues.distinct.size()));
+    if (inserted) issues.distinct.push_back(it->first);
+    issues.order.push_back(it->second);
+    return true;
   }
 
   // -- Scalars -------------------------------------------------------------
@@ -349,12 +342,9 @@ struct ReportBuilder {
     anyEvent = true;
     if (skippingScalar()) return true;
     if (const ArrayRef* array = currentArray()) {
-      TextList* const* texts = std::get_if<TextList*>(array);
+      const AssumptionTexts* texts = std::get_if<AssumptionTexts>(array);
       if (texts == nullptr) return wrongType("a string", "an object");
-      TextList& list = **texts;
-      const auto [it, inserted] = textIndex.try_emplace(std::move(value), list.distinct.size());
-      if (inserted) list.distinct.push_back(it->first);
-      list.order.push_back(it->second);
+      if (!addAssumptionText(*texts->report, std::move(value))) return false;
       valueDone();
       return true;
     }
@@ -378,9 +368,9 @@ struct ReportBuilder {
     }
     ObjectRef object;
     if (const ArrayRef* array = currentArray()) {
-      if (auto* roles = std::get_if<std::vector<RoleLine>*>(array)) {
+      if (auto* roles = std::get_if<std::vector<RoleAssessment>*>(array)) {
         object = &(*roles)->emplace_back();
-      } else if (auto* weeks = std::get_if<std::vector<WeekLine>*>(array)) {
+      } else if (auto* weeks = std::get_if<std::vector<WeekRollup>*>(array)) {
         object = &(*weeks)->emplace_back();
       } else {
         return wrongType("an object", "a string");
@@ -409,16 +399,15 @@ struct ReportBuilder {
     pending = std::monostate{};
     std::visit(
         [&](auto* record) {
-          const auto fields = fieldsOf(record);
-          for (size_t i = 0; i < fields.size(); ++i) {
-            if (fields[i].key != name) continue;
-            frame.key = fields[i].key;
+          using Record = std::remove_pointer_t<decltype(record)>;
+          records::forEachReportField<Record>([&](const auto& row, size_t i) {
+            if (row.key != name) return true;
+            frame.key = row.key;
             frame.seen |= uint32_t{1} << i;
-            pending = std::visit([&](auto member) -> Destination { return &(record->*member); },
-                                 fields[i].member);
+            pending = destinationOf(*record, row);
             skipNext = false;
-            return;
-          }
+            return false;
+          });
         },
         object);
     return true;
@@ -434,10 +423,11 @@ struct ReportBuilder {
     std::string_view missing;
     std::visit(
         [&](auto* record) {
-          const auto fields = fieldsOf(record);
-          for (size_t i = 0; i < fields.size() && missing.empty(); ++i) {
-            if (!(frame.seen & (uint32_t{1} << i))) missing = fields[i].key;
-          }
+          using Record = std::remove_pointer_t<decltype(record)>;
+          records::forEachReportField<Record>([&](const auto& row, size_t i) {
+            if (!(frame.seen & (uint32_t{1} << i))) missing = row.key;
+            return missing.empty();
+          });
         },
         object);
     if (!missing.empty()) {
@@ -461,17 +451,19 @@ struct ReportBuilder {
     ArrayRef array;
     if (const ArrayRef* outer = currentArray()) {
       return wrongType("an array",
-                       std::holds_alternative<TextList*>(*outer) ? "a string" : "an object");
+                       std::holds_alternative<AssumptionTexts>(*outer) ? "a string" : "an object");
     } else if (frames.empty()) {
       return wrongType("an array", "an object");
-    } else if (auto* roles = std::get_if<std::vector<RoleLine>*>(&pending)) {
+    } else if (auto* roles = std::get_if<std::vector<RoleAssessment>*>(&pending)) {
       (*roles)->clear();
       array = *roles;
-    } else if (auto* weeks = std::get_if<std::vector<WeekLine>*>(&pending)) {
+    } else if (auto* weeks = std::get_if<std::vector<WeekRollup>*>(&pending)) {
       (*weeks)->clear();
       array = *weeks;
-    } else if (TextList** texts = std::get_if<TextList*>(&pending)) {
-      **texts = TextList{};
+    } else if (const AssumptionTexts* texts = std::get_if<AssumptionTexts>(&pending)) {
+      texts->report->Assumptions.clear();
+      texts->report->DataIssues = {};
+      inDataIssues = false;
       textIndex.clear();
       array = *texts;
     } else {

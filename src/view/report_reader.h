@@ -22,13 +22,13 @@
 #include <string>
 #include <string_view>
 
-#include "view/report.h"
+#include "records/records.h"
 
 namespace capacity::view {
 
 struct ReadResult {
   bool ok = false;
-  Report report;        // complete when ok
+  records::AssessResponse report;  // complete when ok
   std::string problem;  // when not ok: one line without a line feed
 };
 

@@ -2,7 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <initializer_list>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "records/json_writer.h"
+#include "records/report_fields.h"
 
 namespace capacity::view {
 namespace {
@@ -28,36 +39,39 @@ const std::string kReport =
 TEST(ReadReport, FillsEveryFieldAndStoresEachTextOnce) {
   const ReadResult r = readReportFromText(kReport);
   ASSERT_TRUE(r.ok) << r.problem;
-  const Report& report = r.report;
-  EXPECT_EQ(report.runId, "ward-7");
-  EXPECT_EQ(report.createdAtISO, "2026-12-15T04:18:32Z");
-  EXPECT_EQ(report.window.startISO, "2024-05-01T00:00:00+02:00");
-  EXPECT_EQ(report.window.endISO, "2024-05-31T23:59:59+02:00");
-  EXPECT_EQ(report.reserveTargetPct, 0.1);
-  EXPECT_EQ(report.overall.requiredCoveragePct, 1);
-  EXPECT_EQ(report.overall.niceCoveragePct, 0.83);
-  EXPECT_EQ(report.overall.reserveCoveragePct, 0);
-  EXPECT_EQ(report.overall.progressScore, 0.85);
-  ASSERT_EQ(report.roles.size(), 2u);
-  EXPECT_EQ(report.roles[0].roleId, 1);
-  EXPECT_EQ(report.roles[0].requiredMinutes, 29280);
-  EXPECT_EQ(report.roles[0].niceMinutes, 11040);
-  EXPECT_EQ(report.roles[0].capacityMinutes, 34875);
-  EXPECT_EQ(report.roles[0].requiredShortfallMinutes, 0);
-  EXPECT_EQ(report.roles[0].niceShortfallMinutes, 5445);
-  EXPECT_EQ(report.roles[0].fteNeededForRequired, 0);
-  EXPECT_EQ(report.roles[0].fteNeededForNice, 3);
-  EXPECT_EQ(report.roles[0].fteNeededTotal, 3);
-  EXPECT_EQ(report.roles[1].roleId, -2);
-  ASSERT_EQ(report.weeks.size(), 2u);
-  EXPECT_EQ(report.weeks[1].weekStartISO, "2024-05-06T00:00:00+02:00");
-  EXPECT_EQ(report.weeks[1].requiredMinutes, 7740);
-  EXPECT_EQ(report.weeks[1].niceMinutes, 2400);
-  EXPECT_EQ(report.weeks[1].capacityMinutes, 8610);
-  const std::vector<std::string> distinct = {"fixed", "DATA ISSUES:", "issue a", "issue b"};
-  EXPECT_EQ(report.assumptions.distinct, distinct);
-  const std::vector<size_t> order = {0, 1, 2, 3, 2};
-  EXPECT_EQ(report.assumptions.order, order);
+  const records::AssessResponse& report = r.report;
+  EXPECT_EQ(report.RunId, "ward-7");
+  EXPECT_EQ(report.CreatedAtISO, "2026-12-15T04:18:32Z");
+  EXPECT_EQ(report.Window.StartISO, "2024-05-01T00:00:00+02:00");
+  EXPECT_EQ(report.Window.EndISO, "2024-05-31T23:59:59+02:00");
+  EXPECT_EQ(report.ReserveTargetPct, 0.1);
+  EXPECT_EQ(report.Overall.RequiredCoveragePct, 1);
+  EXPECT_EQ(report.Overall.NiceCoveragePct, 0.83);
+  EXPECT_EQ(report.Overall.ReserveCoveragePct, 0);
+  EXPECT_EQ(report.Overall.ProgressScore, 0.85);
+  ASSERT_EQ(report.Roles.size(), 2u);
+  EXPECT_EQ(report.Roles[0].RoleId, 1);
+  EXPECT_EQ(report.Roles[0].RequiredMinutes, 29280);
+  EXPECT_EQ(report.Roles[0].NiceMinutes, 11040);
+  EXPECT_EQ(report.Roles[0].CapacityMinutes, 34875);
+  EXPECT_EQ(report.Roles[0].RequiredShortfallMinutes, 0);
+  EXPECT_EQ(report.Roles[0].NiceShortfallMinutes, 5445);
+  EXPECT_EQ(report.Roles[0].FTENeededForRequired, 0);
+  EXPECT_EQ(report.Roles[0].FTENeededForNice, 3);
+  EXPECT_EQ(report.Roles[0].FTENeededTotal, 3);
+  EXPECT_EQ(report.Roles[1].RoleId, -2);
+  ASSERT_EQ(report.Weeks.size(), 2u);
+  EXPECT_EQ(report.Weeks[1].WeekStartISO, "2024-05-06T00:00:00+02:00");
+  EXPECT_EQ(report.Weeks[1].RequiredMinutes, 7740);
+  EXPECT_EQ(report.Weeks[1].NiceMinutes, 2400);
+  EXPECT_EQ(report.Weeks[1].CapacityMinutes, 8610);
+  // The texts up to the heading are the report's own, the rest data issues.
+  const std::vector<std::string> assumptions = {"fixed", "DATA ISSUES:"};
+  EXPECT_EQ(report.Assumptions, assumptions);
+  const std::vector<std::string> distinct = {"issue a", "issue b"};
+  EXPECT_EQ(report.DataIssues.distinct, distinct);
+  const std::vector<uint32_t> order = {0, 1, 0};
+  EXPECT_EQ(report.DataIssues.order, order);
 }
 
 TEST(ReadReport, AnyCutIntoPiecesReadsTheSame) {
@@ -65,9 +79,10 @@ TEST(ReadReport, AnyCutIntoPiecesReadsTheSame) {
   for (size_t piece : {1, 2, 3, 7, 64, 4096}) {
     const ReadResult r = readReportFromText(kReport, piece);
     ASSERT_TRUE(r.ok) << piece << ": " << r.problem;
-    EXPECT_EQ(r.report.roles.size(), whole.report.roles.size()) << piece;
-    EXPECT_EQ(r.report.assumptions.order, whole.report.assumptions.order) << piece;
-    EXPECT_EQ(r.report.weeks.back().capacityMinutes, 8610) << piece;
+    EXPECT_EQ(r.report.Roles.size(), whole.report.Roles.size()) << piece;
+    EXPECT_EQ(r.report.Assumptions, whole.report.Assumptions) << piece;
+    EXPECT_EQ(r.report.DataIssues.order, whole.report.DataIssues.order) << piece;
+    EXPECT_EQ(r.report.Weeks.back().CapacityMinutes, 8610) << piece;
   }
 }
 
@@ -108,9 +123,9 @@ TEST(ReadReport, ARepeatedKeyCountsWithItsLastValue) {
   const ReadResult r = readReportFromText(
       edited(R"("runId":"ward-7")", R"("runId":"first","assumptions":["gone"],"runId":"second")"));
   ASSERT_TRUE(r.ok) << r.problem;
-  EXPECT_EQ(r.report.runId, "second");
-  EXPECT_EQ(r.report.assumptions.order.size(), 5u);
-  EXPECT_EQ(r.report.assumptions.distinct[0], "fixed");
+  EXPECT_EQ(r.report.RunId, "second");
+  EXPECT_EQ(r.report.Assumptions, (std::vector<std::string>{"fixed", "DATA ISSUES:"}));
+  EXPECT_EQ(r.report.DataIssues.order.size(), 3u);
 }
 
 struct BadCase {
@@ -198,6 +213,86 @@ TEST(ReadReport, ProblemsStayOneShortLine) {
   ASSERT_FALSE(r.ok);
   EXPECT_LT(r.problem.size(), 400u) << r.problem;
   EXPECT_EQ(r.problem.find('\n'), std::string::npos);
+}
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The writer and the reader share their keys (records/report_fields.h): a
+// report of the tool read back and written again is the same bytes, data
+// issues stored once each included.
+TEST(ReadReport, AReportReadBackIsWrittenAgainByteForByte) {
+  std::vector<std::filesystem::path> reports;
+  for (const auto& entry : std::filesystem::directory_iterator(CAPACITY_SOURCE_DIR "/examples")) {
+    if (entry.path().string().ends_with(".report.json")) reports.push_back(entry.path());
+  }
+  ASSERT_FALSE(reports.empty()) << "the shipped examples hold reports";
+  std::vector<std::pair<std::string, std::string>> texts = {{"the two-role report", kReport}};
+  for (const auto& path : reports) texts.emplace_back(path.filename().string(), fileText(path));
+  for (const auto& [what, text] : texts) {
+    const ReadResult r = readReportFromText(text);
+    ASSERT_TRUE(r.ok) << what << ": " << r.problem;
+    EXPECT_EQ(records::encodeReport(r.report), std::optional<std::string>(text)) << what;
+  }
+  const ReadResult issues = readReportFromText(kReport);
+  EXPECT_EQ(issues.report.DataIssues.distinct.size(), 2u) << "\"issue a\" twice, stored once";
+}
+
+template <class Record>
+std::vector<std::string> tableKeys() {
+  std::vector<std::string> keys;
+  records::forEachReportField<Record>([&](const auto& row, size_t) {
+    keys.emplace_back(row.key);
+    return true;
+  });
+  return keys;
+}
+
+// The member at `path` in the schema, or null when there is none.
+nlohmann::json schemaPart(const nlohmann::json& schema, std::initializer_list<const char*> path) {
+  const nlohmann::json* at = &schema;
+  for (const char* key : path) {
+    if (!at->is_object() || !at->contains(key)) return nullptr;
+    at = &(*at)[key];
+  }
+  return *at;
+}
+
+// The third place that lists the keys, the documented schema, names the
+// rows' keys, requires each, and allows no other.
+TEST(ReportKeys, TheSchemaRequiresEachKeyOfTheTablesInTheirOrder) {
+  const nlohmann::json schema =
+      nlohmann::json::parse(fileText(CAPACITY_SOURCE_DIR "/docs/schema/report.schema.json"),
+                            nullptr, false);
+  ASSERT_FALSE(schema.is_discarded());
+  const struct {
+    const char* what;
+    nlohmann::json object;
+    std::vector<std::string> keys;
+  } rows[] = {
+      {"the report", schema, tableKeys<records::AssessResponse>()},
+      {"the window", schemaPart(schema, {"properties", "window"}), tableKeys<records::Window>()},
+      {"overall", schemaPart(schema, {"properties", "overall"}), tableKeys<records::Overall>()},
+      {"a role", schemaPart(schema, {"$defs", "role"}), tableKeys<records::RoleAssessment>()},
+      {"a week", schemaPart(schema, {"$defs", "week"}), tableKeys<records::WeekRollup>()},
+  };
+  for (const auto& row : rows) {
+    const nlohmann::json required = schemaPart(row.object, {"required"});
+    ASSERT_TRUE(required.is_array()) << row.what;
+    EXPECT_EQ(required.get<std::vector<std::string>>(), row.keys) << row.what;
+    // nlohmann's objects list their keys sorted.
+    std::vector<std::string> named;
+    const nlohmann::json properties = schemaPart(row.object, {"properties"});
+    for (auto it = properties.begin(); properties.is_object() && it != properties.end(); ++it) {
+      named.push_back(it.key());
+    }
+    std::vector<std::string> sorted = row.keys;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(named, sorted) << row.what;
+    EXPECT_EQ(schemaPart(row.object, {"additionalProperties"}), false) << row.what;
+  }
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(TextLayout, ColumnsOfUtf8Text) {
   for (const auto& c : cases) EXPECT_EQ(displayWidth(c.text), c.columns) << c.text;
 }
 
-// Report texts reach the terminal through appendWrapped, which escapes them
+// records::AssessResponse texts reach the terminal through appendWrapped, which escapes them
 // with the common escaper: what could steer the terminal is shown as an
 // escape, in plain ASCII.
 TEST(TextLayout, NothingThatSteersATerminalGetsThrough) {
@@ -83,17 +83,17 @@ void expectNarrow(const std::string& summary, const char* what) {
 TEST(Summary, StaysWithin80ColumnsOnAnyReport) {
   constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-  Report r;
-  r.runId = std::string(300, 'x') + "\x1b[31m" + std::string(50, '\xE7') + " run";
-  r.createdAtISO = "2026-12-15T04:18:32Z";
-  r.window = {"10000-01-01T00:00:00+01:00", "10000-01-31T23:59:59+01:00"};
-  r.reserveTargetPct = 1e300;
-  r.overall = {-1, 1e300, 0.5, 2};
-  r.roles = {{kMin, kMax, kMax, kMin, kMax, kMax, 1e300, -0.5, 3}, {7, 60, 0, 0, 60, 0, 1, 0, 1}};
-  r.weeks = {{"bad", kMax, kMax, kMin}, {"9999-12-27T00:00:00+01:00", 1, 2, 3}};
-  r.assumptions.distinct = {"fixed", "DATA ISSUES:", std::string(500, 'y'),
-                            "tab\there and \xE7\x97\x85\xE6\xA3\x9F"};
-  r.assumptions.order = {0, 1, 2, 3, 3};
+  records::AssessResponse r;
+  r.RunId = std::string(300, 'x') + "\x1b[31m" + std::string(50, '\xE7') + " run";
+  r.CreatedAtISO = "2026-12-15T04:18:32Z";
+  r.Window = {"10000-01-01T00:00:00+01:00", "10000-01-31T23:59:59+01:00"};
+  r.ReserveTargetPct = 1e300;
+  r.Overall = {-1, 1e300, 0.5, 2};
+  r.Roles = {{kMin, kMax, kMax, kMin, kMax, kMax, 1e300, -0.5, 3}, {7, 60, 0, 0, 60, 0, 1, 0, 1}};
+  r.Weeks = {{"bad", kMax, kMax, kMin}, {"9999-12-27T00:00:00+01:00", 1, 2, 3}};
+  r.Assumptions = {"fixed", "DATA ISSUES:"};
+  r.DataIssues.distinct = {std::string(500, 'y'), "tab\there and \xE7\x97\x85\xE6\xA3\x9F"};
+  r.DataIssues.order = {0, 1, 1};
   const Figures f = computeFigures(r);
   const std::string summary = writeSummary(f);
   expectNarrow(summary, "extreme values");

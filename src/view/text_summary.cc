@@ -69,13 +69,13 @@ std::string bar(double fraction) {
 // --- Sections --------------------------------------------------------------
 
 void appendHead(std::string& out, const Figures& f) {
-  const Report& r = *f.report;
+  const records::AssessResponse& r = *f.report;
   appendWrapped(out, f.verdict + ".", "", "");
   out += '\n';
   appendWrapped(out, f.monthTitle, "Month    ", "         ");
-  appendWrapped(out, r.window.startISO + " to " + r.window.endISO, "Window   ", "         ");
-  appendWrapped(out, r.runId, "Run id   ", "         ");
-  appendWrapped(out, r.createdAtISO, "Created  ", "         ");
+  appendWrapped(out, r.Window.StartISO + " to " + r.Window.EndISO, "Window   ", "         ");
+  appendWrapped(out, r.RunId, "Run id   ", "         ");
+  appendWrapped(out, r.CreatedAtISO, "Created  ", "         ");
 }
 
 void appendFindings(std::string& out, const CheckedMonth& checked) {
@@ -107,7 +107,7 @@ void appendFindings(std::string& out, const CheckedMonth& checked) {
 
 void appendOverall(std::string& out, const Figures& f) {
   appendHeading(out, "Overall");
-  const auto lines = overallMeasures(f.report->overall);
+  const auto lines = overallMeasures(f.report->Overall);
   size_t valueWidth = 0;
   for (const OverallMeasure& l : lines) valueWidth = std::max(valueWidth, displayWidth(l.shown));
   const bool barsFit = 2 + 19 + valueWidth + 2 + kBarColumns <= kTerminalColumns;
@@ -134,17 +134,17 @@ void appendWeeks(std::string& out, const Figures& f) {
   };
   bool anyBefore = false;
   for (const WeekFigures& w : f.weeks) {
-    const WeekLine& line = *w.line;
-    std::string label = w.start ? dayText(*w.start) : escapeUntrusted(line.weekStartISO);
+    const records::WeekRollup& line = *w.line;
+    std::string label = w.start ? dayText(*w.start) : escapeUntrusted(line.WeekStartISO);
     if (w.startsBeforeMonth || w.endsAfterMonth) {
       label += " *";
       anyBefore = true;
     }
     columns[0].cells.push_back(label);
-    columns[1].cells.push_back(hoursText(line.requiredMinutes));
-    columns[2].cells.push_back(hoursText(line.niceMinutes));
+    columns[1].cells.push_back(hoursText(line.RequiredMinutes));
+    columns[2].cells.push_back(hoursText(line.NiceMinutes));
     columns[3].cells.push_back(weekDemandText(line));
-    columns[4].cells.push_back(hoursText(line.capacityMinutes));
+    columns[4].cells.push_back(hoursText(line.CapacityMinutes));
   }
   std::vector<size_t> widths;
   if (tableFits(columns, widths)) {
@@ -166,23 +166,23 @@ std::string peopleText(const RoleFigures& role) {
   return groupedCount(*role.peopleForRequired) + "/" + groupedCount(*role.peopleForAll);
 }
 
-std::string fteText(const RoleLine& line) {
-  return wholeText(line.fteNeededForRequired) + "/" + wholeText(line.fteNeededForNice) + "/" +
-         wholeText(line.fteNeededTotal);
+std::string fteText(const records::RoleAssessment& line) {
+  return wholeText(line.FTENeededForRequired) + "/" + wholeText(line.FTENeededForNice) + "/" +
+         wholeText(line.FTENeededTotal);
 }
 
 void appendRoleBlocks(std::string& out, const Figures& f) {
   for (const RoleFigures& role : f.shownRoles) {
-    const RoleLine& r = *role.line;
-    appendLine(out, "Role " + std::to_string(r.roleId));
+    const records::RoleAssessment& r = *role.line;
+    appendLine(out, "Role " + std::to_string(r.RoleId));
     appendWrapped(out,
-                  "required " + hoursText(r.requiredMinutes) + " h, optional " +
-                      hoursText(r.niceMinutes) + " h, capacity " +
-                      hoursText(r.capacityMinutes) + " h",
+                  "required " + hoursText(r.RequiredMinutes) + " h, optional " +
+                      hoursText(r.NiceMinutes) + " h, capacity " +
+                      hoursText(r.CapacityMinutes) + " h",
                   "  ", "    ");
     appendWrapped(out,
-                  "short of required " + hoursText(r.requiredShortfallMinutes) +
-                      " h, of optional " + hoursText(r.niceShortfallMinutes) + " h",
+                  "short of required " + hoursText(r.RequiredShortfallMinutes) +
+                      " h, of optional " + hoursText(r.NiceShortfallMinutes) + " h",
                   "  ", "    ");
     appendWrapped(out, "FTE as reported " + fteText(r) + ", people needed " + peopleText(role),
                   "  ", "    ");
@@ -206,13 +206,13 @@ void appendRoles(std::string& out, const Figures& f) {
       {"People", f.partialWeeks > 0 ? "needed*" : "needed", {}, true},
   };
   for (const RoleFigures& role : f.shownRoles) {
-    const RoleLine& r = *role.line;
-    columns[0].cells.push_back(std::to_string(r.roleId));
-    columns[1].cells.push_back(hoursText(r.requiredMinutes));
-    columns[2].cells.push_back(hoursText(r.niceMinutes));
-    columns[3].cells.push_back(hoursText(r.capacityMinutes));
-    columns[4].cells.push_back(hoursText(r.requiredShortfallMinutes));
-    columns[5].cells.push_back(hoursText(r.niceShortfallMinutes));
+    const records::RoleAssessment& r = *role.line;
+    columns[0].cells.push_back(std::to_string(r.RoleId));
+    columns[1].cells.push_back(hoursText(r.RequiredMinutes));
+    columns[2].cells.push_back(hoursText(r.NiceMinutes));
+    columns[3].cells.push_back(hoursText(r.CapacityMinutes));
+    columns[4].cells.push_back(hoursText(r.RequiredShortfallMinutes));
+    columns[5].cells.push_back(hoursText(r.NiceShortfallMinutes));
     columns[6].cells.push_back(fteText(r));
     columns[7].cells.push_back(peopleText(role));
   }
