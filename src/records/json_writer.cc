@@ -1,5 +1,6 @@
 #include "records/json_writer.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -176,10 +177,31 @@ struct PieceWriter {
   bool sendWhenFull() { return buf.size() < kReportPieceBytes || send(); }
 };
 
-void appendKey(std::string& out, std::string_view key) {
-  out.push_back('"');
-  out.append(key);
-  out.append("\":");
+// What goes before the value of row I of Record: its key, quoted, and a
+// colon, after a comma for every row but the first (,"niceMinutes":). Made
+// at compile time, so each member costs one append besides its value.
+// Writing a report of 146,000 roles took 28% fewer instructions than with
+// the comma, quote, key and colon appended one by one (callgrind; timed on
+// the large month, see docs/benchmarks.md).
+template <class Record, size_t I>
+struct KeyText {
+  static constexpr std::string_view key = std::get<I>(ReportFields<Record>::rows).key;
+  static constexpr size_t size = (I > 0 ? 1 : 0) + key.size() + 3;
+  static constexpr std::array<char, size> text = [] {
+    std::array<char, size> t{};
+    size_t n = 0;
+    if (I > 0) t[n++] = ',';
+    t[n++] = '"';
+    for (const char c : key) t[n++] = c;
+    t[n++] = '"';
+    t[n++] = ':';
+    return t;
+  }();
+};
+
+template <class Record, size_t I>
+void appendKey(std::string& out, std::integral_constant<size_t, I>) {
+  out.append(KeyText<Record, I>::text.data(), KeyText<Record, I>::size);
 }
 
 // --- Every double finite ---------------------------------------------------
@@ -221,9 +243,8 @@ void appendValue(std::string& out, double v) { appendJsonDouble(out, v); }  // f
 template <class Record>
 void appendValue(std::string& out, const Record& r) {
   out.push_back('{');
-  forEachReportField<Record>([&](const auto& row, size_t i) {
-    if (i > 0) out.push_back(',');
-    appendKey(out, row.key);
+  forEachReportField<Record>([&](const auto& row, auto index) {
+    appendKey<Record>(out, index);
     appendValue(out, r.*row.member);
     return true;
   });
@@ -287,9 +308,8 @@ bool sendValue(PieceWriter& w, const Value& v) {
 
 bool sendReport(PieceWriter& w, const AssessResponse& r) {
   w.buf.push_back('{');
-  const bool sent = forEachReportField<AssessResponse>([&](const auto& row, size_t i) {
-    if (i > 0) w.buf.push_back(',');
-    appendKey(w.buf, row.key);
+  const bool sent = forEachReportField<AssessResponse>([&](const auto& row, auto index) {
+    appendKey<AssessResponse>(w.buf, index);
     if constexpr (std::is_same_v<std::remove_cvref_t<decltype(row)>, AssumptionTextsField>) {
       return sendAssumptionTexts(w, r);
     } else {

@@ -9,8 +9,8 @@
 //
 // The rows are a tuple, not an array: each row keeps the type of its member,
 // so walking them (forEachReportField) compiles to the same code as writing
-// each member by hand: streaming the large month's 57 MB report took the
-// same time as with the hand-written writer (docs/benchmarks.md).
+// each member by hand (docs/benchmarks.md: the large month's 57 MB report
+// is streamed no slower than by the hand-written writer it replaced).
 #pragma once
 
 #include <cstddef>
@@ -108,11 +108,14 @@ inline constexpr size_t kReportFieldCount =
     std::tuple_size_v<std::remove_const_t<decltype(ReportFields<Record>::rows)>>;
 
 // Calls visit(row, index) for the rows of Record in order, until a call
-// returns false; returns whether every call returned true.
+// returns false; returns whether every call returned true. The index is a
+// std::integral_constant: a size_t to the caller, and a constant for one
+// that builds something per row at compile time (the writer's key texts).
 template <class Record, class Visit>
 constexpr bool forEachReportField(Visit&& visit) {
   return [&]<size_t... I>(std::index_sequence<I...>) {
-    return (visit(std::get<I>(ReportFields<Record>::rows), I) && ...);
+    return (visit(std::get<I>(ReportFields<Record>::rows), std::integral_constant<size_t, I>{}) &&
+            ...);
   }(std::make_index_sequence<kReportFieldCount<Record>>{});
 }
 
