@@ -237,6 +237,30 @@ TEST(ViewOptions, TheSwitchCanBeTurnedOffAgainAndOptionsEndAtTheReport) {
   EXPECT_TRUE(text.out.starts_with("Required demand is covered in total")) << text.out;
 }
 
+// --- Texts from the report ---------------------------------------------------
+
+// Texts of a report reach the terminal through the one escaper for untrusted
+// text: a colour code, a C1 control and a right-to-left override in the run
+// id and in a data issue come out as escapes, nothing that steers the
+// terminal gets through.
+TEST(ViewTexts, NothingInAReportSteersTheTerminal) {
+  std::string report = exampleReport("data-issues-may-2024");
+  const std::string hostile = R"(red\u001b[31m csi\u009b2J rtl\u202egpj.exe)";
+  const size_t runId = report.find(R"("runId":")");
+  ASSERT_NE(runId, std::string::npos);
+  report.insert(runId + 9, hostile);
+  const size_t heading = report.find(R"("DATA ISSUES:",)");
+  ASSERT_NE(heading, std::string::npos);
+  report.insert(heading + 15, "\"issue " + hostile + "\",");
+  const RunResult r = runTool(viewRun({"-text"}, report));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("red\\x1b[31m csi\\u009b2J rtl\\u202egpj.exe"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("issue red\\x1b[31m"), std::string::npos) << r.out;
+  for (const char c : r.out) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+  EXPECT_EQ(r.out.find("\xC2\x9B"), std::string::npos) << "a C1 control";
+  EXPECT_EQ(r.out.find("\xE2\x80\xAE"), std::string::npos) << "a right-to-left override";
+}
+
 // --- Months ----------------------------------------------------------------
 
 class ViewMonths : public testing::TestWithParam<std::string> {};
