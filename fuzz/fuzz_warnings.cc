@@ -35,6 +35,7 @@
 //                                  has its id (the last holiday of an id is the one read);
 //                                  none when it moves
 //    unknown-calculation-type      the type written over with "fixed"
+//    repeated-holiday-id           the holiday (a later one of its id is read instead)
 //    default-hours, negative-hours,
 //    hours-out-of-range            every member of required_hours_per_week in the user
 //    user-without-demanded-role    the user
@@ -250,7 +251,8 @@ std::optional<std::string> withoutDropped(const Document& d, const check::Findin
     return cutFields(d, record, {"required_hours_per_week"});
   }
   if (c == "day-mask-no-weekday" || c == "variant-without-holidays" ||
-      c == "user-without-demanded-role" || (c == "bad-clock-text" && !says(f, "replaces")) ||
+      c == "user-without-demanded-role" || c == "repeated-holiday-id" ||
+      (c == "bad-clock-text" && !says(f, "replaces")) ||
       (c == "holiday-date-does-not-exist" && says(f, "falls on no day") &&
        idIsUnique(d, record))) {
     return cutItem(d, record);

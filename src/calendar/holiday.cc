@@ -17,9 +17,21 @@ constexpr std::string_view kFixed = "fixed";
 HolidayTable buildHolidayTable(const std::vector<records::Holiday>& holidays) {
   HolidayTable table;
   table.reserve(holidays.size());
-  // A later element with the same id replaces the whole earlier record.
-  for (const records::Holiday& h : holidays) table.insert_or_assign(h.ID, h);
+  const std::vector<size_t> read = holidayReadForId(holidays);
+  for (size_t i = 0; i < holidays.size(); ++i) {
+    if (read[i] == i) table.emplace(holidays[i].ID, holidays[i]);
+  }
   return table;
+}
+
+std::vector<size_t> holidayReadForId(const std::vector<records::Holiday>& holidays) {
+  // A later element with the same id replaces the whole earlier record.
+  std::unordered_map<int64_t, size_t> last;
+  last.reserve(holidays.size());
+  for (size_t i = 0; i < holidays.size(); ++i) last.insert_or_assign(holidays[i].ID, i);
+  std::vector<size_t> read(holidays.size());
+  for (size_t i = 0; i < holidays.size(); ++i) read[i] = last[holidays[i].ID];
+  return read;
 }
 
 HolidayKind holidayKind(const records::Holiday& h) {

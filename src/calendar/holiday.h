@@ -20,6 +20,12 @@ using HolidayTable = std::unordered_map<int64_t, records::Holiday>;
 
 HolidayTable buildHolidayTable(const std::vector<records::Holiday>& holidays);
 
+// For each input holiday, the index of the one read for its id: the last
+// element with that id, which replaces every earlier one whole (its own
+// index when no later element repeats the id).
+//   ids 3, 5, 3   ->   2, 1, 2
+std::vector<size_t> holidayReadForId(const std::vector<records::Holiday>& holidays);
+
 // How a holiday's date is found: relative to Easter Sunday when
 // "calculation_type" is exactly "easter_relative", otherwise from its month
 // and day ("fixed", a missing type and any other text alike).

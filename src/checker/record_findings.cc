@@ -116,10 +116,21 @@ void holidayWarnings(const records::Payload& pl, const records::DecodeTrace& tra
                      Warnings& w) {
   const std::string base = listPointer(trace, trace.holidaysKey);
   const records::RecordSpots none;
+  const std::vector<size_t> read = calendar::holidayReadForId(pl.Holidays);
   for (size_t i = 0; i < pl.Holidays.size(); ++i) {
     const records::Holiday& h = pl.Holidays[i];
     const records::RecordSpots& spots = i < trace.holidays.size() ? trace.holidays[i] : none;
     const std::string self = base + "/" + std::to_string(i);
+    if (read[i] != i) {
+      // Nothing else of it is read, so nothing else of it is worded.
+      const FieldPlace p = fieldPlace(spots, self, RecordKind::Holiday, "id");
+      w.add(p.at, p.pointer, "repeated-holiday-id",
+            "holiday id " + std::to_string(h.ID) + " is given again at " + base + "/" +
+                std::to_string(read[i]) +
+                ": the tool reads only the last holiday of an id, so this one is not read; "
+                "give each holiday its own id, or remove this one");
+      continue;
+    }
     if (!calendar::namesHolidayKind(h.CalculationType)) {
       const FieldPlace p = fieldPlace(spots, self, RecordKind::Holiday, "calculation_type");
       w.add(p.at, p.pointer, "unknown-calculation-type",
