@@ -119,15 +119,10 @@ void resolvePlaces(const ReadAt& doc, std::vector<Finding>& findings) {
         blockSize = doc(blockStart, block.get(), kBlock);
         if (blockSize == 0) break;  // the document cannot be read there
       }
-      const char* from = block.get() + (countedTo - blockStart);
-      const char* to = block.get() + std::min<uint64_t>(blockSize, f.offset - blockStart);
-      for (const char* p = from; (p = static_cast<const char*>(
-                                      std::memchr(p, '\n', static_cast<size_t>(to - p))));) {
-        ++line;
-        lineStart = blockStart + static_cast<uint64_t>(++p - block.get());
-        if (p == to) break;
-      }
-      countedTo = blockStart + static_cast<uint64_t>(to - block.get());
+      const uint64_t to = std::min<uint64_t>(blockStart + blockSize, f.offset);
+      json::countLineFeeds(block.get() + (countedTo - blockStart), block.get() + (to - blockStart),
+                           countedTo, line, lineStart);
+      countedTo = to;
     }
     if (countedTo < f.offset) {
       f.line = 0;  // unknown: the document could not be read up to it

@@ -80,6 +80,13 @@ bool fetch(Input& in, size_t want);
 // Counts the newlines of [countedTo, offset) while those bytes are at hand.
 void countLines(Input& in, uint64_t offset);
 
+// The one rule for lines, wherever bytes are counted (here as they stream,
+// and by capacity_check when it finds places again): each line feed in
+// [p, e) starts a new line at the byte after it. `origin` is the offset of
+// p; line and lineStart (the offset of the line's first byte) move along.
+void countLineFeeds(const char* p, const char* e, uint64_t origin, uint64_t& line,
+                    uint64_t& lineStart);
+
 // The next byte without consuming it, or -1 at the end of the input.
 inline int peekByte(Input& in) {
   if (in.pos == in.end && !fetch(in, 1)) return -1;

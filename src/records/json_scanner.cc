@@ -238,18 +238,23 @@ void Scanner::startStreaming(const ByteSource& source) {
   in_.base = in_.pos;
 }
 
-void countLines(Input& in, uint64_t offset) {
-  Tracking& t = *in.track;
-  if (offset <= t.countedTo) return;
-  const char* p = in.base + (t.countedTo - in.origin);
-  const char* e = in.base + (offset - in.origin);
+void countLineFeeds(const char* p, const char* e, uint64_t origin, uint64_t& line,
+                    uint64_t& lineStart) {
+  const char* const start = p;
   while (p < e) {
     const void* nl = std::memchr(p, '\n', static_cast<size_t>(e - p));
     if (nl == nullptr) break;
     p = static_cast<const char*>(nl) + 1;
-    ++t.line;
-    t.lineStart = in.origin + static_cast<uint64_t>(p - in.base);
+    ++line;
+    lineStart = origin + static_cast<uint64_t>(p - start);
   }
+}
+
+void countLines(Input& in, uint64_t offset) {
+  Tracking& t = *in.track;
+  if (offset <= t.countedTo) return;
+  countLineFeeds(in.base + (t.countedTo - in.origin), in.base + (offset - in.origin), t.countedTo,
+                 t.line, t.lineStart);
   t.countedTo = offset;
 }
 
