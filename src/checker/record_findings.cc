@@ -97,7 +97,7 @@ void roleWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
     const int64_t role = demanded[ri];
     if (demandedHeld[ri] || assessment::reqMinutesOfRole(demand, role) <= 0) continue;
     const auto found = firstDemanding.find(role);
-    FieldPlace p{trace.payload.element, templates};  // the payload was read: a template demands
+    FieldPlace p{trace.payload.element, templates};
     if (found != firstDemanding.end() && found->second < trace.templates.size()) {
       p = fieldPlace(trace.templates[found->second], templates + "/" + std::to_string(found->second),
                      RecordKind::Template, "zst_must_have_roles");

@@ -38,7 +38,7 @@ struct TemplateContext {
   FieldPlace element(std::string_view name, size_t index,
                      std::optional<std::string_view> member = std::nullopt) const {
     FieldPlace p = place(name);
-    if (p.pointer == self) return p;  // the list was never given
+    if (!has(name)) return p;
     const auto at = locateElement(doc, p.at, index);
     if (!at) return p;
     p.at = *at;
