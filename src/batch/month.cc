@@ -9,8 +9,8 @@
 
 #include "batch/reason.h"
 #include "common/escape.h"
-#include "batch/walk.h"
 #include "io/fd_io.h"
+#include "io/month_files.h"
 #include "records/json_writer.h"
 
 namespace capacity::batch {
@@ -153,7 +153,7 @@ MonthResult runMonth(const Batch& batch, const std::string& month, unsigned work
                      WorkerBuffers& buffers) {
   MonthResult result;
   const std::string monthPath = joined(batch.inDir, month);
-  const std::string reportPath = joined(batch.outDir, reportPathFor(month));
+  const std::string reportPath = joined(batch.outDir, io::reportPathFor(month));
   if (reportIsCurrent(batch, monthPath, reportPath, buffers.head)) {
     result.outcome = Outcome::Skipped;
     return result;

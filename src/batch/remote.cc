@@ -19,8 +19,8 @@
 
 #include "batch/reason.h"
 #include "batch/remote_job.h"
-#include "batch/walk.h"
 #include "io/fd_io.h"
+#include "io/month_files.h"
 
 namespace capacity::batch {
 
@@ -145,7 +145,7 @@ void accountFor(const Batch& batch, const std::vector<std::string>& todo, size_t
   for (size_t i = 0; i < todo.size(); ++i) {
     const std::string& month = todo[i];
     if (reportIsCurrent(batch, batch.inDir + "/" + month,
-                        batch.outDir + "/" + reportPathFor(month), head)) {
+                        batch.outDir + "/" + io::reportPathFor(month), head)) {
       ++result.tally.assessed;
       continue;
     }
@@ -227,7 +227,7 @@ PoolResult runOnHosts(const Batch& batch, const std::vector<std::string>& months
   std::string head;
   for (const std::string& month : months) {
     if (reportIsCurrent(batch, batch.inDir + "/" + month,
-                        batch.outDir + "/" + reportPathFor(month), head)) {
+                        batch.outDir + "/" + io::reportPathFor(month), head)) {
       ++result.tally.skipped;
     } else {
       todo.push_back(month);

@@ -14,12 +14,12 @@
 #include "batch/pool.h"
 #include "batch/reason.h"
 #include "batch/remote.h"
-#include "common/escape.h"
 #include "batch/summary.h"
-#include "batch/walk.h"
 #include "calendar/zone.h"
 #include "cli/options.h"
+#include "common/escape.h"
 #include "io/fd_io.h"
+#include "io/month_files.h"
 
 namespace capacity::batch {
 
@@ -67,7 +67,7 @@ int runAssessMany(int argc, char** argv) {
   }
 
   // Step 2: the months, as paths only.
-  const MonthList list = listMonths(options.inDir);
+  const io::FileList list = io::listMonths(options.inDir);
   for (const std::string& error : list.errors) {
     const std::string folder = error.substr(0, error.rfind(": "));
     const std::string line = failureLine(escapeUntrusted(folder),

@@ -1,4 +1,4 @@
-#include "batch/walk.h"
+#include "io/month_files.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-namespace capacity::batch {
+namespace capacity::io {
 
 namespace {
 
@@ -36,7 +36,7 @@ unsigned char typeOf(const std::string& path, const dirent& entry) {
 
 // Folders still to read are kept on an explicit list, so a deep tree costs
 // memory for its names, not stack.
-void walk(const std::string& root, MonthList& list) {
+void walk(const std::string& root, bool (*wanted)(std::string_view), FileList& list) {
   std::vector<std::string> pending{""};
   while (!pending.empty()) {
     const std::string rel = std::move(pending.back());
@@ -54,7 +54,7 @@ void walk(const std::string& root, MonthList& list) {
       const unsigned char type = typeOf(root + "/" + childRel, *entry);
       if (type == DT_DIR) {
         pending.push_back(childRel);
-      } else if (type == DT_REG && isMonthName(name)) {
+      } else if (type == DT_REG && wanted(name)) {
         list.paths.push_back(childRel);
       }
     }
@@ -68,15 +68,26 @@ bool isMonthName(std::string_view name) {
          !name.ends_with(kReportSuffix) && name[0] != '.';
 }
 
+bool isReportName(std::string_view name) {
+  return name.size() > kReportSuffix.size() && name.ends_with(kReportSuffix) && name[0] != '.';
+}
+
 std::string reportPathFor(const std::string& monthPath) {
   return monthPath.substr(0, monthPath.size() - kMonthSuffix.size()) + std::string(kReportSuffix);
 }
 
-MonthList listMonths(const std::string& folder) {
-  MonthList list;
-  walk(folder, list);
+FileList listMonths(const std::string& folder) {
+  FileList list;
+  walk(folder, isMonthName, list);
   std::sort(list.paths.begin(), list.paths.end());
   return list;
 }
 
-}  // namespace capacity::batch
+FileList listMonthsAndReports(const std::string& folder) {
+  FileList list;
+  walk(folder, [](std::string_view name) { return isMonthName(name) || isReportName(name); }, list);
+  std::sort(list.paths.begin(), list.paths.end());
+  return list;
+}
+
+}  // namespace capacity::io
