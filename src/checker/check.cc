@@ -92,6 +92,7 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
     return out;
   }
   out.accepted = true;
+  month.payload = trace.payload;
   Warnings w;
   noteWarnings(trace, w);
   payloadWarnings(env, outcome, trace, w);

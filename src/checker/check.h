@@ -67,6 +67,10 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
 struct CheckedMonth {
   records::InputEnvelope envelope;
   assessment::MonthRun run;
+  // Where the payload and its fields stand: the run leaves the fields it
+  // does not read (department_id) unstored, and a caller that shows one
+  // reads its value there (places.h).
+  records::RecordSpots payload;
 };
 
 // checkDocument that also hands over the decoded month and its run when the

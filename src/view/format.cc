@@ -101,4 +101,10 @@ std::string dayText(const calendar::CivilDate& date) {
   return out;
 }
 
+std::string monthKey(const calendar::CivilDate& date) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04lld-%02d", static_cast<long long>(date.year), date.month);
+  return text;
+}
+
 }  // namespace capacity::view

@@ -45,6 +45,9 @@ std::optional<calendar::CivilDate> dateOf(std::string_view iso);
 
 using calendar::monthName;  // "February"
 
+// "2024-03": a month in page names, findings and the spreadsheet export.
+std::string monthKey(const calendar::CivilDate& date);
+
 // "Mon 26 Feb 2024": weekday and month shortened to three letters.
 std::string dayText(const calendar::CivilDate& date);
 

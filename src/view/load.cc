@@ -68,6 +68,7 @@ void loadMonth(Loaded& in, int fd, std::string&& head, const LoadOptions& option
     return;
   }
   in.report = std::move(month.report);
+  in.departmentId = month.departmentId;
   in.checked = checkedMonth(in.check, document.readAt(), monthTitleOf(in.report));
   in.ok = true;
 }

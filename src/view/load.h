@@ -3,7 +3,9 @@
 // comes from the document's keys (input_kind.h) unless the caller says.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,7 @@ struct Loaded {
   std::string errorLines;
   bool isMonth = false;
   records::AssessResponse report;
+  std::optional<int64_t> departmentId;  // months only: the payload's department_id
   check::FileCheck check;  // months only
   CheckedMonth checked;    // months only; points into check
 };

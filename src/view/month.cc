@@ -1,9 +1,37 @@
 #include "view/month.h"
 
+#include <charconv>
 #include <cmath>
 #include <utility>
 
+#include "checker/places.h"
+
 namespace capacity::view {
+
+namespace {
+
+std::optional<int64_t> integerAt(const check::ReadAt& doc, uint64_t offset) {
+  const std::string text = check::numberAt(doc, offset);
+  int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The value the decoder took for department_id: the spot holds the last
+// value given; when that is null, the decoder kept an earlier number, which
+// the checker's lookup finds as the decoder takes it.
+std::optional<int64_t> departmentIdOf(const records::RecordSpots& payload,
+                                      const check::ReadAt& doc) {
+  const int row = records::fieldRow(records::RecordKind::Payload, "department_id");
+  if (row < 0 || payload.field[static_cast<size_t>(row)] == records::kNowhere) return std::nullopt;
+  if (auto id = integerAt(doc, payload.field[static_cast<size_t>(row)])) return id;
+  const auto earlier =
+      check::locateMember(doc, payload.element, records::RecordKind::Payload, "department_id");
+  return earlier ? integerAt(doc, earlier->offset) : std::nullopt;
+}
+
+}  // namespace
 
 AssessedMonth assessMonth(const records::ByteSource& source, const check::ReadAt& doc,
                           const engine::RunOptions& options, const calendar::Zone& zone,
@@ -23,6 +51,7 @@ AssessedMonth assessMonth(const records::ByteSource& source, const check::ReadAt
   // The records that capacity_analysis would encode, taken as they are:
   // writing 57 MB of report for the large month and reading it back cost
   // more than assessing the month (docs/benchmarks.md).
+  out.departmentId = departmentIdOf(month.payload, doc);
   out.report = engine::reportFromRun(month.envelope.Payload, std::move(month.run), options, zone,
                                      now);
   out.assessed = true;

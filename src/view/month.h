@@ -3,6 +3,8 @@
 // document, options and instant), the findings from capacity_check's rules.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,9 @@ struct AssessedMonth {
   check::FileCheck check;  // accepted false: the tool rejects the month
   bool assessed = false;   // report holds the month's report
   records::AssessResponse report;
+  // The payload's department_id, when the month gives one as a number
+  // (the run itself never reads it).
+  std::optional<int64_t> departmentId;
   // When the month is accepted but no report came (a reserve target that is
   // not finite): one line saying why.
   std::string problem;

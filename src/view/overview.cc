@@ -16,20 +16,16 @@ size_t warningsOf(const Loaded& in, const Figures& f) {
 }
 
 // "2024-03", or the window's first ten characters when it names no date.
-std::string monthKey(const Figures& f) {
-  if (!f.monthStart) return "month";
-  char text[32];
-  std::snprintf(text, sizeof text, "%04lld-%02d", static_cast<long long>(f.monthStart->year),
-                f.monthStart->month);
-  return text;
+std::string pageKey(const Figures& f) {
+  return f.monthStart ? monthKey(*f.monthStart) : "month";
 }
 
-void namePages(Overview& o) {
+void namePages(Overview& o, const std::string& prefix) {
   std::unordered_map<std::string, size_t> used;
   for (OverviewMonth& m : o.months) {
-    const std::string key = monthKey(m.figures);
+    const std::string key = pageKey(m.figures);
     const size_t n = ++used[key];
-    m.pageFile = key + (n == 1 ? "" : "-" + std::to_string(n)) + ".html";
+    m.pageFile = prefix + key + (n == 1 ? "" : "-" + std::to_string(n)) + ".html";
   }
 }
 
@@ -142,7 +138,18 @@ int shadeOf(uint64_t people, uint64_t largest) {
   return static_cast<int>(std::min<uint64_t>(std::max<uint64_t>(shade, 1), kGridShades));
 }
 
-Overview computeOverview(const std::vector<const Loaded*>& inputs, bool pages) {
+std::string departmentIdsText(const std::vector<int64_t>& ids) {
+  if (ids.empty()) return "";
+  std::string out = ids.size() == 1 ? "department_id " : "department_ids ";
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) out += i + 1 == ids.size() ? " and " : ", ";
+    out += std::to_string(ids[i]);
+  }
+  return out;
+}
+
+Overview computeOverview(const std::vector<const Loaded*>& inputs, bool pages,
+                         const std::string& pagePrefix) {
   Overview o;
   for (const Loaded* in : inputs) {
     if (!in->ok) {
@@ -166,7 +173,7 @@ Overview computeOverview(const std::vector<const Loaded*>& inputs, bool pages) {
     if (!sa || !sb) return sa.has_value() && !sb.has_value();
     return sa->year != sb->year ? sa->year < sb->year : sa->month < sb->month;
   });
-  if (pages) namePages(o);
+  if (pages) namePages(o, pagePrefix);
   fillGrid(o);
   o.verdict = overallVerdict(o);
   return o;

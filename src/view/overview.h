@@ -64,11 +64,23 @@ struct Overview {
   std::vector<Gap> largestGaps;       // at most kLargestGaps, largest first
   std::vector<const Loaded*> failed;  // inputs that gave no report, in input order
   std::string verdict;                // one sentence over all months, without full stop
+  // The department the months belong to (organisation.h): its name (empty
+  // when it is the only one given), the department_ids its months name, and
+  // what the organisation says about its inputs, sentences without full stop.
+  std::string department;
+  std::vector<int64_t> departmentIds;
+  std::vector<std::string> departmentFindings;
+  std::string upPage;  // with -o in an organisation: the organisation's page
 };
 
 // With pages true, each month gets the name of its page in -o's folder:
-// "YYYY-MM.html", or "YYYY-MM-2.html" for a second input of the same month.
-Overview computeOverview(const std::vector<const Loaded*>& inputs, bool pages);
+// "YYYY-MM.html", or "YYYY-MM-2.html" for a second input of the same month,
+// after pagePrefix ("department-3-" in an organisation).
+Overview computeOverview(const std::vector<const Loaded*>& inputs, bool pages,
+                         const std::string& pagePrefix = "");
+
+// "department_id 3", "department_ids 3 and 4", or empty.
+std::string departmentIdsText(const std::vector<int64_t>& ids);
 
 // The shade of a cell: 0 for no one, else 1 to kGridShades in proportion to
 // the largest cell.

@@ -55,6 +55,11 @@ void appendMonthName(std::string& out, const OverviewMonth& m, bool links, bool 
 }
 
 void appendHeader(std::string& out, const Overview& o) {
+  if (!o.upPage.empty()) {
+    out += "<nav class=\"pages\"><a id=\"to-organisation\" href=\"";
+    appendHtmlText(out, o.upPage);
+    out += "\">All departments</a></nav>\n";
+  }
   out += "<header>\n<h1 id=\"verdict\">";
   appendHtmlText(out, o.verdict);
   out += ".</h1>\n<dl class=\"facts\">\n<dt>Months</dt><dd id=\"span\">";
@@ -68,7 +73,22 @@ void appendHeader(std::string& out, const Overview& o) {
   } else {
     out += "none";
   }
-  out += "</dd>\n</dl>\n</header>\n";
+  out += "</dd>\n";
+  const std::string department = departmentText(o);
+  if (!department.empty()) {
+    out += "<dt>Department</dt><dd id=\"department\">";
+    appendHtmlText(out, department);
+    out += "</dd>\n";
+  }
+  out += "</dl>\n</header>\n";
+  if (o.departmentFindings.empty()) return;
+  out += "<section id=\"department-findings\">\n<h2>About these inputs</h2>\n<ul class=\"plain\">\n";
+  for (const std::string& words : o.departmentFindings) {
+    out += "<li class=\"caution\">";
+    appendHtmlText(out, words);
+    out += ".</li>\n";
+  }
+  out += "</ul>\n</section>\n";
 }
 
 void appendMonths(std::string& out, const Overview& o, bool links) {
@@ -112,15 +132,7 @@ void appendMonths(std::string& out, const Overview& o, bool links) {
 }
 
 void appendLegend(std::string& out, const Overview& o) {
-  out += "<ul class=\"shades\" aria-label=\"Shades of the grid\">";
-  for (int shade = 0; shade <= kGridShades; ++shade) {
-    const std::string range = shadeRangeText(shade, o.largestCell);
-    if (range.empty()) continue;  // no number of people falls on this shade
-    out += "<li class=\"s" + std::to_string(shade) + "\">";
-    appendHtmlText(out, range);
-    out += "</li>";
-  }
-  out += "</ul>\n";
+  appendShadeLegend(out, o.largestCell);
   if (!o.largestGaps.empty()) {
     out += "<p>Largest gaps, outlined in the grid:</p>\n<ol id=\"largest-gaps\">\n";
     for (const Gap& g : o.largestGaps) {
@@ -132,11 +144,13 @@ void appendLegend(std::string& out, const Overview& o) {
   }
 }
 
+}  // namespace
+
 // A block that Chromium lays out only when it scrolls into view, sized
 // meanwhile for rows lines: a bare table of 120 x 500 cells took 6.5 s of
 // CPU to open on the benchmark machine, the first year alone under one
 // (docs/benchmarks.md).
-void openBlock(std::string& out, size_t rows) {
+void openLazyBlock(std::string& out, size_t rows) {
   char height[64];
   std::snprintf(height, sizeof height, "%.1f", 6.0 + 1.9 * static_cast<double>(rows));
   out += "<div class=\"block\" style=\"contain-intrinsic-size:auto ";
@@ -144,10 +158,26 @@ void openBlock(std::string& out, size_t rows) {
   out += "rem\">\n";
 }
 
+std::string_view gridStyle() { return kOverviewStyle; }
+
+void appendShadeLegend(std::string& out, uint64_t largest) {
+  out += "<ul class=\"shades\" aria-label=\"Shades of the grid\">";
+  for (int shade = 0; shade <= kGridShades; ++shade) {
+    const std::string range = shadeRangeText(shade, largest);
+    if (range.empty()) continue;  // no number of people falls on this shade
+    out += "<li class=\"s" + std::to_string(shade) + "\">";
+    appendHtmlText(out, range);
+    out += "</li>";
+  }
+  out += "</ul>\n";
+}
+
+namespace {
+
 // The grid of the months [first, last), one calendar year.
 void appendYear(std::string& out, const Overview& o, size_t first, size_t last, bool links,
                 const std::vector<std::vector<bool>>& gap) {
-  openBlock(out, o.roles.size());
+  openLazyBlock(out, o.roles.size());
   const OverviewMonth& start = o.months[first];
   const std::string year =
       start.figures.monthStart ? std::to_string(start.figures.monthStart->year) : start.title;
@@ -190,7 +220,7 @@ void appendYear(std::string& out, const Overview& o, size_t first, size_t last, 
 
 void appendTotals(std::string& out, const Overview& o) {
   out += "<section id=\"totals\">\n<h2>Totals per role, over all months</h2>\n";
-  openBlock(out, o.roles.size());
+  openLazyBlock(out, o.roles.size());
   out += "<div class=\"scroll\"><table id=\"totals-table\" class=\"stack\">\n<thead><tr><th "
          "scope=\"col\" class=\"num\">Role</th><th scope=\"col\" class=\"num\">Short of "
          "required, hours</th><th scope=\"col\" class=\"num\">Short of optional, hours</th><th "
@@ -272,6 +302,12 @@ std::string shadeRangeText(int shade, uint64_t largest) {
 std::string gapText(const Overview& o, const Gap& gap) {
   return "role " + std::to_string(o.roles[gap.role].roleId) + " in " + o.months[gap.month].title +
          ": " + countText(gap.people, "person", "people");
+}
+
+std::string departmentText(const Overview& o) {
+  const std::string ids = departmentIdsText(o.departmentIds);
+  if (o.department.empty()) return ids;
+  return ids.empty() ? o.department : o.department + ", " + ids;
 }
 
 std::string warningsText(const OverviewMonth& m) {

@@ -3,7 +3,9 @@
 // text for an 80-column terminal.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "view/overview.h"
 
@@ -20,5 +22,13 @@ std::string gridNote();
 std::string shadeRangeText(int shade, uint64_t largest);  // "1-2", "5", "0"
 std::string gapText(const Overview& o, const Gap& gap);    // "role 7 in March 2024: 12 people"
 std::string warningsText(const OverviewMonth& m);          // "6 findings", "12 data issues", ""
+std::string departmentText(const Overview& o);  // "ward, department_id 3", "department_id 3", ""
+
+// What the organisation's page shares with the overview's: the grid's style
+// sheet (shades s0 to s6, .grid, .block), the legend of the shades up to
+// the largest cell, and a block laid out only when it scrolls into view.
+std::string_view gridStyle();
+void appendShadeLegend(std::string& out, uint64_t largest);
+void openLazyBlock(std::string& out, size_t rows);
 
 }  // namespace capacity::view

@@ -116,6 +116,12 @@ std::string writeOverviewText(const Overview& o) {
                            (o.months.size() == 1 ? " month" : " months"),
                   "Months   ", "         ");
   }
+  const std::string department = departmentText(o);
+  if (!department.empty()) appendWrapped(out, department, "Department  ", "            ");
+  if (!o.departmentFindings.empty()) {
+    appendHeading(out, "About these inputs");
+    for (const std::string& words : o.departmentFindings) appendWrapped(out, words + ".", "", "  ");
+  }
   appendMonths(out, o);
   appendGrid(out, o);
   appendTotals(out, o);

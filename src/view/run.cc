@@ -1,6 +1,5 @@
 #include "view/run.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,11 +14,16 @@
 #include <vector>
 
 #include "calendar/zone.h"
+#include "common/escape.h"
 #include "flags/flags.h"
 #include "io/fd_io.h"
+#include "view/csv_export.h"
+#include "view/departments.h"
 #include "view/figures.h"
 #include "view/html_page.h"
 #include "view/load.h"
+#include "view/organisation.h"
+#include "view/organisation_page.h"
 #include "view/overview.h"
 #include "view/overview_page.h"
 #include "view/text_summary.h"
@@ -36,12 +40,15 @@ struct Options {
   std::string runId = "capacity";
   double reserveTarget = 0.1;
   std::string outDir;
+  std::string csvDir;
 };
 
-std::array<flags::Flag, 5> optionTable(Options& options) {
+std::array<flags::Flag, 6> optionTable(Options& options) {
   return {{
       {"o", "write the overview (index.html) and one page per month into this folder",
        &options.outDir},
+      {"csv", "write the figures as CSV files for a spreadsheet into this folder",
+       &options.csvDir},
       {"text", "write a plain-text summary for an 80-column terminal instead of the page",
        &options.text},
       {"month", "read the input as a department month, whatever its keys", &options.month},
@@ -53,7 +60,8 @@ std::array<flags::Flag, 5> optionTable(Options& options) {
 
 constexpr flags::Operand kOperands[] = {
     {"INPUT", "a report of capacity_analysis or a department month (default: standard input, "
-              "also for -); several, or a folder of them, give the overview of their months"},
+              "also for -); several, or a folder of them, give the overview of their months, "
+              "and of every department when their folders differ"},
 };
 
 std::string usage(std::string_view program) {
@@ -61,26 +69,6 @@ std::string usage(std::string_view program) {
 }
 
 void writeError(std::string_view text) { (void)io::writeAll(STDERR_FILENO, text); }
-
-bool isDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The files of a folder that may be reports or months (NAME.json), by name.
-std::vector<std::string> jsonFilesIn(const std::string& folder) {
-  std::vector<std::string> files;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return files;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    const std::string path = folder + (folder.ends_with('/') ? "" : "/") + name;
-    if (name.ends_with(".json") && name[0] != '.' && !isDirectory(path)) files.push_back(path);
-  }
-  ::closedir(dir);
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 int writeOutput(std::string_view what, const std::string& text) {
   if (const int err = io::writeAll(STDOUT_FILENO, text)) {
@@ -103,19 +91,26 @@ bool writeFile(const std::string& path, const std::string& text) {
   return err == 0;
 }
 
-// -o: index.html with the overview, and each month's page beside it, linked
-// both ways and to the months before and after.
-int writePages(const std::string& folder, const Overview& o) {
+bool makeFolder(const std::string& folder) {
   if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
     writeError(std::string(kProgram) + ": " + sourceName(folder) + ": cannot make the folder: " +
                std::strerror(errno) + "\n");
-    return 1;
+    return false;
   }
-  const std::string base = folder + (folder.ends_with('/') ? "" : "/");
-  if (!writeFile(base + "index.html", writeOverviewPage(o, true))) return 1;
+  return true;
+}
+
+std::string folderBase(const std::string& folder) {
+  return folder + (folder.ends_with('/') ? "" : "/");
+}
+
+// A year overview as indexPage in -o's folder, and each month's page beside
+// it, linked both ways and to the months before and after.
+bool writeOverviewPages(const std::string& base, const std::string& indexPage, const Overview& o) {
+  if (!writeFile(base + indexPage, writeOverviewPage(o, true))) return false;
   for (size_t i = 0; i < o.months.size(); ++i) {
     PageLinks links;
-    links.overview = "index.html";
+    links.overview = indexPage;
     if (i > 0) {
       links.previous = o.months[i - 1].pageFile;
       links.previousTitle = o.months[i - 1].title;
@@ -124,37 +119,184 @@ int writePages(const std::string& folder, const Overview& o) {
       links.next = o.months[i + 1].pageFile;
       links.nextTitle = o.months[i + 1].title;
     }
-    if (!writeFile(base + o.months[i].pageFile, writePage(o.months[i].figures, links))) return 1;
+    if (!writeFile(base + o.months[i].pageFile, writePage(o.months[i].figures, links))) return false;
   }
+  return true;
+}
+
+// -csv: the three files, opened with their header rows, filled a department
+// at a time.
+struct CsvOutput {
+  std::string base;
+  std::array<int, 3> fds{-1, -1, -1};
+};
+
+constexpr std::array<const CsvFile*, 3> kCsvFiles = {&kRolesCsv, &kMonthsCsv, &kFindingsCsv};
+
+bool csvFailed(const CsvOutput& csv, size_t file, int err) {
+  writeError(std::string(kProgram) + ": " + sourceName(csv.base + kCsvFiles[file]->name) +
+             ": cannot write: " + std::strerror(err) + "\n");
+  return false;
+}
+
+bool openCsv(const std::string& folder, CsvOutput& csv) {
+  if (!makeFolder(folder)) return false;
+  csv.base = folderBase(folder);
+  for (size_t f = 0; f < kCsvFiles.size(); ++f) {
+    const std::string path = csv.base + kCsvFiles[f]->name;
+    csv.fds[f] = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (csv.fds[f] < 0) return csvFailed(csv, f, errno);
+    const std::string start = std::string(kCsvStart) + kCsvFiles[f]->header;
+    if (const int err = io::writeAll(csv.fds[f], start)) return csvFailed(csv, f, err);
+  }
+  return true;
+}
+
+bool writeCsvRows(CsvOutput& csv, const CsvRows& rows) {
+  const std::array<const std::string*, 3> texts = {&rows.roles, &rows.months, &rows.findings};
+  for (size_t f = 0; f < kCsvFiles.size(); ++f) {
+    if (const int err = io::writeAll(csv.fds[f], *texts[f])) return csvFailed(csv, f, err);
+  }
+  return true;
+}
+
+bool closeCsv(CsvOutput& csv) {
+  bool ok = true;
+  for (size_t f = 0; f < kCsvFiles.size(); ++f) {
+    if (csv.fds[f] >= 0 && ::close(csv.fds[f]) != 0 && ok) ok = csvFailed(csv, f, errno);
+    csv.fds[f] = -1;
+  }
+  return ok;
+}
+
+// A department read, with its year overview, held until its pages are
+// written.
+struct HeldDepartment {
+  DepartmentRead read;
+  Overview overview;
+  std::string page;  // its overview's page in an organisation
+};
+
+struct OverviewRun {
+  explicit OverviewRun(const Options& o) : options(o) {}
+  const Options& options;
+  bool pages = false;
+  std::string base;  // -o's folder with its slash
+  CsvOutput csv;
+  bool csvOn = false;
+  bool anyFailed = false;
+  bool organisation = false;  // a second department with months was read
+  size_t withMonths = 0;
+  std::vector<HeldDepartment> held;  // until the organisation is known to be one
+  std::vector<Department> departments;
+  std::vector<OrgFinding> findings;
+};
+
+std::string departmentPage(size_t index) { return "department-" + std::to_string(index + 1); }
+
+bool writeHeld(OverviewRun& run, const HeldDepartment& h) {
+  return !run.pages || writeOverviewPages(run.base, h.page, h.overview);
+}
+
+// Reads one department, writes its rows and, once the organisation is
+// known, its pages; keeps it otherwise.
+bool addDepartment(OverviewRun& run, const DepartmentInputs& inputs, size_t index,
+                   const LoadOptions& load) {
+  HeldDepartment h;
+  h.read = readDepartment(inputs.name, inputs.paths, load);
+  for (const auto& in : h.read.loaded) {
+    if (in->ok) continue;
+    writeError(in->errorLines);
+    run.anyFailed = true;
+  }
+  h.page = departmentPage(index) + ".html";
+  h.overview = computeOverview(h.read.shown, run.pages, departmentPage(index) + "-");
+  Overview& o = h.overview;
+  o.department = inputs.name;
+  o.upPage = "index.html";
+  for (const OrgFinding& f : h.read.findings) o.departmentFindings.push_back(f.words);
+  Department summary = summarise(inputs.name, h.read, o);
+  o.departmentIds = summary.departmentIds;
+  if (run.pages) summary.pageFile = h.page;
+  run.departments.push_back(std::move(summary));
+  run.findings.insert(run.findings.end(), h.read.findings.begin(), h.read.findings.end());
+  if (run.csvOn && !writeCsvRows(run.csv, departmentRows(inputs.name, o, h.read))) return false;
+  if (!o.months.empty()) ++run.withMonths;
+  if (!run.organisation && run.withMonths > 1) {
+    run.organisation = true;
+    for (const HeldDepartment& earlier : run.held) {
+      if (!writeHeld(run, earlier)) return false;
+    }
+    run.held.clear();
+  }
+  if (run.organisation) return writeHeld(run, h);
+  run.held.push_back(std::move(h));
+  return true;
+}
+
+// One department with months, or none: today's year overview, the failed
+// inputs of every folder among its "Not read".
+int finishYear(OverviewRun& run) {
+  std::vector<const Loaded*> inputs;
+  std::vector<std::string> notes;
+  for (const HeldDepartment& h : run.held) {
+    for (const auto& in : h.read.loaded) {
+      const bool shown = std::find(h.read.shown.begin(), h.read.shown.end(), in.get()) !=
+                         h.read.shown.end();
+      if (!in->ok || shown) inputs.push_back(in.get());
+    }
+    for (const OrgFinding& f : h.read.findings) {
+      if (f.code != "not-read") notes.push_back(f.words);
+    }
+  }
+  Overview o = computeOverview(inputs, run.pages);
+  for (const Department& d : run.departments) {
+    if (!d.months.empty()) o.departmentIds = d.departmentIds;
+  }
+  o.departmentFindings = std::move(notes);
+  if (run.pages) return writeOverviewPages(run.base, "index.html", o) ? 0 : 1;
+  if (run.options.text) return writeOutput("summary", writeOverviewText(o));
+  if (!run.csvOn) return writeOutput("page", writeOverviewPage(o, false));
   return 0;
 }
 
-// Several inputs: every one is read; those that give no report are named on
-// standard error and in the overview, and make the status 2.
-int runOverview(const Options& options, const std::vector<std::string>& paths,
-                const LoadOptions& load) {
-  std::vector<std::unique_ptr<Loaded>> loaded;
-  std::vector<const Loaded*> inputs;
-  bool anyFailed = false;
-  for (const std::string& path : paths) {
-    loaded.push_back(loadInput(path, load));
-    if (!loaded.back()->ok) {
-      writeError(loaded.back()->errorLines);
-      anyFailed = true;
-    }
-    inputs.push_back(loaded.back().get());
+int finishOrganisation(OverviewRun& run) {
+  const Organisation org = computeOrganisation(std::move(run.departments), std::move(run.findings));
+  if (run.pages) return writeFile(run.base + "index.html", writeOrganisationPage(org, true)) ? 0 : 1;
+  if (run.options.text) return writeOutput("summary", writeOrganisationText(org));
+  if (!run.csvOn) return writeOutput("page", writeOrganisationPage(org, false));
+  return 0;
+}
+
+// Several inputs, or a folder: the year overview of one department or the
+// organisation of several. Every input is read; those that give no report
+// are named on standard error and in the overview, and make the status 2.
+int runOverview(const Options& options, const GatheredInputs& gathered, const LoadOptions& load) {
+  OverviewRun run(options);
+  run.pages = !options.outDir.empty();
+  if (run.pages) {
+    if (!makeFolder(options.outDir)) return 1;
+    run.base = folderBase(options.outDir);
   }
-  const bool pages = !options.outDir.empty();
-  const Overview overview = computeOverview(inputs, pages);
-  int status = 0;
-  if (pages) {
-    status = writePages(options.outDir, overview);
-  } else if (options.text) {
-    status = writeOutput("summary", writeOverviewText(overview));
-  } else {
-    status = writeOutput("page", writeOverviewPage(overview, false));
+  run.csvOn = !options.csvDir.empty();
+  if (run.csvOn && !openCsv(options.csvDir, run.csv)) {
+    closeCsv(run.csv);
+    return 1;
   }
-  return anyFailed && status == 0 ? 2 : status;
+  for (const std::string& error : gathered.folderErrors) {
+    const std::string words = std::string(kProgram) + ": " + escapeUntrusted(error);
+    writeError(words + "\n");
+    run.findings.push_back({"", "", "", "folder-not-read", words});
+    run.anyFailed = true;
+  }
+  bool ok = true;
+  for (size_t i = 0; ok && i < gathered.departments.size(); ++i) {
+    ok = addDepartment(run, gathered.departments[i], i, load);
+  }
+  int status = ok ? 0 : 1;
+  if (status == 0) status = run.organisation ? finishOrganisation(run) : finishYear(run);
+  if (run.csvOn && !closeCsv(run.csv) && status == 0) status = 1;
+  return run.anyFailed && status == 0 ? 2 : status;
 }
 
 }  // namespace
@@ -176,25 +318,18 @@ int runCapacityView(int argc, char** argv) {
     return flags::stopStatus(parsed.outcome);
   }
 
-  // The inputs: the operands, a folder standing for its NAME.json files.
-  std::vector<std::string> paths;
-  bool overview = !options.outDir.empty() || args.size() - parsed.firstOperand > 1;
-  for (size_t i = parsed.firstOperand; i < args.size(); ++i) {
-    const std::string path(args[i]);
-    if (path != "-" && isDirectory(path)) {
-      const std::vector<std::string> files = jsonFilesIn(path);
-      if (files.empty()) {
-        writeError(std::string(kProgram) + ": " + sourceName(path) +
-                   ": holds no NAME.json file, neither a report nor a month\n");
-        return 2;
-      }
-      paths.insert(paths.end(), files.begin(), files.end());
-      overview = true;
-    } else {
-      paths.push_back(path);
-    }
+  // The inputs: the operands, a folder standing for every month and report
+  // under it, grouped into departments by their folders.
+  std::vector<std::string> operands;
+  for (size_t i = parsed.firstOperand; i < args.size(); ++i) operands.emplace_back(args[i]);
+  const GatheredInputs gathered = gatherInputs(operands);
+  if (!gathered.emptyFolder.empty()) {
+    writeError(std::string(kProgram) + ": " + sourceName(gathered.emptyFolder) +
+               ": holds no NAME.json file, neither a report nor a month\n");
+    return 2;
   }
-  if (paths.empty()) paths.emplace_back("-");
+  const bool overview = !options.outDir.empty() || !options.csvDir.empty() ||
+                        operands.size() > 1 || gathered.anyFolder;
 
   // The input; a month is assessed in Berlin's time, at this instant, as
   // capacity_analysis would.
@@ -205,8 +340,8 @@ int runCapacityView(int argc, char** argv) {
   load.run.reserveTarget = options.reserveTarget;
   load.zone = &zone;
   load.now = calendar::now(zone);
-  if (overview) return runOverview(options, paths, load);
-  const std::unique_ptr<Loaded> in = loadInput(paths.front(), load);
+  if (overview) return runOverview(options, gathered, load);
+  const std::unique_ptr<Loaded> in = loadInput(gathered.departments.front().paths.front(), load);
   if (!in->ok) {
     writeError(in->errorLines);
     return 2;

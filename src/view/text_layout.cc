@@ -125,6 +125,23 @@ std::string padLeft(std::string_view text, size_t width) {
   return std::string(used < width ? width - used : 0, ' ') + std::string(text);
 }
 
+std::string fitWidth(std::string_view text, size_t width) {
+  if (displayWidth(text) <= width) return std::string(text);
+  std::string out;
+  size_t used = 0;
+  bool full = false;
+  // One column is kept for the ellipsis.
+  forEachRune(text, [&](std::string_view bytes, size_t columns) {
+    if (full || used + columns + 1 > width) {
+      full = true;
+      return;
+    }
+    out += bytes;
+    used += columns;
+  });
+  return out + "\xE2\x80\xA6";
+}
+
 std::string padRight(std::string_view text, size_t width) {
   const size_t used = displayWidth(text);
   return std::string(text) + std::string(used < width ? width - used : 0, ' ');

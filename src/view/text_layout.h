@@ -27,6 +27,10 @@ size_t displayWidth(std::string_view text);
 std::vector<std::string> wrapText(std::string_view text, size_t width,
                                   std::string_view firstIndent, std::string_view restIndent);
 
+// text cut to at most width columns (width at least 1), an ellipsis in
+// the last column when it is cut: fitWidth("Intensivstation", 8) "Intensi…".
+std::string fitWidth(std::string_view text, size_t width);
+
 // text padded with spaces on the left (right-aligned) or right to width columns.
 std::string padLeft(std::string_view text, size_t width);
 std::string padRight(std::string_view text, size_t width);

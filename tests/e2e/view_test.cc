@@ -164,10 +164,10 @@ TEST(ViewBadInput, OneLineOnStandardErrorStatus2NothingOnStandardOutput) {
        "value - invalid literal; last read: '<'\n"},
       {"a file that does not exist", {"/nonexistent/march.report.json"}, ward,
        "capacity_view: /nonexistent/march.report.json: cannot open: No such file or directory\n"},
-      {"a folder without a report or month in it", {"-text", std::string(CAPACITY_SOURCE_DIR)},
+      {"a tree without a report or month in it", {"-text", std::string(CAPACITY_SOURCE_DIR) + "/src"},
        ward,
        "capacity_view: " + std::string(CAPACITY_SOURCE_DIR) +
-           ": holds no NAME.json file, neither a report nor a month\n"},
+           "/src: holds no NAME.json file, neither a report nor a month\n"},
       {"a file name with a line feed is quoted", {"no\nsuch"}, ward,
        "capacity_view: \"no\\nsuch\": cannot open: No such file or directory\n"},
   };
@@ -184,6 +184,8 @@ TEST(ViewBadInput, OneLineOnStandardErrorStatus2NothingOnStandardOutput) {
 
 const std::string kUsage =
     "Usage of capacity_view:\n"
+    "  -csv string\n"
+    "    \twrite the figures as CSV files for a spreadsheet into this folder\n"
     "  -month\n"
     "    \tread the input as a department month, whatever its keys\n"
     "  -o string\n"
@@ -196,7 +198,8 @@ const std::string kUsage =
     "    \twrite a plain-text summary for an 80-column terminal instead of the page\n"
     "  INPUT\n"
     "    \ta report of capacity_analysis or a department month (default: standard input, also "
-    "for -); several, or a folder of them, give the overview of their months\n";
+    "for -); several, or a folder of them, give the overview of their months, and of every "
+    "department when their folders differ\n";
 
 struct OptionCase {
   const char* what;
