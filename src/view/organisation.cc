@@ -58,7 +58,7 @@ void checkDepartmentIds(const std::string& name, DepartmentRead& read) {
     if (in->ok && in->departmentId) byId[*in->departmentId].push_back(in.get());
   }
   if (byId.size() < 2) return;
-  std::string words = "the months of " + name + " name different department_ids: ";
+  std::string words = "The months of " + name + " name different department_ids: ";
   size_t n = 0;
   for (const auto& [id, inputs] : byId) {
     if (n++ > 0) words += "; ";

@@ -25,7 +25,13 @@ when
     is not marked;
   - the overview of twelve months written with -o has a link that leads
     nowhere, a month page without its way back, a grid cell whose number or
-    shade does not match the people it holds.
+    shade does not match the people it holds;
+  - the organisation of several departments written with -o: following
+    every link from index.html must reach every page written and nothing
+    that does not exist, each department's page must lead back to the
+    organisation and each month's page to its department; the grid has a
+    row per department, each cell's shade matches its number of people, and
+    the pages render without a console message.
 Before that, a page built to break the rules must trip the console check,
 so a Chromium that logs nothing cannot pass everything unseen.
 
@@ -528,6 +534,135 @@ def check_overview(chromium, view, months, work):
           f"{largest}, {len(colours)} colours")
 
 
+class OrganisationParser(html.parser.HTMLParser):
+    """The organisation's grid rows (the required grids, one per calendar
+    year, before the optional ones) and its links."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.rows = {}        # per department, in order: [(classes, text)] over all years
+        self.links = []
+        self.optional = False
+        self._row = None
+        self._cell = None
+        self._name = None
+
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        classes = (a.get("class") or "").split()
+        if tag == "details":
+            self.optional = True
+        elif tag == "tr" and "org-row" in classes and not self.optional:
+            self._row = ["", []]
+        elif tag == "th" and self._row is not None:
+            self._name = ""
+        elif tag == "td" and self._row is not None:
+            self._cell = [classes, ""]
+        elif tag == "a":
+            self.links.append(a.get("href"))
+
+    def handle_endtag(self, tag):
+        if tag == "td" and self._cell is not None:
+            self._row[1].append(tuple(self._cell))
+            self._cell = None
+        elif tag == "th" and self._name is not None:
+            self._row[0] = self._name
+            self._row[1] = self.rows.setdefault(self._name, [])
+            self._name = None
+        elif tag == "tr":
+            self._row = None
+
+    def handle_data(self, data):
+        if self._cell is not None:
+            self._cell[1] += data
+        elif self._name is not None:
+            self._name += data
+
+
+def check_organisation(chromium, view, examples, months, work):
+    """Several departments with -o: the organisation, a year overview per
+    department and a page per month, all reached by following links from
+    index.html, each with its way back."""
+    name = "organisation"
+    tree = os.path.join(work, "organisation-tree")
+    folder = os.path.join(work, "organisation")
+    shutil.rmtree(tree, ignore_errors=True)
+    shutil.rmtree(folder, ignore_errors=True)
+    # Three departments: a ward's first quarter, a shop's month and report
+    # of the same month (a finding), and a name that must be escaped.
+    for dept, sources in [
+            ("ward", [os.path.join(months, "year-2024", f"0{m}.json") for m in (1, 2, 3)]),
+            ("shop", [os.path.join(examples, "shop-april-2025.json"),
+                      os.path.join(examples, "shop-april-2025.report.json")]),
+            ("K\u00fcche <b>&", [os.path.join(examples, "february-2021.report.json")])]:
+        os.makedirs(os.path.join(tree, dept))
+        for source in sources:
+            shutil.copy(source, os.path.join(tree, dept))
+    done = subprocess.run([view, "-o", folder, tree], capture_output=True)
+    if done.returncode != 0 or done.stdout or done.stderr:
+        fail(name, f"status {done.returncode}, {done.stdout!r}, {done.stderr!r}")
+        return
+    written = set(os.listdir(folder))
+    # Every link, followed from index.html.
+    reached, todo, up = set(), ["index.html"], {}
+    while todo:
+        page = todo.pop()
+        if page in reached:
+            continue
+        reached.add(page)
+        for href in links_in(os.path.join(folder, page)):
+            if not os.path.isfile(os.path.join(folder, href)):
+                fail(name, f"{page} links to {href}, which does not exist")
+                continue
+            up.setdefault(page, set()).add(href)
+            todo.append(href)
+    if reached != written:
+        fail(name, f"pages not reached by a link: {sorted(written - reached)}")
+    departments = sorted(p for p in written if p.count("-") == 1)
+    month_pages = sorted(p for p in written if p.count("-") > 1)
+    if len(departments) != 3 or len(month_pages) != 5:
+        fail(name, f"department pages {departments}, month pages {month_pages}")
+    for page in departments:
+        if "index.html" not in up.get(page, set()):
+            fail(name, f"{page} has no way back to the organisation")
+    for page in month_pages:
+        own = page.split("-")[0] + "-" + page.split("-")[1] + ".html"
+        if own not in up.get(page, set()):
+            fail(name, f"{page} has no way back to its department {own}")
+
+    for page in ["index.html"] + departments[:1] + month_pages[:1]:
+        dom, png, console = render(chromium, os.path.join(folder, page), work, 1100, 1400)
+        for line in console:
+            fail(name, f"{page}: console: " + line)
+        if page != "index.html":
+            continue
+        parsed = OrganisationParser()
+        parsed.feed(dom)
+        names = list(parsed.rows)
+        if names != ["K\u00fcche <b>&", "shop", "ward"]:
+            fail(name, f"grid rows {names}")
+        if any(len(row) != 5 for row in parsed.rows.values()):
+            fail(name, f"grid rows of {[len(r) for r in parsed.rows.values()]} cells, expected "
+                       "5 months each (February 2021, January to March 2024, April 2025)")
+        cells = [c for row in parsed.rows.values() for c in row]
+        counts = [int(t.rstrip("*")) for c, t in cells if "n" not in c]
+        largest = max(counts, default=0)
+        for classes, text in cells:
+            if "n" in classes:
+                if text != "\u2013":
+                    fail(name, f"a cell without input shows {text!r}")
+                continue
+            p = int(text.rstrip("*"))
+            shade = 0 if p == 0 else -(-p * 6 // largest)
+            if f"s{shade}" not in classes:
+                fail(name, f"cell of {p} people has shade {classes}, expected s{shade}")
+            if ("d" in classes) != text.endswith("*"):
+                fail(name, f"cell {text!r} {classes}: the star and the class disagree")
+        if "month-given-twice" not in dom:
+            fail(name, "no finding for the shop's month given twice")
+    print(f"{name}: {len(written)} pages reached by links, {len(departments)} departments")
+
+
 def console_check_sees_faults(chromium, work):
     page = os.path.join(work, "breaks-the-rules.html")
     with open(page, "w", encoding="utf-8") as out:
@@ -558,6 +693,7 @@ def main():
     check_reserve_and_bars(chromium, view, work)
     check_months(chromium, view, analysis, months, work)
     check_overview(chromium, view, months, work)
+    check_organisation(chromium, view, examples, months, work)
     for f in failures:
         print("FAIL: " + f, file=sys.stderr)
     return 1 if failures else 0
