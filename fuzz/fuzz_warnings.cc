@@ -11,6 +11,8 @@
 //                                  earlier member of the field; a later list or object is
 //                                  decoded over the earlier one, so nothing is dropped: none
 //    null-list                     the member
+//    null-keeps-earlier            the member (null or absent, the earlier value stays; the
+//                                  one cut made inside a list or object given twice)
 //    null-entry                    the entry
 //    count-missing                 the entry
 //    role-id-missing               none: the demand moves to role 0
@@ -35,6 +37,7 @@
 //                                  has its id (the last holiday of an id is the one read);
 //                                  none when it moves
 //    unknown-calculation-type      the type written over with "fixed"
+//    easter-offset-missing         none: the holiday falls on Easter Sunday
 //    repeated-holiday-id           the holiday (a later one of its id is read instead)
 //    default-hours, negative-hours,
 //    hours-out-of-range            every member of required_hours_per_week in the user
@@ -224,6 +227,7 @@ bool insideRepeated(const Document& d, size_t item) {
 std::optional<std::string> withoutDropped(const Document& d, const check::Finding& f) {
   const std::string_view c = f.code;
   const size_t item = capacity::fuzz::findItem(d.items, f.pointer, f.offset);
+  if (c == "null-keeps-earlier") return cutItem(d, item);
   if (item != kNoItem && insideRepeated(d, item)) return std::nullopt;
   const size_t record = capacity::fuzz::ancestorAt(d.items, item, kRecordDepth);
   const size_t payload = capacity::fuzz::ancestorAt(d.items, item, 2) == kNoItem
@@ -262,7 +266,7 @@ std::optional<std::string> withoutDropped(const Document& d, const check::Findin
   const bool noClaim = c == "role-id-missing" || c == "must-have-above-min-workers" ||
                        c == "unknown-parent" || c == "parent-never-replaced" ||
                        c == "role-without-staff" || c == "bad-clock-text" ||
-                       c == "holiday-date-does-not-exist";
+                       c == "holiday-date-does-not-exist" || c == "easter-offset-missing";
   if (!noClaim) explain("a warning code without a row in the table", c, f.pointer, "");
   FUZZ_CHECK(noClaim);
   return std::nullopt;

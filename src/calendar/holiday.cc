@@ -38,6 +38,10 @@ HolidayKind holidayKind(const records::Holiday& h) {
   return h.CalculationType == kEasterRelative ? HolidayKind::EasterRelative : HolidayKind::Fixed;
 }
 
+std::string_view holidayKindName(HolidayKind kind) {
+  return kind == HolidayKind::EasterRelative ? kEasterRelative : kFixed;
+}
+
 bool namesHolidayKind(std::string_view type) {
   return type.empty() || type == kFixed || type == kEasterRelative;
 }

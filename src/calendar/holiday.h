@@ -32,6 +32,9 @@ std::vector<size_t> holidayReadForId(const std::vector<records::Holiday>& holida
 enum class HolidayKind { Fixed, EasterRelative };
 HolidayKind holidayKind(const records::Holiday& holiday);
 
+// The text "calculation_type" names a kind with: "fixed", "easter_relative".
+std::string_view holidayKindName(HolidayKind kind);
+
 // Whether `type` is one of the written names of a kind: "fixed",
 // "easter_relative" or no text at all.
 bool namesHolidayKind(std::string_view type);

@@ -94,7 +94,7 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
   out.accepted = true;
   month.payload = trace.payload;
   Warnings w;
-  noteWarnings(trace, w);
+  noteWarnings(env.Payload, trace, doc, w);
   payloadWarnings(env, outcome, trace, w);
 
   // The run's own steps, and what they make of each record.
@@ -102,7 +102,7 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
   month.run = assessment::runMonth(pl, zone, current);
   const assessment::MonthRun& run = month.run;
   templateWarnings(pl, trace, run, doc, w);
-  holidayWarnings(pl, trace, calendar::readFields(run.window.start).year, w);
+  holidayWarnings(pl, trace, calendar::readFields(run.window.start).year, doc, w);
   userWarnings(pl, trace, run.demand, doc, w);
 
   if (trace.trailing.line != 0) {

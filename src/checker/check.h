@@ -27,7 +27,10 @@
 
 namespace capacity::check {
 
-enum class Severity { Error, Warning };
+// A note tells of something the run does not read and whose absence
+// changes nothing it would read (a key near no known key, such as a label
+// on a holiday): listed with the findings, never among the cautions.
+enum class Severity { Error, Warning, Note };
 
 struct Finding {
   Severity severity = Severity::Warning;

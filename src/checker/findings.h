@@ -29,6 +29,8 @@ struct Warnings {
   std::vector<Finding> list;
   void add(uint64_t at, std::string pointer, std::string code, std::string message,
            bool figures = true);
+  // A finding of Severity::Note (affectsFigures false).
+  void note(uint64_t at, std::string pointer, std::string code, std::string message);
 };
 
 // Where a field of a record stands and its JSON Pointer, keys as written:
@@ -51,11 +53,12 @@ std::string dateWords(const calendar::Instant& date);  // "1 March 2024"
 // another spelling (camelCase, hyphens, letter case) or a near typo.
 std::optional<std::string> closestKey(records::RecordKind record, std::string_view key);
 
-void noteWarnings(const records::DecodeTrace& trace, Warnings& w);
+void noteWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
+                  const ReadAt& doc, Warnings& w);
 void templateWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
                       const assessment::MonthRun& run, const ReadAt& doc, Warnings& w);
 void holidayWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
-                     int64_t year, Warnings& w);
+                     int64_t year, const ReadAt& doc, Warnings& w);
 void userWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
                   const assessment::Demand& demand, const ReadAt& doc, Warnings& w);
 

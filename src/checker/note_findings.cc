@@ -34,6 +34,10 @@ std::string place(const json::Position& p) {
   return std::to_string(p.line) + ":" + std::to_string(p.column);
 }
 
+// A key near a known one (a typo, another spelling, a payload key outside
+// the payload) most likely meant that field: the figures lack its value, a
+// warning. A key near none ("name" on a holiday, "notes") is a label the
+// tool has no field for: a note.
 void unknownKey(const records::DecodeNote& n, Warnings& w) {
   std::string message = "unknown key " + quoted(n.key) + " in " + recordName(n.record) +
                         " is skipped with its value";
@@ -41,6 +45,10 @@ void unknownKey(const records::DecodeNote& n, Warnings& w) {
     message += "; did you mean " + quoted(*close) + "?";
   } else if (n.record == RecordKind::Envelope && closestKey(RecordKind::Payload, n.key)) {
     message += "; it belongs inside \"payload\"";
+  } else {
+    w.note(n.at.offset, n.pointer, "unknown-key",
+           message + ": it is near no key the tool reads, so nothing it would read is missing");
+    return;
   }
   w.add(n.at.offset, n.pointer, "unknown-key", std::move(message));
 }
@@ -86,16 +94,49 @@ bool isRoleList(RecordKind record, std::string_view name) {
          (name == "zst_must_have_roles" || name == "zst_nice_to_have_roles");
 }
 
-void nullList(const records::DecodeNote& n, Warnings& w) {
+// A list given null, and not given again in its object. Told only when the
+// run reads it empty: a later template list decoded over this template may
+// give it again.
+void nullList(const records::Payload& pl, const records::DecodeNote& n, Warnings& w) {
   const std::string name = fieldName(n.record, n.field);
+  if (n.record == RecordKind::Payload && name == "users") {
+    if (!pl.Users.empty() || records::rosterSize(pl.Roster) != 0) return;
+    w.add(n.at.offset, n.pointer, "null-list",
+          quoted(n.key) + " is null: the month has no staff, so every demand is a shortfall; "
+                          "list the users, or write [] when none is meant");
+    return;
+  }
   // Other null lists are told by what they lead to (no templates, a user
   // without roles, a variant without holidays).
   if (!isRoleList(n.record, name)) return;
   const bool must = name == "zst_must_have_roles";
+  if (n.element < pl.ShiftTemplates.size()) {
+    const records::ShiftTemplate& t = pl.ShiftTemplates[n.element];
+    if (!(must ? t.MustHaveRoles : t.NiceToHaveRoles).empty()) return;
+  }
   w.add(n.at.offset, n.pointer, "null-list",
         quoted(n.key) + " is null: the template has no " + (must ? "must-have" : "nice-to-have") +
             " roles and adds no " + (must ? "required" : "optional") +
             " demand; list the roles, or write [] when none is meant");
+}
+
+// A null that leaves the value an earlier object or list gave (decoded
+// over it): the run reads that earlier value, not "no value".
+void nullKeepsEarlier(const records::DecodeNote& n, const ReadAt& doc, Warnings& w) {
+  const std::string name = fieldName(n.record, n.field);
+  std::string kept;
+  if (n.earlierValue != records::kNowhere) {
+    const std::string value = valueAt(doc, n.earlierValue);
+    kept = value.empty() ? "the earlier value of " + name : "the earlier " + value;
+  } else if (n.record == RecordKind::RoleCount) {
+    kept = "the earlier " + std::to_string(name == "count" ? n.entryCount : n.entryRoleId);
+  } else {
+    kept = "the weekly hours an earlier list gave this user";
+  }
+  w.add(n.at.offset, n.pointer, "null-keeps-earlier",
+        quoted(n.key) + " is null, and null leaves a value as it is: " + recordName(n.record) +
+            " given again over an earlier one keeps " + kept +
+            "; write the value meant, or remove the earlier one");
 }
 
 void unsetField(const records::DecodeNote& n, Warnings& w) {
@@ -115,12 +156,14 @@ void unsetField(const records::DecodeNote& n, Warnings& w) {
 
 }  // namespace
 
-void noteWarnings(const records::DecodeTrace& trace, Warnings& w) {
+void noteWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
+                  const ReadAt& doc, Warnings& w) {
   for (const records::DecodeNote& n : trace.notes) {
     switch (n.kind) {
       case records::NoteKind::UnknownKey: unknownKey(n, w); break;
       case records::NoteKind::RepeatedField: repeatedKey(n, w); break;
-      case records::NoteKind::NullList: nullList(n, w); break;
+      case records::NoteKind::NullList: nullList(pl, n, w); break;
+      case records::NoteKind::NullKeepsEarlier: nullKeepsEarlier(n, doc, w); break;
       case records::NoteKind::NullElement:
         w.add(n.at.offset, n.pointer, "null-entry",
               "a null entry is a role count without role and count: it adds no demand; remove "

@@ -102,6 +102,21 @@ std::string numberAt(const ReadAt& doc, uint64_t offset) {
   return std::string(buf, n);
 }
 
+std::string valueAt(const ReadAt& doc, uint64_t offset) {
+  char buf[kLongestNumberShown + 1];
+  const size_t got = doc(offset, buf, sizeof buf);
+  if (got == 0) return "";
+  size_t n = 1;
+  if (buf[0] == '"') {
+    while (n < got && buf[n] != '"') n += buf[n] == '\\' ? 2 : 1;
+    n = std::min(n + 1, got);
+  } else {
+    while (n < got && std::strchr(",}] \t\r\n", buf[n]) == nullptr) ++n;
+  }
+  if (n > kLongestNumberShown) return std::string(buf, kLongestNumberShown) + "...";
+  return std::string(buf, n);
+}
+
 void resolvePlaces(const ReadAt& doc, std::vector<Finding>& findings) {
   constexpr size_t kBlock = 256 * 1024;
   std::unique_ptr<char[]> block;

@@ -49,6 +49,11 @@ std::optional<uint64_t> locateElement(const ReadAt& doc, uint64_t array, size_t 
 inline constexpr size_t kLongestNumberShown = 40;
 std::string numberAt(const ReadAt& doc, uint64_t offset);
 
+// The JSON value that starts at `offset` as written ("20:00" with its
+// quotes, 2, true), cut after kLongestNumberShown bytes with "..."; empty
+// when it cannot be read.
+std::string valueAt(const ReadAt& doc, uint64_t offset);
+
 // Fills in each finding's line and column from its offset (columns count
 // bytes, from 1). The findings must be in offset order.
 void resolvePlaces(const ReadAt& doc, std::vector<Finding>& findings);

@@ -8,6 +8,7 @@
 #include "assessment/capacity.h"
 #include "assessment/template_rules.h"
 #include "calendar/gregorian.h"
+#include "calendar/holiday.h"
 #include "checker/findings.h"
 #include "records/json_writer.h"
 
@@ -41,6 +42,23 @@ void fixedDateWarning(const records::Holiday& h, const FieldPlace& p, int64_t ye
     message += "; write a date that exists";
   }
   w.add(p.at, p.pointer, "holiday-date-does-not-exist", std::move(message));
+}
+
+// An Easter holiday whose offset is missing or null falls on Easter Sunday:
+// 0 is what the run reads then, a written 0 says so on purpose.
+void easterOffsetWarning(const records::Holiday& h, const records::RecordSpots& spots,
+                         const std::string& self, int64_t year, const ReadAt& doc, Warnings& w) {
+  if (h.EasterOffset != 0) return;
+  const FieldPlace p = fieldPlace(spots, self, RecordKind::Holiday, "easter_offset");
+  const bool written = given(spots, RecordKind::Holiday, "easter_offset");
+  if (written && valueAt(doc, p.at) != "null") return;
+  std::string message = std::string(written ? "easter_offset is null" : "no easter_offset") +
+                        ": the tool takes 0, so the holiday falls on Easter Sunday";
+  if (const auto date = calendar::holidayDateInYear(h, year)) {
+    message += " (" + dateWords(*date) + ")";
+  }
+  message += "; write the days from Easter Sunday, such as -2 for Good Friday, or 0";
+  w.add(p.at, p.pointer, "easter-offset-missing", std::move(message));
 }
 
 // The hours a user is counted with, when they are not the hours written:
@@ -113,7 +131,7 @@ void roleWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
 }  // namespace
 
 void holidayWarnings(const records::Payload& pl, const records::DecodeTrace& trace, int64_t year,
-                     Warnings& w) {
+                     const ReadAt& doc, Warnings& w) {
   const std::string base = listPointer(trace, trace.holidaysKey);
   const records::RecordSpots none;
   const std::vector<size_t> read = calendar::holidayReadForId(pl.Holidays);
@@ -134,12 +152,17 @@ void holidayWarnings(const records::Payload& pl, const records::DecodeTrace& tra
     if (!calendar::namesHolidayKind(h.CalculationType)) {
       const FieldPlace p = fieldPlace(spots, self, RecordKind::Holiday, "calculation_type");
       w.add(p.at, p.pointer, "unknown-calculation-type",
-            "calculation_type " + quoted(h.CalculationType) +
-                " is neither \"easter_relative\" nor \"fixed\" (compared exactly): the tool takes "
-                "the holiday as a fixed date, month " + std::to_string(h.Month) + " day " +
-                std::to_string(h.Day) + "; write one of the two");
+            "calculation_type " + quoted(h.CalculationType) + " is neither " +
+                quoted(calendar::holidayKindName(calendar::HolidayKind::EasterRelative)) +
+                " nor " + quoted(calendar::holidayKindName(calendar::HolidayKind::Fixed)) +
+                " (compared exactly): the tool takes the holiday as a fixed date, month " +
+                std::to_string(h.Month) + " day " + std::to_string(h.Day) +
+                "; write one of the two");
     }
-    if (calendar::holidayKind(h) != calendar::HolidayKind::Fixed) continue;
+    if (calendar::holidayKind(h) == calendar::HolidayKind::EasterRelative) {
+      easterOffsetWarning(h, spots, self, year, doc, w);
+      continue;
+    }
     const bool hasDay = given(spots, RecordKind::Holiday, "day");
     fixedDateWarning(h, fieldPlace(spots, self, RecordKind::Holiday, hasDay ? "day" : "month"),
                      year, w);

@@ -40,7 +40,23 @@ std::array<flags::Flag, 2> optionTable(Options& options) {
 
 constexpr std::string_view kStdinName = "<stdin>";
 
-const char* severityName(Severity s) { return s == Severity::Error ? "error" : "warning"; }
+const char* severityName(Severity s) {
+  switch (s) {
+    case Severity::Error: return "error";
+    case Severity::Warning: return "warning";
+    case Severity::Note: return "note";
+  }
+  return "warning";
+}
+
+// Whether -strict fails the file for it: notes tell of nothing that changes
+// the figures.
+bool warns(const FileCheck& result) {
+  for (const Finding& f : result.findings) {
+    if (f.severity != Severity::Note) return true;
+  }
+  return false;
+}
 
 // The result for a file that cannot be opened.
 FileCheck openFailure(int err) {
@@ -142,7 +158,7 @@ int runCapacityCheck(int argc, char** argv) {
     }
     const std::string name = isStdin ? std::string(kStdinName) : path;
     rejected = rejected || !result.accepted;
-    warned = warned || !result.findings.empty();
+    warned = warned || warns(result);
     const ReadAt readAt = doc ? doc->readAt() : ReadAt();
     const std::string text = options.json ? jsonLine(name, result)
                                           : textLines(name, result, doc ? &readAt : nullptr);

@@ -24,6 +24,11 @@ void Warnings::add(uint64_t at, std::string pointer, std::string code, std::stri
   list.push_back(std::move(f));
 }
 
+void Warnings::note(uint64_t at, std::string pointer, std::string code, std::string message) {
+  add(at, std::move(pointer), std::move(code), std::move(message), false);
+  list.back().severity = Severity::Note;
+}
+
 bool given(const records::RecordSpots& spots, records::RecordKind record, std::string_view name) {
   const int i = records::fieldRow(record, name);
   return i >= 0 && static_cast<size_t>(i) < spots.field.size() &&

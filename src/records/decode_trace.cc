@@ -64,4 +64,13 @@ void noteWrittenKey(RecordSpots& spots, int row, const std::string& written) {
   if (!written.empty()) keys.emplace_back(row, written);
 }
 
+const std::string& keyAt(const DecodeTrace& trace, std::string DecodeTrace::*field,
+                         uint64_t offset) {
+  const std::string* found = &(trace.*field);
+  for (const WrittenKey& w : trace.writtenKeys) {
+    if (w.field == field && w.from <= offset) found = &w.key;
+  }
+  return *found;
+}
+
 }  // namespace capacity::records

@@ -29,6 +29,8 @@ enum class NoteKind {
   NullList,       // a list field given null (the first time): the list is empty
   NullElement,    // null as an element of a list of role counts: an all-zero entry
   UnsetField,     // a role count left without one of its fields (missing or null)
+  NullKeepsEarlier,  // null given to a number, text or truth value that an earlier object
+                     // or list (decoded over) set: null leaves it, so the earlier value counts
 };
 
 struct DecodeNote {
@@ -42,8 +44,14 @@ struct DecodeNote {
   json::Position earlierAt;   // RepeatedField: the key given before
   std::string earlierKey;
   bool valueNull = false;     // RepeatedField: the later value is null
-  int64_t entryRoleId = 0;    // UnsetField: the role count as decoded
+  int64_t entryRoleId = 0;    // UnsetField, NullKeepsEarlier of a role count: as decoded
   int64_t entryCount = 0;
+  // The element of the list the record stands in (templates, holidays,
+  // users): NullList of a template's role list, NullKeepsEarlier.
+  size_t element = 0;
+  // NullKeepsEarlier: the offset of the earlier value kept (kNowhere when
+  // the record keeps no places: a user or a role count).
+  uint64_t earlierValue = UINT64_MAX;
 };
 
 // A byte offset of the document that was never seen.
@@ -66,6 +74,21 @@ struct RecordSpots {
   // The fields whose last key is not written as the field's own key
   // ("ZST_DAY_MASK" for "zst_day_mask"), by row, with the key as written.
   std::vector<std::pair<int, std::string>> writtenKeys;
+  // Bit `row`: the value at field[row] is null.
+  uint32_t nullAt = 0;
+};
+static_assert(kMostFields <= 32, "RecordSpots::nullAt has a bit per field");
+
+struct DecodeTrace;
+
+// A key of the envelope or payload written for a value that starts at `from`
+// ("shift_templates" then "Shift_Templates": a later list decoded over the
+// earlier one keeps the earlier one's members where they stand, under the
+// earlier spelling).
+struct WrittenKey {
+  uint64_t from = 0;
+  std::string DecodeTrace::*field = nullptr;
+  std::string key;
 };
 
 struct DecodeTrace {
@@ -96,6 +119,8 @@ struct DecodeTrace {
   std::string templatesKey;
   std::string holidaysKey;
   std::string payloadKey;
+  // Each of those keys as written each time, in document order.
+  std::vector<WrittenKey> writtenKeys;
   // The document's first byte, and the first byte after it that is not
   // whitespace (line 0: nothing follows).
   json::Position document;
@@ -104,7 +129,16 @@ struct DecodeTrace {
   // Element indices of the lists being decoded, for the spots.
   size_t currentTemplate = 0;
   size_t currentHoliday = 0;
+  size_t currentUser = 0;
+  // The user or role count being decoded stands where an earlier list had
+  // an element, and is decoded over it.
+  bool elementOverEarlier = false;
 };
+
+// The key `field` (&DecodeTrace::templatesKey, ...) as written for the
+// value in which the byte at `offset` lies.
+const std::string& keyAt(const DecodeTrace& trace, std::string DecodeTrace::*field,
+                         uint64_t offset);
 
 // The JSON Pointer of the trace's current path.
 std::string currentPointer(const DecodeTrace& trace);

@@ -89,12 +89,13 @@ bool decodeList(Decoder<Trace>& d, std::vector<T>& list, DecodeElement decodeEle
   size_t count = 0;
   const bool ok = d.s.template forEachItem<'['>([&] {
     const bool isNull = d.s.atNull();
-    if (count == list.size()) {
+    const bool overEarlier = count < list.size();
+    if (!overEarlier) {
       list.emplace_back();  // a new place starts zero
     } else if (isNull) {
       list[count] = T{};  // null makes an earlier one zero
     }
-    d.trace.template element<T>(d.s, count, isNull);
+    d.trace.template element<T>(d.s, count, isNull, overEarlier);
     if (!decodeElement(d, list[count])) return false;
     d.trace.leave();
     ++count;

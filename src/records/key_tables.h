@@ -110,7 +110,7 @@ bool decodeUsers(Decoder<Trace>& d, Payload& pl) {
   if (d.s.atNull()) return d.s.readNull();  // the list was empty already
   size_t count = 0;
   const bool ok = d.s.template forEachItem<'['>([&] {
-    d.trace.template element<User>(d.s, count, d.s.atNull());
+    d.trace.template element<User>(d.s, count, d.s.atNull(), false);
     if (!decodeRosterUser(d, r)) return false;
     d.trace.leave();
     ++count;

@@ -37,7 +37,7 @@ struct NoTrace {
   void start(json::Scanner&) {}
   void document(json::Scanner&) {}
   template <class T>
-  void element(json::Scanner&, size_t, bool) {}
+  void element(json::Scanner&, size_t, bool, bool) {}
   void leave() {}
   template <class T>
   void listEnd(size_t) {}
@@ -63,10 +63,13 @@ struct Traced {
   // The document's first byte is next.
   void document(json::Scanner& s) { t->document = s.position(); }
 
-  // Element `index` of a list of T starts next (null gives an all-zero one).
+  // Element `index` of a list of T starts next (null gives an all-zero one);
+  // `overEarlier`: an earlier list had an element there, which this one is
+  // decoded over.
   template <class T>
-  void element(json::Scanner& s, size_t index, bool isNull) {
+  void element(json::Scanner& s, size_t index, bool isNull, bool overEarlier) {
     enterIndex(*t, index);
+    t->elementOverEarlier = overEarlier && !isNull;
     if constexpr (std::is_same_v<T, RoleCount>) {
       if (isNull) {
         t->notes.push_back({NoteKind::NullElement, RecordKind::RoleCount, -1, s.position(),
@@ -80,6 +83,7 @@ struct Traced {
       } else {
         t->users.push_back(s.offset());
       }
+      t->currentUser = index;
     } else if constexpr (std::is_same_v<T, ShiftTemplate> || std::is_same_v<T, Holiday>) {
       constexpr bool kTemplate = std::is_same_v<T, ShiftTemplate>;
       std::deque<RecordSpots>& spots = kTemplate ? t->templates : t->holidays;
@@ -116,13 +120,40 @@ struct Traced {
     json::Position start;  // role counts only: the notes of unset fields point here
     std::array<json::Position, N> givenAt{};
     std::array<std::string, N> givenKey{};
+    // A list given null and not again in this object, told at the end: a
+    // later value of it in the same object is what the run reads.
+    std::array<bool, N> nullList{};
+    // A user or role count decoded over an earlier list's element: its
+    // fields given null, told at the end when the value they keep is not 0.
+    bool overEarlier = false;
+    std::array<bool, N> nullOverEarlier{};
     static constexpr RecordKind kKind = kindOf<Record>();
     static_assert(N <= kMostFields, "a record's spots hold at most kMostFields fields");
 
     Members(Traced& trace, json::Scanner& s)
         : t(*trace.t), spots(spotsOf(*trace.t)) {
       if constexpr (kKind == RecordKind::RoleCount) start = s.position();
+      if constexpr (kKind == RecordKind::RoleCount || kKind == RecordKind::User) {
+        overEarlier = t.elementOverEarlier;
+      }
       if (spots != nullptr) spots->element = s.offset();
+    }
+
+    size_t elementIndex() const {
+      if constexpr (kKind == RecordKind::Template || kKind == RecordKind::RoleCount) {
+        return t.currentTemplate;
+      }
+      if constexpr (kKind == RecordKind::Holiday) return t.currentHoliday;
+      if constexpr (kKind == RecordKind::User) return t.currentUser;
+      return 0;
+    }
+
+    // The member `f`, its key as written, under the record's pointer (at
+    // the record's end, when the path stands at the record).
+    std::string memberPointer(size_t f, std::string_view canonical) const {
+      std::string out = currentPointer(t) + "/";
+      appendPointerSegment(out, givenKey[f].empty() ? canonical : std::string_view(givenKey[f]));
+      return out;
     }
 
     // The spots of the record being decoded, for the records that keep them.
@@ -153,27 +184,80 @@ struct Traced {
                            givenKey[f].empty() ? std::string(canonical) : givenKey[f]});
       }
       const bool isNull = s.atNull();
+      const FieldShape shape = fields[f].decode.shape;
+      // A null number, text or truth value leaves what an earlier value set:
+      // its place stays the earlier value's, the one the run reads.
+      const bool earlierSpot = spots != nullptr && spots->field[f] != kNowhere &&
+                               (spots->nullAt >> f & 1u) == 0;
+      const bool keepsSpot = isNull && shape == FieldShape::Scalar && earlierSpot;
       if (given[f]) {
         t.notes.back().valueNull = isNull;
-      } else if (isNull && fields[f].decode.shape == FieldShape::List) {
-        t.notes.push_back(
-            {NoteKind::NullList, kKind, row, key.at, currentPointer(t), key.text, {}, {}});
+      } else if (isNull && shape == FieldShape::List) {
+        nullList[f] = true;
+      } else if (isNull && shape == FieldShape::Scalar && fields[f].decode.assessed) {
+        if (earlierSpot) {
+          DecodeNote note{NoteKind::NullKeepsEarlier, kKind, row, key.at, currentPointer(t),
+                          key.text, {}, {}};
+          note.element = elementIndex();
+          note.earlierValue = spots->field[f];
+          t.notes.push_back(std::move(note));
+        } else if (overEarlier) {
+          nullOverEarlier[f] = true;
+        }
       }
+      if (given[f]) nullList[f] = false;
       given[f] = true;
       setNonNull[f] = !isNull;
       givenAt[f] = key.at;
-      givenKey[f] = key.text == canonical ? std::string() : key.text;
-      if (spots != nullptr) {
+      const std::string written = key.text == canonical ? std::string() : key.text;
+      if (!keepsSpot) givenKey[f] = written;
+      if (spots != nullptr && !keepsSpot) {
         spots->field[f] = s.offset();
+        spots->nullAt = isNull ? spots->nullAt | (1u << f) : spots->nullAt & ~(1u << f);
         noteWrittenKey(*spots, row, givenKey[f]);
       }
-      if (fields[f].writtenKey != nullptr) t.*fields[f].writtenKey = key.text;
+      if (fields[f].writtenKey != nullptr && (!isNull || shape == FieldShape::List)) {
+        t.*fields[f].writtenKey = key.text;
+        t.writtenKeys.push_back({s.offset(), fields[f].writtenKey, key.text});
+      }
     }
     void leave() { records::leave(t); }
 
     // The record is complete. A role count without a role or a count is
     // decoded all the same; the notes keep what it became.
     void end(const Record& r) {
+      for (size_t f = 0; f < N; ++f) {
+        if (!nullList[f]) continue;
+        DecodeNote note{NoteKind::NullList, kKind, static_cast<int>(f), givenAt[f], {}, {}, {}, {}};
+        const json::KeyName& k = recordFields(kKind)[f].key;
+        const std::string_view canonical(k.text, k.length);
+        note.pointer = memberPointer(f, canonical);
+        note.key = givenKey[f].empty() ? std::string(canonical) : givenKey[f];
+        note.element = elementIndex();
+        t.notes.push_back(std::move(note));
+      }
+      if constexpr (kKind == RecordKind::RoleCount || std::is_same_v<Record, User>) {
+        for (size_t f = 0; f < N; ++f) {
+          if (!nullOverEarlier[f]) continue;
+          bool kept = false;
+          if constexpr (kKind == RecordKind::RoleCount) {
+            kept = (f == 0 ? r.RoleID : r.Count) != 0;
+          } else {
+            kept = r.RequiredHoursPerWeek != 0;
+          }
+          if (!kept) continue;
+          const json::KeyName& k = recordFields(kKind)[f].key;
+          DecodeNote note{NoteKind::NullKeepsEarlier, kKind, static_cast<int>(f), givenAt[f],
+                          memberPointer(f, std::string_view(k.text, k.length)), {}, {}, {}};
+          note.key = givenKey[f].empty() ? std::string(k.text, k.length) : givenKey[f];
+          note.element = elementIndex();
+          if constexpr (kKind == RecordKind::RoleCount) {
+            note.entryRoleId = r.RoleID;
+            note.entryCount = r.Count;
+          }
+          t.notes.push_back(std::move(note));
+        }
+      }
       if constexpr (kKind == RecordKind::RoleCount) {
         for (size_t f = 0; f < N; ++f) {
           if (setNonNull[f]) continue;

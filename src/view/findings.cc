@@ -175,7 +175,12 @@ std::string placeText(const check::Finding& finding) {
 }
 
 std::string_view severityText(const check::Finding& finding) {
-  return finding.severity == check::Severity::Error ? "error" : "warning";
+  switch (finding.severity) {
+    case check::Severity::Error: return "error";
+    case check::Severity::Warning: return "warning";
+    case check::Severity::Note: return "note";
+  }
+  return "warning";
 }
 
 CheckedMonth checkedMonth(const check::FileCheck& check, const check::ReadAt& doc,

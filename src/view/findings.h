@@ -59,7 +59,7 @@ ShownFinding excerptAt(const check::ReadAt& doc, uint64_t offset, uint64_t colum
 // "line 41, column 25"
 std::string placeText(const check::Finding& finding);
 
-// "warning" or "error"
+// "error", "warning" or "note"
 std::string_view severityText(const check::Finding& finding);
 
 }  // namespace capacity::view

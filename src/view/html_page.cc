@@ -61,6 +61,7 @@ nav.pages{display:flex;flex-wrap:wrap;gap:.3rem 1.5rem;font-size:.9rem;margin:.2
 .finding .where{font-weight:600}
 .finding .sev-warning{color:#8a4a00}
 .finding .sev-error{color:var(--short)}
+.finding .sev-note{color:var(--muted)}
 pre.excerpt{margin:.2rem 0 0;padding:.3rem .5rem;background:#f4f4f4;overflow-x:auto;font-size:.85rem;line-height:1.3}
 ul.plain{padding-left:1.2rem}
 @media (max-width:40rem){

@@ -210,7 +210,9 @@ void expectWarnings(const WarningCase& c) {
   EXPECT_EQ(r.err, "") << c.what;
   EXPECT_EQ(r.status, 0) << c.what;
   EXPECT_EQ(codesOf(check(c.doc, {"-json"}).out), c.codes) << c.what << ", -json";
-  EXPECT_EQ(check(c.doc, {"-strict"}).status, c.lines.empty() ? 0 : 1) << c.what << ", -strict";
+  // Notes tell of nothing that changes the figures: -strict fails on warnings only.
+  EXPECT_EQ(check(c.doc, {"-strict"}).status, c.lines.find(": warning: ") == std::string::npos ? 0 : 1)
+      << c.what << ", -strict";
   const std::string report = maskCreatedAt(tool(c.doc).out);
   if (!c.sameAs.empty()) {
     EXPECT_EQ(report, maskCreatedAt(tool(c.sameAs).out)) << c.what << ": the tool's report";
@@ -344,6 +346,45 @@ TEST(CapacityCheck, EachWarningSaysWhatTheToolWillDoAndTheToolDoesIt) {
        march(replaced(day("zst_must_have_roles", R"([{"role_id":1,"count":1},{"role_id":2,"count":1}])"), "\"zst_min_workers\":1", "\"zst_min_workers\":2")), {"role-without-staff"},
        "<stdin>:1:244: warning: /payload/shift_templates/0/zst_must_have_roles: role 2 has required demand but no user holds it: its whole demand is a shortfall\n", "",
        R"("roleId":2,"requiredMinutes":9450,"niceMinutes":0,"capacityMinutes":0,"requiredShortfallMinutes":9450)", 1},
+      {"a null inside a payload given twice keeps the earlier month", march().substr(0, march().size() - 1) + R"(,"payload":{"month":null}})", {"repeated-key", "null-keeps-earlier"},
+       "<stdin>:1:273: warning: /payload: \"payload\" is given twice (first at 1:2); the later object is decoded over the earlier one, members it leaves out keep their earlier values; write the key once\n"
+       "<stdin>:1:284: warning: /payload/month: \"month\" is null, and null leaves a value as it is: the payload given again over an earlier one keeps the earlier 3; write the value meant, or remove the earlier one\n",
+       march()},
+      {"a null clock text in a later template list keeps the earlier one", march(kDay, kUser, R"(,"shift_templates":[{"zst_end_time":null}])"), {"repeated-key", "null-keeps-earlier"},
+       "<stdin>:1:272: warning: /payload/shift_templates: \"shift_templates\" is given twice (first at 1:88); the later list sets the length and is decoded over the earlier one element by element; write the key once\n"
+       "<stdin>:1:292: warning: /payload/shift_templates/0/zst_end_time: \"zst_end_time\" is null, and null leaves a value as it is: a shift template given again over an earlier one keeps the earlier \"16:00\"; write the value meant, or remove the earlier one\n",
+       march()},
+      {"a null count in a later template list keeps the earlier count", march(kDay, kUser, R"(,"shift_templates":[{"zst_must_have_roles":[{"count":null}]}])"), {"repeated-key", "null-keeps-earlier"},
+       "<stdin>:1:272: warning: /payload/shift_templates: \"shift_templates\" is given twice (first at 1:88); the later list sets the length and is decoded over the earlier one element by element; write the key once\n"
+       "<stdin>:1:316: warning: /payload/shift_templates/0/zst_must_have_roles/0/count: \"count\" is null, and null leaves a value as it is: a role count given again over an earlier one keeps the earlier 1; write the value meant, or remove the earlier one\n",
+       march()},
+      {"null weekly hours in a later user list keep the earlier hours", march(kDay, kUser, R"(,"users":[{"required_hours_per_week":null}])"), {"repeated-key", "null-keeps-earlier"},
+       "<stdin>:1:272: warning: /payload/users: \"users\" is given twice (first at 1:35); the later list sets the length and is decoded over the earlier one element by element; write the key once\n"
+       "<stdin>:1:282: warning: /payload/users/0/required_hours_per_week: \"required_hours_per_week\" is null, and null leaves a value as it is: a user given again over an earlier one keeps the weekly hours an earlier list gave this user; write the value meant, or remove the earlier one\n",
+       march()},
+      {"a users list that is null", replaced(march(), "\"users\":[" + kUser + "]", "\"users\":null"), {"null-list", "role-without-staff"},
+       "<stdin>:1:35: warning: /payload/users: \"users\" is null: the month has no staff, so every demand is a shortfall; list the users, or write [] when none is meant\n"
+       "<stdin>:1:204: warning: /payload/shift_templates/0/zst_must_have_roles: role 1 has required demand but no user holds it: its whole demand is a shortfall\n",
+       replaced(march(), "\"users\":[" + kUser + "]", "\"users\":[]")},
+      {"a null role list that a later one in the same template replaces is not called null",
+       march(day("zst_must_have_roles", R"(null,"zst_must_have_roles":[{"role_id":1,"count":1}])")), {"repeated-key"},
+       "<stdin>:1:249: warning: /payload/shift_templates/0/zst_must_have_roles: \"zst_must_have_roles\" is given twice (first at 1:222); the later list sets the length and is decoded over the earlier one element by element; write the key once\n",
+       march()},
+      {"an Easter holiday without easter_offset falls on Easter Sunday",
+       march(kDay + "," + variant("holiday_ids", "[9]"), kUser, R"(,"holidays":[{"id":9,"calculation_type":"easter_relative"}])"), {"easter-offset-missing"},
+       "<stdin>:1:503: warning: /payload/holidays/0: no easter_offset: the tool takes 0, so the holiday falls on Easter Sunday (31 March 2024); write the days from Easter Sunday, such as -2 for Good Friday, or 0\n",
+       march(kDay + "," + variant("holiday_ids", "[9]"), kUser, R"(,"holidays":[{"id":9,"calculation_type":"easter_relative","easter_offset":0}])")},
+      {"a label on a holiday, near no key the tool reads, is a note",
+       march(kDay, kUser, R"(,"holidays":[{"id":7,"month":3,"day":8,"name":"Women's Day"}])"), {"unknown-key"},
+       "<stdin>:1:310: note: /payload/holidays/0/name: unknown key \"name\" in a holiday is skipped with its value: it is near no key the tool reads, so nothing it would read is missing\n",
+       march(kDay, kUser, R"(,"holidays":[{"id":7,"month":3,"day":8}])")},
+      {"a template with two unreadable clock texts and a negative minimum gets a finding for each",
+       march(replaced(replaced(day("zst_start_time", "\"8:00\""), "\"16:00\"", "\"25:00\""), "\"zst_min_workers\":1", "\"zst_min_workers\":-1")),
+       {"bad-clock-text", "bad-clock-text", "negative-min-workers"},
+       "<stdin>:1:153: warning: /payload/shift_templates/0/zst_start_time: zst_start_time \"8:00\" is no clock time HH:MM from 00:00 to 23:59: the template counts on no day; write the time as two-digit hours and minutes, such as \"07:30\"\n"
+       "<stdin>:1:175: warning: /payload/shift_templates/0/zst_end_time: zst_end_time \"25:00\" is no clock time HH:MM from 00:00 to 23:59: the template counts on no day; write the time as two-digit hours and minutes, such as \"07:30\"\n"
+       "<stdin>:1:219: warning: /payload/shift_templates/0/zst_min_workers: zst_min_workers -1 is negative: the tool counts it as 0; write 0 or the real minimum\n",
+       march(R"({"zst_id":1})")},
       {"text after the document", march() + "\n{\"payload\":{}}\n", {"text-after-document"},
        "<stdin>:2:1: warning: text after the document is not read (the tool reads the first value only)\n", march()},
   };
@@ -403,7 +444,7 @@ TEST(CapacityCheck, ExcerptsShowTheLineWindowedEscapedAndMarked) {
        "<stdin>:1:244: warning: /payload/users/0: no weekly hours (missing, null or 0): the tool counts the user with 38.5 hours; write the user's hours in required_hours_per_week\n"
        "    ...                                        {\"roles\":[1],\"hourz\":1}                                ...\n"
        "                                               ^\n"
-       "<stdin>:1:257: warning: /payload/users/0/hourz: unknown key \"hourz\" in a user is skipped with its value\n"
+       "<stdin>:1:257: note: /payload/users/0/hourz: unknown key \"hourz\" in a user is skipped with its value: it is near no key the tool reads, so nothing it would read is missing\n"
        "    ...                           {\"roles\":[1],\"hourz\":1}                                             ...\n"
        "                                               ^\n"},
       {"a raw tab escaped in the excerpt, the caret moved with it", "{\"a\tb\":1}",
@@ -414,7 +455,7 @@ TEST(CapacityCheck, ExcerptsShowTheLineWindowedEscapedAndMarked) {
        "<stdin>:1:1: warning: no \"payload\": the tool assesses an empty current month with no demand; put the month's fields inside {\"payload\": {...}}\n"
        "    {\"a\\u001b[31mb\":1}\n"
        "    ^\n"
-       "<stdin>:1:2: warning: /a\\x1b[31mb: unknown key \"a\\x1b[31mb\" in the document is skipped with its value\n"
+       "<stdin>:1:2: note: /a\\x1b[31mb: unknown key \"a\\x1b[31mb\" in the document is skipped with its value: it is near no key the tool reads, so nothing it would read is missing\n"
        "    {\"a\\u001b[31mb\":1}\n"
        "     ^\n"},
   };
