@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/ascii.h"
+#include "common/number_text.h"
 
 namespace capacity::flags {
 
@@ -106,6 +107,12 @@ bool scanNumber(std::string_view text, std::string& clean) {
   return true;
 }
 
+// After scanNumber: "0x" or "0X" behind an optional sign.
+bool isHexText(std::string_view clean) {
+  if (!clean.empty() && (clean[0] == '+' || clean[0] == '-')) clean.remove_prefix(1);
+  return clean.size() >= 2 && clean[0] == '0' && lowerAscii(clean[1]) == 'x';
+}
+
 }  // namespace
 
 FloatResult parseFloatText(std::string_view text) {
@@ -128,10 +135,24 @@ FloatResult parseFloatText(std::string_view text) {
   std::string clean;
   if (!scanNumber(text, clean)) return {0, FloatStatus::ParseError};
 
-  // The checked text is plain C syntax, and the process stays in the "C"
-  // locale, so strtod reads all of it and rounds correctly (decimal and
-  // hexadecimal). Its errno is not consulted: underflow is not an error
-  // here, and an overflow shows as an infinite result.
+  // Decimal text goes through the programs' one decimal reader. Hexadecimal
+  // text, checked to be plain C syntax, is read by strtod: turning hex
+  // digits into binary needs no decimal rounding, so every C library agrees
+  // (and the process stays in the "C" locale). Its errno is not consulted:
+  // underflow is not an error here, and an overflow shows as an infinite
+  // result.
+  if (!isHexText(clean)) {
+    double value = 0;
+    switch (number::parseDecimal(clean, value)) {
+      case number::ParseStatus::Ok: return {value, FloatStatus::Ok};
+      case number::ParseStatus::OutOfRange:
+        return {negative ? -std::numeric_limits<double>::infinity()
+                         : std::numeric_limits<double>::infinity(),
+                FloatStatus::OutOfRange};
+      case number::ParseStatus::Invalid: break;
+    }
+    return {0, FloatStatus::ParseError};
+  }
   char* end = nullptr;
   const double value = std::strtod(clean.c_str(), &end);
   if (end != clean.c_str() + clean.size()) return {0, FloatStatus::ParseError};

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <system_error>
 
+#include "common/number_text.h"
+
 namespace capacity::json {
 
 namespace {
@@ -199,17 +201,9 @@ bool Scanner::toDouble(const Decimal& dec, double& out) const {
   if (dec.droppedNonZero) text[n++] = '1';
   text[n++] = 'e';
   n = static_cast<size_t>(std::to_chars(text + n, text + sizeof text, dec.exponent10).ptr - text);
-  double value = 0;
-  const std::from_chars_result r = std::from_chars(text, text + n, value);
-  if (r.ec == std::errc()) {
-    out = value;
-    return true;
-  }
-  if (r.ec == std::errc::result_out_of_range && dec.exponent10 <= 0) {
-    out = zero;  // underflow
-    return true;
-  }
-  return false;
+  // Ok, or OutOfRange for a magnitude beyond the double range; underflow
+  // reads as a signed zero.
+  return number::parseDecimal(std::string_view(text, n), out) == number::ParseStatus::Ok;
 }
 
 // Checks a member's key and the colon after it; `first` is the next byte,

@@ -10,40 +10,11 @@
 #include <vector>
 
 #include "common/escape.h"
+#include "common/number_text.h"
 #include "common/utf8.h"
 #include "records/report_fields.h"
 
 namespace capacity::records {
-
-namespace {
-
-// From 2^53 on every double is whole, and std::to_chars in fixed notation
-// writes all of its exact digits (144115188075855872) where the shortest
-// round-trip digits suffice (14411518807585587), the rest of the places up to
-// the decimal point being zeros (144115188075855870). Below 2^53 the
-// neighbouring doubles lie at most 1 apart, so the exact digits of a whole
-// value are already the shortest.
-bool appendWholeDouble(std::string& out, double value) {
-  char buf[64];
-  // Shortest digits as d.ddde+XX; the exponent is 15 to 20 here.
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  const char* p = buf;
-  if (*p == '-') out.push_back(*p++);
-  const char* e = static_cast<const char*>(std::memchr(p, 'e', static_cast<size_t>(res.ptr - p)));
-  int exponent = 0;
-  std::from_chars(e + 2, res.ptr, exponent);  // after "e+"
-  size_t digits = 0;
-  for (const char* q = p; q < e; ++q) {
-    if (*q == '.') continue;
-    out.push_back(*q);
-    ++digits;
-  }
-  // A whole value never has more shortest digits than places before the point.
-  out.append(static_cast<size_t>(exponent) + 1 - digits, '0');
-  return true;
-}
-
-}  // namespace
 
 namespace {
 
@@ -130,26 +101,14 @@ void appendJsonString(std::string& out, std::string_view text) {
 
 bool appendJsonDouble(std::string& out, double value) {
   if (!std::isfinite(value)) return false;
-  char buf[64];
+  char buf[number::kMaxFixedText];
   const double mag = std::fabs(value);
-  if (mag >= 0x1p53 && mag < 1e21) return appendWholeDouble(out, value);
-  if (mag == 0 || (mag >= 1e-6 && mag < 1e21)) {
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    out.append(buf, res.ptr);
-    return true;
-  }
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  // The exponent is written without leading zeros: 1e-07 becomes 1e-7.
-  char* e = static_cast<char*>(std::memchr(buf, 'e', static_cast<size_t>(res.ptr - buf)));
-  if (e == nullptr) {
-    out.append(buf, res.ptr);
-    return true;
-  }
-  out.append(buf, e + 2);  // mantissa, 'e' and the sign
-  const char* digits = e + 2;
-  const char* last = res.ptr;
-  while (digits + 1 < last && *digits == '0') ++digits;
-  out.append(digits, last);
+  // Whole values from 2^53 on get their shortest digits and then zeros
+  // (144115188075855870, not the exact 144115188075855872), as every
+  // fixed-form value does.
+  const bool fixed = mag == 0 || (mag >= 1e-6 && mag < 1e21);
+  char* end = fixed ? number::writeFixed(buf, value) : number::writeScientific(buf, value);
+  out.append(buf, end);
   return true;
 }
 
