@@ -79,11 +79,7 @@ char* startNumber(char*& out, double value) {
   return out;
 }
 
-}  // namespace
-
-char* writeFixed(char* out, double value) {
-  if (char* end = startNumber(out, value)) return end;
-  const Shortest s = shortestDigits(std::fabs(value));
+char* fixedDigits(char* out, const Shortest& s) {
   if (s.exponent <= 0) {  // 0.000ddd
     *out++ = '0';
     *out++ = '.';
@@ -102,9 +98,19 @@ char* writeFixed(char* out, double value) {
   return out + (s.count - s.exponent);
 }
 
-char* writeScientific(char* out, double value) {
-  if (char* end = startNumber(out, value)) return end;
-  const Shortest s = shortestDigits(std::fabs(value));
+size_t fixedLength(const Shortest& s) {
+  if (s.exponent <= 0) return static_cast<size_t>(2 - s.exponent + s.count);
+  if (s.exponent >= s.count) return static_cast<size_t>(s.exponent);
+  return static_cast<size_t>(s.count + 1);
+}
+
+int exponentDigits(int exponent, int minDigits) {
+  int n = 1;
+  for (int e = exponent < 0 ? -exponent : exponent; e >= 10; e /= 10) ++n;
+  return n < minDigits ? minDigits : n;
+}
+
+char* scientificDigits(char* out, const Shortest& s, int minExponentDigits) {
   *out++ = s.digits[0];
   if (s.count > 1) {
     *out++ = '.';
@@ -115,14 +121,36 @@ char* writeScientific(char* out, double value) {
   int exponent = s.exponent - 1;
   *out++ = exponent < 0 ? '-' : '+';
   if (exponent < 0) exponent = -exponent;
-  char reversed[4];
-  int n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + exponent % 10);
+  const int n = exponentDigits(exponent, minExponentDigits);
+  for (int i = n - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + exponent % 10);
     exponent /= 10;
-  } while (exponent != 0);
-  while (n > 0) *out++ = reversed[--n];
-  return out;
+  }
+  return out + n;
+}
+
+size_t scientificLength(const Shortest& s, int minExponentDigits) {
+  return static_cast<size_t>(s.count + (s.count > 1 ? 1 : 0) + 2 +
+                             exponentDigits(s.exponent - 1, minExponentDigits));
+}
+
+}  // namespace
+
+char* writeFixed(char* out, double value) {
+  if (char* end = startNumber(out, value)) return end;
+  return fixedDigits(out, shortestDigits(std::fabs(value)));
+}
+
+char* writeScientific(char* out, double value) {
+  if (char* end = startNumber(out, value)) return end;
+  return scientificDigits(out, shortestDigits(std::fabs(value)), 1);
+}
+
+char* writeShortest(char* out, double value) {
+  if (char* end = startNumber(out, value)) return end;
+  const Shortest s = shortestDigits(std::fabs(value));
+  if (fixedLength(s) <= scientificLength(s, 2)) return fixedDigits(out, s);
+  return scientificDigits(out, s, 2);
 }
 
 }  // namespace capacity::number

@@ -10,6 +10,7 @@
 //   writeFixed(0.1)            "0.1"        not 0.1000000000000000055511151231257827
 //   writeFixed(0x1p57)         "144115188075855870"  (the shortest digits, then zeros)
 //   writeScientific(1e-7)      "1e-7";   writeScientific(1.5e300) "1.5e+300"
+//   writeShortest(0.1)         "0.1";    writeShortest(1e-7)      "1e-07"
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,7 @@ ParseStatus parseDecimal(std::string_view text, double& out);
 // point and up to 323 zeros (fixed, 5e-324), or the exponent (scientific).
 inline constexpr size_t kMaxFixedText = 1 + 2 + 323 + 17;
 inline constexpr size_t kMaxScientificText = 1 + 17 + 1 + 2 + 3;
+inline constexpr size_t kMaxShortestText = kMaxScientificText;
 
 // Both take a finite value and return the end of what they wrote. Zero is
 // "0", or "-0" for negative zero, in both forms.
@@ -42,5 +44,11 @@ char* writeFixed(char* out, double value);
 // Shortest digits as d.ddd and a signed exponent without leading zeros:
 // 1.23e-4, 1e+21, 5e-324.
 char* writeScientific(char* out, double value);
+
+// The shorter of the two, the plain form on a tie, with an exponent of at
+// least two digits as printf writes it: 0.1, 123456, 1e-07, 1.5e+300.
+// Below 2^53 this is what the C++ library's std::to_chars(out, end, value)
+// writes; from 2^53 on its plain form holds the exact whole value.
+char* writeShortest(char* out, double value);
 
 }  // namespace capacity::number

@@ -19,6 +19,11 @@ std::string fixed(double v) {
   return std::string(buf, writeFixed(buf, v));
 }
 
+std::string shortest(double v) {
+  char buf[kMaxShortestText];
+  return std::string(buf, writeShortest(buf, v));
+}
+
 std::string scientific(double v) {
   char buf[kMaxScientificText];
   return std::string(buf, writeScientific(buf, v));
@@ -74,10 +79,35 @@ std::string referenceScientific(double v) {
   return s;
 }
 
+std::string referenceShortest(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
 std::string referenceFixed(double v) {
   char buf[400];
   const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   return std::string(buf, r.ptr);
+}
+
+TEST(NumberText, ShortestTakesTheShorterFormAndThePlainOneOnATie) {
+  struct Case {
+    const char* why;
+    double value;
+    const char* text;
+  } cases[] = {
+      {"a tenth", 0.1, "0.1"},
+      {"the default reserve of an option listing", 0.15, "0.15"},
+      {"a whole number", 123456, "123456"},
+      {"a two-digit exponent is shorter than 0.0000001", 1e-7, "1e-07"},
+      {"0.0001 (6 characters) against 1e-04 (5)", 1e-4, "1e-04"},
+      {"0.001 (5 characters) against 1e-03 (5): plain on a tie", 1e-3, "0.001"},
+      {"100000 (6) against 1e+05 (5)", 1e5, "1e+05"},
+      {"three exponent digits", 1.5e300, "1.5e+300"},
+      {"negative zero", -0.0, "-0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shortest(c.value), c.text) << c.why;
 }
 
 TEST(NumberText, AgreesWithTheCxxLibraryAndReadsBackOnRandomDoubles) {
@@ -93,6 +123,7 @@ TEST(NumberText, AgreesWithTheCxxLibraryAndReadsBackOnRandomDoubles) {
     ASSERT_EQ(sci, referenceScientific(v)) << std::hexfloat << v;
     if (std::fabs(v) < 0x1p53) {
       ASSERT_EQ(fixed(v), referenceFixed(v)) << std::hexfloat << v;
+      ASSERT_EQ(shortest(v), referenceShortest(v)) << std::hexfloat << v;
     }
     double back = 0;
     ASSERT_EQ(parseDecimal(sci, back), ParseStatus::Ok) << sci;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "common/number_text.h"
 #include "flags/float_text.h"
 #include "flags/quote.h"
 
@@ -68,9 +69,8 @@ const Flag* findFlag(std::span<const Flag> table, std::string_view name) {
 }
 
 std::string shortestNumber(double value) {
-  char digits[32];
-  const auto written = std::to_chars(digits, digits + sizeof digits, value);
-  return std::string(digits, written.ptr);
+  char digits[number::kMaxShortestText];
+  return std::string(digits, number::writeShortest(digits, value));
 }
 
 }  // namespace

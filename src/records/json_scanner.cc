@@ -226,7 +226,7 @@ void Scanner::startInMemory(std::string_view bytes) {
 
 void Scanner::startStreaming(const ByteSource& source) {
   in_.source = &source;
-  in_.buf = std::make_unique_for_overwrite<char[]>(kChunkSize);
+  in_.buf = std::unique_ptr<char[]>(new char[kChunkSize]);  // left uninitialised: read() fills it
   in_.pos = in_.buf.get();
   in_.end = in_.pos;
   in_.base = in_.pos;

@@ -1,0 +1,114 @@
+// The C++ side of the WebAssembly module (scripts/build-web; em++ only): the
+// programs' own run functions and the engine's C entry point, called from
+// src/web/module.js. Nothing here assesses, checks or writes a page: every
+// rule stays in the units the native programs are made of.
+//
+// A program runs as it does natively, on descriptors 0, 1 and 2, which are
+// pointed at files of the module's in-memory file system for the call, so
+// its output arrives byte for byte and binary-safe (emscripten's own
+// standard output splits at line feeds and decodes text).
+//
+//   capacity_web_run_program("capacity_analysis", 3, {"capacity_analysis",
+//       "-run-id", "w7"}, "/run/stdin", "/run/stdout", "/run/stderr")  -> 0
+#include <emscripten/emscripten.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "calendar/zone.h"
+#include "checker/run_check.h"
+#include "cli/run.h"
+#include "engine/capacity.h"
+#include "view/run.h"
+
+namespace {
+
+using RunFunction = int (*)(int, char**);
+
+struct Program {
+  const char* name;
+  RunFunction run;
+};
+
+constexpr Program kPrograms[] = {
+    {"capacity_analysis", capacity::cli::runCapacityAnalysis},
+    {"capacity_check", capacity::check::runCapacityCheck},
+    {"capacity_view", capacity::view::runCapacityView},
+};
+
+// Points `fd` at `path` and returns a copy of what it was, or -1.
+int redirect(int fd, const char* path, int flags) {
+  const int file = ::open(path, flags, 0600);
+  if (file < 0) return -1;
+  const int saved = ::dup(fd);
+  if (saved < 0 || ::dup2(file, fd) < 0) {
+    ::close(file);
+    if (saved >= 0) ::close(saved);
+    return -1;
+  }
+  ::close(file);
+  return saved;
+}
+
+void restore(int fd, int saved) {
+  if (saved < 0) return;
+  ::dup2(saved, fd);
+  ::close(saved);
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs the program `name` with argv[0 .. argc), standard input read from the
+// file `in` and standard output and error written to the files `out` and
+// `err` (created or emptied). Returns its exit status; -1 for a name that is
+// no program here, -2 when the files cannot be set up.
+EMSCRIPTEN_KEEPALIVE int capacity_web_run_program(const char* name, int argc, char** argv,
+                                                  const char* in, const char* out,
+                                                  const char* err) {
+  RunFunction run = nullptr;
+  for (const Program& p : kPrograms) {
+    if (std::strcmp(p.name, name) == 0) run = p.run;
+  }
+  if (run == nullptr) return -1;
+  const int written = O_WRONLY | O_CREAT | O_TRUNC;
+  const int savedIn = redirect(STDIN_FILENO, in, O_RDONLY);
+  const int savedOut = redirect(STDOUT_FILENO, out, written);
+  const int savedErr = redirect(STDERR_FILENO, err, written);
+  int status = -2;
+  if (savedIn >= 0 && savedOut >= 0 && savedErr >= 0) status = run(argc, argv);
+  restore(STDIN_FILENO, savedIn);
+  restore(STDOUT_FILENO, savedOut);
+  restore(STDERR_FILENO, savedErr);
+  return status;
+}
+
+// The version of the tzdata package whose Europe/Berlin file is embedded.
+EMSCRIPTEN_KEEPALIVE const char* capacity_web_zone_data_version() { return CAPACITY_TZDATA_VERSION; }
+
+// 1 when the zone reader finds the embedded Europe/Berlin file. The module
+// refuses to start otherwise: its figures would silently be UTC's.
+EMSCRIPTEN_KEEPALIVE int capacity_web_zone_is_berlin() {
+  return capacity::calendar::loadBerlin().name == "Europe/Berlin" ? 1 : 0;
+}
+
+// capacity_assess (engine/capacity.h) with the run's fields as arguments,
+// since JavaScript does not lay out C structs. The creation time comes in
+// whole seconds, exact as a double up to 2^53.
+EMSCRIPTEN_KEEPALIVE int capacity_web_assess(const capacity_zone* zone, const char* document,
+                                             size_t length, const char* runId, double reservePct,
+                                             double nowSeconds, int nowNanoseconds,
+                                             capacity_result* result) {
+  if (!(nowSeconds >= -0x1p53 && nowSeconds <= 0x1p53)) return CAPACITY_BAD_ARGUMENT;
+  capacity_run run;
+  capacity_run_defaults(&run);
+  run.run_id = runId;
+  run.reserve_pct = reservePct;
+  run.now_unix_seconds = static_cast<int64_t>(nowSeconds);
+  run.now_nanoseconds = nowNanoseconds;
+  return capacity_assess(zone, document, length, &run, result);
+}
+
+}  // extern "C"

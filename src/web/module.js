@@ -1,0 +1,139 @@
+// What an instance of the module offers to JavaScript (joined to
+// emscripten's runtime by --post-js; src/web/module.cc is the C++ side).
+// The page and the npm package use only these, and FS:
+//
+//   const m = await createCapacityModule();
+//   m.zoneDataVersion()                         "2025b-0+deb12u2"
+//   m.runProgram('capacity_analysis', ['-run-id', 'w7'], monthBytes)    (an argument
+//       may be a string or its bytes as a Uint8Array)
+//       -> {status: 0, stdout: Uint8Array (the report), stderr: ''}
+//   m.runProgram('capacity_view', ['-o', '/out', '/in/a.json', '/in/b.json'])
+//       -> the pages in FS under /out, as the native program writes them
+//   m.assessDocument(monthBytes, 'w7', 0.1, Date.UTC(2024, 2, 1))
+//       -> {status: 0, report: Uint8Array} or {status: 2, offset: 17}
+//
+// A program's standard input, output and error are files under /run for
+// the length of the call, removed afterwards; files a caller puts elsewhere
+// in FS (such as /in and /out) stay until the caller removes them.
+
+// The module refuses to run a program without the embedded Europe/Berlin
+// file: the zone reader would fall back to UTC without a word.
+var capacityZoneChecked = false;
+function capacityEnsureBerlin() {
+  if (capacityZoneChecked) return;
+  if (!_capacity_web_zone_is_berlin()) {
+    throw new Error('the embedded Europe/Berlin zone file cannot be read');
+  }
+  capacityZoneChecked = true;
+}
+
+function capacityBytes(data) {
+  if (data === undefined || data === null) return new Uint8Array(0);
+  if (typeof data === 'string') return new TextEncoder().encode(data);
+  if (data instanceof Uint8Array) return data;
+  if (data instanceof ArrayBuffer) return new Uint8Array(data);
+  if (ArrayBuffer.isView(data)) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+  throw new TypeError('expected a string, Uint8Array or ArrayBuffer');
+}
+
+// A NUL-terminated copy on the heap of a JavaScript string (as UTF-8) or of
+// bytes taken as they are (a command line's arguments need not be UTF-8);
+// free it.
+function capacityString(text) {
+  if (text instanceof Uint8Array) {
+    var copy = _malloc(text.length + 1);
+    HEAPU8.set(text, copy);
+    HEAPU8[copy + text.length] = 0;
+    return copy;
+  }
+  text = String(text);
+  var size = lengthBytesUTF8(text) + 1;
+  var ptr = _malloc(size);
+  stringToUTF8(text, ptr, size);
+  return ptr;
+}
+
+function capacityRemove(path) {
+  try {
+    FS.unlink(path);
+  } catch (e) {
+    // not there: nothing to remove
+  }
+}
+
+Module['zoneDataVersion'] = function () {
+  return UTF8ToString(_capacity_web_zone_data_version());
+};
+
+Module['runProgram'] = function (name, args, stdinBytes) {
+  capacityEnsureBerlin();
+  args = args || [];
+  var paths = ['/run/stdin', '/run/stdout', '/run/stderr'];
+  try {
+    FS.mkdir('/run');
+  } catch (e) {
+    // already made by an earlier call
+  }
+  FS.writeFile(paths[0], capacityBytes(stdinBytes));
+  var argv = [String(name)].concat(args);
+  var owned = argv.map(capacityString);
+  var pathPtrs = paths.map(capacityString);
+  var argvPtr = _malloc(4 * (argv.length + 1));
+  for (var i = 0; i < owned.length; ++i) HEAPU32[(argvPtr >> 2) + i] = owned[i];
+  HEAPU32[(argvPtr >> 2) + owned.length] = 0;
+  var status;
+  try {
+    status = _capacity_web_run_program(owned[0], argv.length, argvPtr, pathPtrs[0], pathPtrs[1],
+                                       pathPtrs[2]);
+  } finally {
+    owned.concat(pathPtrs, [argvPtr]).forEach(function (p) { _free(p); });
+  }
+  var result = null;
+  if (status >= 0) {
+    result = {
+      status: status,
+      stdout: FS.readFile(paths[1]),
+      stderr: FS.readFile(paths[2], {encoding: 'utf8'}),
+    };
+  }
+  paths.forEach(capacityRemove);
+  if (status === -1) throw new Error('no program named ' + name);
+  if (status === -2) throw new Error('the standard streams of ' + name + ' cannot be set up');
+  return result;
+};
+
+// The engine's C entry point (engine/capacity.h) on one document: status 0
+// with the report's bytes, 2 with the byte offset of the failure, 3 when the
+// reserve fraction is not finite. `nowMs` is the creation time and picks
+// the month when the document names none, in milliseconds since 1970 UTC.
+var capacityZone = 0;
+Module['assessDocument'] = function (document, runId, reservePct, nowMs) {
+  capacityEnsureBerlin();
+  if (!capacityZone) capacityZone = _capacity_zone_load();
+  var bytes = capacityBytes(document);
+  var doc = _malloc(bytes.length || 1);
+  HEAPU8.set(bytes, doc);
+  var id = capacityString(runId);
+  var result = _malloc(16);  // struct capacity_result on wasm32: ptr, size, uint64
+  var seconds = Math.floor(nowMs / 1000);
+  var nanos = Math.round((nowMs - seconds * 1000) * 1e6);
+  if (nanos > 999999999) nanos = 999999999;
+  try {
+    var status = _capacity_web_assess(capacityZone, doc, bytes.length, id, reservePct, seconds,
+                                      nanos, result);
+    var out = {status: status};
+    if (status === 0) {
+      var ptr = HEAPU32[result >> 2];
+      var length = HEAPU32[(result >> 2) + 1];
+      out.report = HEAPU8.slice(ptr, ptr + length);
+    } else if (status === 2) {
+      out.offset = HEAPU32[(result >> 2) + 2] + HEAPU32[(result >> 2) + 3] * 4294967296;
+    }
+    _capacity_result_free(result);
+    return out;
+  } finally {
+    _free(doc);
+    _free(id);
+    _free(result);
+  }
+};

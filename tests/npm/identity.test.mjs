@@ -1,0 +1,117 @@
+// The WebAssembly engine under Node against the native programs, byte for
+// byte: stdout, stderr and exit status of capacity_analysis on every example,
+// every end-to-end case with its arguments, the fuzz corpora and generated
+// months; capacity_check -json and capacity_view's page and summary on the
+// examples. The clock cannot be fixed from outside the filter, so the
+// creation time is masked on both sides (the window, taken from the clock
+// only for a month that names none, is the same month on both sides).
+//
+// Run by tests/npm/run, which sets CAPACITY_PACKAGE (the installed package),
+// CAPACITY_BUILD (the native Release build) and CAPACITY_SOURCE_DIR.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { readdirSync, readFileSync, existsSync } from 'node:fs';
+import { join } from 'node:path';
+
+const pkg = await import(join(process.env.CAPACITY_PACKAGE, 'index.js'));
+const build = process.env.CAPACITY_BUILD;
+const source = process.env.CAPACITY_SOURCE_DIR;
+const native = (name) => join(build, name);
+
+function mask(bytes) {
+  return Buffer.from(bytes).toString('latin1').replace(/"createdAtISO":"[^"]*"/, '"createdAtISO":"-"');
+}
+
+function runNative(program, args, input) {
+  const r = spawnSync(native(program), args, { input, maxBuffer: 1 << 30 });
+  return { status: r.status, stdout: mask(r.stdout), stderr: r.stderr.toString() };
+}
+
+function runWasm(program, args, input) {
+  const r = pkg.runProgram(program, args, input);
+  return { status: r.status, stdout: mask(r.stdout), stderr: r.stderr };
+}
+
+function sameRun(program, args, input, what) {
+  assert.deepEqual(runWasm(program, args, input), runNative(program, args, input), what);
+}
+
+function files(dir, filter = () => true) {
+  return readdirSync(dir).filter(filter).sort().map((f) => join(dir, f));
+}
+
+const examples = files(join(source, 'examples'), (f) => f.endsWith('.json') && !f.endsWith('.report.json'));
+const reports = files(join(source, 'examples'), (f) => f.endsWith('.report.json'));
+
+test('capacity_analysis: every example, with the default and other options', () => {
+  assert.ok(examples.length >= 4);
+  for (const file of examples) {
+    const input = readFileSync(file);
+    sameRun('capacity_analysis', [], input, file);
+    sameRun('capacity_analysis', ['-run-id', 'ward-7', '-reserve-pct', '0.15'], input, file);
+  }
+});
+
+test('capacity_analysis: every end-to-end case with its arguments', () => {
+  const cases = files(join(source, 'tests/e2e/cases'), (f) => f.endsWith('.in'));
+  assert.ok(cases.length > 10);
+  for (const input of cases) {
+    const argsFile = input.replace(/\.in$/, '.args');
+    const args = existsSync(argsFile) ? readFileSync(argsFile, 'utf8').split('\n').slice(0, -1) : [];
+    sameRun('capacity_analysis', args, readFileSync(input), input);
+  }
+});
+
+test('capacity_analysis: the fuzz corpora (accepted, rejected and hostile documents)', () => {
+  let n = 0;
+  for (const corpus of ['run', 'agreement', 'warnings']) {
+    for (const file of files(join(source, 'fuzz/corpus', corpus))) {
+      sameRun('capacity_analysis', [], readFileSync(file), file);
+      ++n;
+    }
+  }
+  assert.ok(n > 1000, `${n} documents`);
+});
+
+test('capacity_analysis: generated months of a ward, 1,000 seeds', () => {
+  for (let seed = 1; seed <= 1000; ++seed) {
+    const month = spawnSync(native('bench/capacity_gen'), ['S', String(seed)], { maxBuffer: 1 << 30 });
+    assert.equal(month.status, 0);
+    sameRun('capacity_analysis', [], month.stdout, `S seed ${seed}`);
+  }
+});
+
+test('assess() with a fixed clock gives the tool\'s report, createdAtISO aside, and the offset of a rejection', () => {
+  const now = Date.UTC(2024, 4, 17, 8, 30);
+  for (const file of examples) {
+    const input = readFileSync(file);
+    const result = pkg.assess(input, { runId: 'w', reservePct: 0.2, now });
+    assert.equal(result.ok, true, file);
+    assert.match(result.report, /"createdAtISO":"2024-05-17T08:30:00Z"/);
+    assert.equal(mask(Buffer.from(result.report)), runNative('capacity_analysis', ['-run-id', 'w', '-reserve-pct', '0.2'], input).stdout, file);
+  }
+  const rejected = pkg.assess('{"payload":{"year":2e3}}', { now });
+  assert.equal(rejected.ok, false);
+  assert.equal(rejected.offset, 19);  // the byte after 2 where the fraction starts
+  assert.equal(rejected.finding.code, 'not-an-integer');
+});
+
+test('capacity_check -json and check() on every example and end-to-end case', () => {
+  const inputs = examples.concat(files(join(source, 'tests/e2e/cases'), (f) => f.endsWith('.in')));
+  for (const file of inputs) {
+    const input = readFileSync(file);
+    sameRun('capacity_check', ['-json'], input, file);
+    const line = runNative('capacity_check', ['-json'], input).stdout;
+    assert.deepEqual(pkg.check(input), JSON.parse(line), file);
+  }
+});
+
+test('capacity_view: the page and the summary of every example report, and page()', () => {
+  for (const file of reports) {
+    const input = readFileSync(file);
+    sameRun('capacity_view', [], input, file);
+    sameRun('capacity_view', ['-text'], input, file);
+    assert.equal(pkg.page(input), runNative('capacity_view', [], input).stdout, file);
+  }
+});
