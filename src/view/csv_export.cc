@@ -1,8 +1,7 @@
 #include "view/csv_export.h"
 
-#include <charconv>
-
 #include "common/escape.h"
+#include "common/number_text.h"
 #include "view/figures.h"
 #include "view/format.h"
 
@@ -34,9 +33,8 @@ bool isNumber(std::string_view t) {
 
 // The shortest text that reads back as the same double: 7, 0.82, 1e+20.
 std::string csvNumber(double value) {
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
+  char text[number::kMaxShortestText];
+  return std::string(text, number::writeShortest(text, value));
 }
 
 std::string csvCount(uint64_t value) { return std::to_string(value); }
