@@ -1,5 +1,6 @@
 #include "view/organisation_page.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "view/format.h"
@@ -75,27 +76,36 @@ void appendFindings(std::string& out, const Organisation& o) {
   out += "</ul>\n</section>\n";
 }
 
-// One grid per calendar year of columns [first, last), required or optional.
+// Departments per block of the grid and the table: Chromium lays out only
+// the blocks in view, so a page of 500 departments costs the first few
+// blocks' layout when it opens (docs/benchmarks.md).
+constexpr size_t kBlockRows = 50;
+
+// One grid per calendar year of columns [first, last), required or
+// optional, in blocks of kBlockRows departments with the month heads each.
 void appendYear(std::string& out, const Organisation& o, size_t first, size_t last, bool links,
                 bool optional, const std::vector<std::vector<long>>& byColumn,
                 const std::vector<std::vector<bool>>& gap) {
-  openLazyBlock(out, o.departments.size());
   out += "<h3>" + std::to_string(o.columns[first].year) + "</h3>\n";
   char width[64];
   std::snprintf(width, sizeof width, "%.1f", 12.0 + 3.6 * static_cast<double>(last - first));
-  out += "<div class=\"scroll\"><table class=\"grid org-grid\" style=\"width:";
-  out += width;
-  out += "rem\">\n<colgroup><col class=\"dept\">";
-  for (size_t c = first; c < last; ++c) out += "<col class=\"month\">";
-  out += "</colgroup>\n<thead><tr><th scope=\"col\">Department</th>";
+  std::string head = "<div class=\"scroll\"><table class=\"grid org-grid\" style=\"width:";
+  head += width;
+  head += "rem\">\n<colgroup><col class=\"dept\">";
+  for (size_t c = first; c < last; ++c) head += "<col class=\"month\">";
+  head += "</colgroup>\n<thead><tr><th scope=\"col\">Department</th>";
   for (size_t c = first; c < last; ++c) {
-    out += "<th scope=\"col\">";
-    appendHtmlText(out, columnTitle(o.columns[c]));
-    out += "</th>";
+    head += "<th scope=\"col\">";
+    appendHtmlText(head, columnTitle(o.columns[c]));
+    head += "</th>";
   }
-  out += "</tr></thead>\n<tbody>\n";
+  head += "</tr></thead>\n<tbody>\n";
   const uint64_t largest = optional ? o.largestOptional : o.largestRequired;
   for (size_t d = 0; d < o.departments.size(); ++d) {
+    if (d % kBlockRows == 0) {
+      openLazyBlock(out, std::min(kBlockRows, o.departments.size() - d));
+      out += head;
+    }
     const Department& dep = o.departments[d];
     out += "<tr class=\"org-row\"><th scope=\"row\" class=\"dept\">";
     appendDepartmentName(out, dep, links);
@@ -114,8 +124,10 @@ void appendYear(std::string& out, const Organisation& o, size_t first, size_t la
       out += "\">" + groupedCount(people) + (month.dataDropped ? "*" : "") + "</td>";
     }
     out += "</tr>\n";
+    if ((d + 1) % kBlockRows == 0 || d + 1 == o.departments.size()) {
+      out += "</tbody>\n</table></div>\n</div>\n";
+    }
   }
-  out += "</tbody>\n</table></div>\n</div>\n";
 }
 
 void appendGrids(std::string& out, const Organisation& o, bool links, bool optional,
@@ -168,20 +180,25 @@ void appendGrid(std::string& out, const Organisation& o, bool links) {
 
 void appendDepartments(std::string& out, const Organisation& o, bool links) {
   out += "<section id=\"departments\">\n<h2>Departments</h2>\n";
-  openLazyBlock(out, o.departments.size());
-  out += "<div class=\"scroll\"><table id=\"departments-table\" class=\"stack\">\n<thead><tr><th "
-         "scope=\"col\">Department</th><th scope=\"col\">Department id</th><th scope=\"col\" "
-         "class=\"num\">Months</th><th scope=\"col\" class=\"num\">Months short</th><th "
-         "scope=\"col\" class=\"num\">Peak people</th><th scope=\"col\" class=\"num\">Short of "
-         "required, hours</th><th scope=\"col\" class=\"num\">Short of optional, hours</th><th "
-         "scope=\"col\" class=\"num\">Findings</th></tr></thead>\n<tbody>\n";
-  for (const Department& d : o.departments) {
+  constexpr std::string_view kHead =
+      "<div class=\"scroll\"><table class=\"stack departments-table\">\n<thead><tr><th "
+      "scope=\"col\">Department</th><th scope=\"col\">Department id</th><th scope=\"col\" "
+      "class=\"num\">Months</th><th scope=\"col\" class=\"num\">Months short</th><th "
+      "scope=\"col\" class=\"num\">Peak people</th><th scope=\"col\" class=\"num\">Short of "
+      "required, hours</th><th scope=\"col\" class=\"num\">Short of optional, hours</th><th "
+      "scope=\"col\" class=\"num\">Findings</th></tr></thead>\n<tbody>\n";
+  for (size_t i = 0; i < o.departments.size(); ++i) {
+    if (i % kBlockRows == 0) {
+      openLazyBlock(out, std::min(kBlockRows, o.departments.size() - i));
+      out += kHead;
+    }
+    const Department& d = o.departments[i];
     out += "<tr class=\"department-row\"><th scope=\"row\" data-label=\"Department\">";
     appendDepartmentName(out, d, links);
     out += "</th><td data-label=\"Department id\">";
     std::string ids;
-    for (size_t i = 0; i < d.departmentIds.size(); ++i) {
-      ids += (i > 0 ? ", " : "") + std::to_string(d.departmentIds[i]);
+    for (size_t k = 0; k < d.departmentIds.size(); ++k) {
+      ids += (k > 0 ? ", " : "") + std::to_string(d.departmentIds[k]);
     }
     appendHtmlText(out, ids);
     out += "</td><td class=\"num\" data-label=\"Months\">" + groupedCount(d.months.size()) +
@@ -193,8 +210,11 @@ void appendDepartments(std::string& out, const Organisation& o, bool links) {
            hoursText(false, d.optionalShortfallMinutes) +
            "</td><td class=\"num\" data-label=\"Findings\">" + groupedCount(d.findings) +
            "</td></tr>\n";
+    if ((i + 1) % kBlockRows == 0 || i + 1 == o.departments.size()) {
+      out += "</tbody>\n</table></div>\n</div>\n";
+    }
   }
-  out += "</tbody>\n</table></div>\n</div>\n</section>\n";
+  out += "</section>\n";
 }
 
 }  // namespace

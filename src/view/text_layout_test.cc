@@ -101,5 +101,26 @@ TEST(Summary, StaysWithin80ColumnsOnAnyReport) {
       << "a table too wide turns into one block per role:\n" << summary;
 }
 
+TEST(TextLayout, FitWidthCutsAtColumnsWithAnEllipsis) {
+  struct Case {
+    const char* what;
+    std::string_view text;
+    size_t width;
+    std::string_view fitted;
+  };
+  const Case cases[] = {
+      {"short enough", "ward", 8, "ward"},
+      {"exactly the width", "abcdefgh", 8, "abcdefgh"},
+      {"cut, the ellipsis in the last column", "Intensivstation", 8, "Intensi\xE2\x80\xA6"},
+      {"a wide character that would straddle the end is left out",
+       "ab\xE7\x97\x85\xE6\xA3\x9F", 4, "ab\xE2\x80\xA6"},
+      {"umlauts count one column each", "K\xC3\xBC" "chenabteilung", 5, "K\xC3\xBC" "ch\xE2\x80\xA6"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fitWidth(c.text, c.width), c.fitted) << c.what;
+    EXPECT_LE(displayWidth(fitWidth(c.text, c.width)), c.width) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace capacity::view
