@@ -95,7 +95,7 @@ DepartmentRead readDepartment(const std::string& name, const std::vector<std::st
     const Loaded& in = *read.loaded.back();
     if (!in.ok) {
       // The first line written to standard error names the input already.
-      read.findings.push_back({name, "", in.path, "not-read",
+      read.findings.push_back({name, "", in.path, std::string(kNotRead),
                                in.errorLines.substr(0, in.errorLines.find('\n'))});
     }
   }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calendar/gregorian.h"
@@ -32,6 +33,9 @@ namespace capacity::view {
 
 // What the organisation says about its folders and inputs, besides the
 // months' own findings.
+// The code of an input that gave no report.
+inline constexpr std::string_view kNotRead = "not-read";
+
 struct OrgFinding {
   std::string department;
   std::string month;  // "2024-03", or empty

@@ -214,7 +214,10 @@ bool addDepartment(OverviewRun& run, const DepartmentInputs& inputs, size_t inde
   Overview& o = h.overview;
   o.department = inputs.name;
   o.upPage = "index.html";
-  for (const OrgFinding& f : h.read.findings) o.departmentFindings.push_back(f.words);
+  // Inputs that gave no report are listed under "Not read" already.
+  for (const OrgFinding& f : h.read.findings) {
+    if (f.code != kNotRead) o.departmentFindings.push_back(f.words);
+  }
   Department summary = summarise(inputs.name, h.read, o);
   o.departmentIds = summary.departmentIds;
   if (run.pages) summary.pageFile = h.page;
@@ -246,7 +249,7 @@ int finishYear(OverviewRun& run) {
       if (!in->ok || shown) inputs.push_back(in.get());
     }
     for (const OrgFinding& f : h.read.findings) {
-      if (f.code != "not-read") notes.push_back(f.words);
+      if (f.code != kNotRead) notes.push_back(f.words);
     }
   }
   Overview o = computeOverview(inputs, run.pages);

@@ -111,6 +111,9 @@ def check_grids(view, root, reports):
     expect(what + ": status", status, 0)
     expect(what + ": standard error", err, "")
     lines = out.split("\n")
+    for line in lines:
+        if len(line) > 80:
+            fail(what, f"a line of {len(line)} columns: {line!r}")
     # The grid: "Department  Mar24 Apr24 May24", then a row per department.
     head = next((i for i, l in enumerate(lines) if l.startswith("Department ") and "Mar24" in l),
                 None)
