@@ -319,7 +319,7 @@ std::string warningsText(const OverviewMonth& m) {
 std::string writeOverviewPage(const Overview& o, bool links) {
   std::string out;
   out.reserve(32 * 1024 + o.roles.size() * (o.months.size() * 48 + 200));
-  std::string title = "Staffing at a glance";
+  std::string title = o.department.empty() ? "Staffing at a glance" : "Staffing of " + o.department;
   if (!o.months.empty()) {
     title += " \xE2\x80\x93 " + o.months.front().title;
     if (o.months.size() > 1) title += " to " + o.months.back().title;

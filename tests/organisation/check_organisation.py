@@ -15,7 +15,10 @@ check compares with. The checks:
   - the CSV files read back with the csv module: a header row of the
     documented names, and every figure equal to the reports';
   - a department whose name looks like a formula is written with a leading
-    apostrophe, and one whose name is a number stays a number.
+    apostrophe, and one whose name is a number stays a number;
+  - the organisation of tests/organisation/tree (a ward's two months, a
+    bakery's month and report of other years) as text equals
+    tree.overview.txt byte for byte.
 """
 
 import csv
@@ -309,6 +312,18 @@ def check_csv(view, root, reports, work):
            sorted(["'=HYPERLINK(\"x\")", "-12", "bakery", "ward"]))
 
 
+def check_shipped_tree(view):
+    what = "tests/organisation/tree as text"
+    here = os.path.dirname(os.path.abspath(__file__))
+    source = os.path.dirname(os.path.dirname(here))
+    done = subprocess.run([view, "-text", "tests/organisation/tree"], cwd=source,
+                          capture_output=True)
+    expect(what + ": status", done.returncode, 0)
+    expect(what + ": standard error", done.stderr, b"")
+    with open(os.path.join(here, "tree.overview.txt"), "rb") as f:
+        expect(what + ": standard output", done.stdout, f.read())
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
@@ -319,6 +334,7 @@ def main():
     check_grids(view, root, reports)
     check_findings(view, analysis, work)
     check_csv(view, root, reports, work)
+    check_shipped_tree(view)
     for f in failures:
         print("FAIL: " + f, file=sys.stderr)
     print(f"{len(reports)} department months checked; {len(failures)} failures")
