@@ -27,26 +27,23 @@ bool monthBefore(const calendar::CivilDate& a, const calendar::CivilDate& b) {
 // Two inputs for one calendar month: the first given is shown, the other
 // named beside it.
 void keepOnePerMonth(const std::string& name, DepartmentRead& read) {
-  std::vector<std::pair<calendar::CivilDate, const Loaded*>> seen;
+  std::map<std::pair<int64_t, int>, const Loaded*> firstOf;
   for (const auto& in : read.loaded) {
     if (!in->ok) continue;
     const std::optional<calendar::CivilDate> start = dateOf(in->report.Window.StartISO);
-    const Loaded* first = nullptr;
-    if (start) {
-      for (const auto& [date, input] : seen) {
-        if (sameMonth(date, *start)) first = input;
-      }
-    }
-    if (first == nullptr) {
-      if (start) seen.emplace_back(*start, in.get());
+    if (!start) {
       read.shown.push_back(in.get());
       continue;
     }
-    read.findings.push_back(
-        {name, monthKey(*start), in->path, "month-given-twice",
-         monthTitleOf(in->report) + " of " + name + " is given twice, by " +
-             sourceName(first->path) + " and " + sourceName(in->path) +
-             ": the figures take the first"});
+    const auto [at, added] = firstOf.try_emplace({start->year, start->month}, in.get());
+    if (added) {
+      read.shown.push_back(in.get());
+      continue;
+    }
+    read.findings.push_back({name, monthKey(*start), in->path, "month-given-twice",
+                             monthTitleOf(in->report) + " of " + name + " is given twice, by " +
+                                 sourceName(at->second->path) + " and " + sourceName(in->path) +
+                                 ": the figures take the first"});
   }
 }
 
