@@ -1,6 +1,7 @@
 #include "batch/options.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "cli/options.h"
@@ -14,25 +15,35 @@ namespace {
 // More threads than this cannot be meant: each holds a month in memory.
 constexpr unsigned kMaxJobs = 4096;
 
-struct Texts {
+// What the command line fills: the options, and the texts checked after
+// the reading.
+struct Given {
+  Options options;
   std::string jobs;
-  std::string tool;  // the former script's capacity_analysis; accepted, not used
+  std::string tool;  // a program to run per month; accepted, not used
 };
 
-struct OptionTable {
-  flags::Flag rows[6];
-};
-
-OptionTable optionTable(Options& options, Texts& texts) {
+std::array<flags::Flag, 6> optionTable(Given& given) {
   return {{
-      {"jobs", "months at a time (default: one per core)", &texts.jobs},
-      {"hosts", "spread the months over the ssh logins in this file", &options.hosts},
-      {"remote", "the capacity_assess_many run on each host of -hosts", &options.remote},
-      {"show-as", "name the months under this folder in messages", &options.shownAs},
-      {"json", "write a JSON summary to standard output", &options.json},
-      {"tool", "ignored: the months are assessed in this process", &texts.tool},
+      {"jobs", "months at a time (default: one per core)", &given.jobs},
+      {"hosts", "spread the months over the ssh logins in this file with GNU parallel",
+       &given.options.hosts},
+      {"remote", "the capacity_assess_many run on each host of -hosts", &given.options.remote},
+      {"show-as", "name the months under this folder in messages (used by -hosts)",
+       &given.options.shownAs},
+      {"json", "write a JSON summary to standard output", &given.options.json},
+      {"tool", "ignored: the months are assessed in this process", &given.tool},
   }};
 }
+
+constexpr flags::Operand kOperands[] = {
+    {"INDIR", "the folder of months: every NAME.json under it, not NAME.report.json"},
+    {"OUTDIR",
+     "the folder of reports: NAME.report.json at the month's place; a month whose report is "
+     "newer and was made with the same TOOL_OPTIONs is skipped"},
+    {"-- TOOL_OPTION...",
+     "capacity_analysis's own options, after -- (capacity_assess_many -- -h lists them)"},
+};
 
 ParseResult failWith(std::string message) {
   ParseResult result;
@@ -55,31 +66,44 @@ bool parseJobs(std::string_view text, unsigned& jobs) {
 }  // namespace
 
 ParseResult parseOptions(const std::vector<std::string_view>& args) {
-  ParseResult result;
-  Texts texts;
-  const OptionTable table = optionTable(result.options, texts);
+  Given given;
+  const auto table = optionTable(given);
 
   // The first "--" hands the rest to capacity_analysis's parser.
   const auto dashes = std::find(args.begin(), args.end(), std::string_view("--"));
   std::vector<std::string_view> own(args.begin(), dashes);
   std::vector<std::string_view> operands;
   while (!own.empty()) {
-    const flags::ParseResult parsed = flags::parseFlags(table.rows, own);
+    const flags::ParseResult parsed = flags::parseFlags(table, own);
     if (parsed.outcome == flags::Outcome::Help) {
-      result.status = ParseStatus::Help;
-      return result;
+      ParseResult help;
+      help.status = ParseStatus::Help;
+      return help;
     }
-    if (parsed.outcome == flags::Outcome::Error) return failWith(parsed.message);
+    if (parsed.outcome == flags::Outcome::Error) {
+      ParseResult error = failWith(parsed.message);
+      // capacity_analysis's options before "--" are a slip a caller of the
+      // tool makes naturally: say where they go.
+      if (cli::isOption(parsed.unknownName)) {
+        error.hint = "-" + parsed.unknownName +
+                     " is an option of capacity_analysis: write it after --, as in "
+                     "capacity_assess_many INDIR OUTDIR -- -" +
+                     parsed.unknownName + " VALUE";
+      }
+      return error;
+    }
     if (parsed.firstOperand == own.size()) break;
     operands.push_back(own[parsed.firstOperand]);
     own.erase(own.begin(), own.begin() + static_cast<ptrdiff_t>(parsed.firstOperand) + 1);
   }
   if (operands.size() != 2) return failWith("INDIR and OUTDIR are needed");
+  ParseResult result;
+  result.options = std::move(given.options);
   result.options.inDir = std::string(operands[0]);
   result.options.outDir = std::string(operands[1]);
-  if (!texts.jobs.empty() && !parseJobs(texts.jobs, result.options.jobs)) {
+  if (!given.jobs.empty() && !parseJobs(given.jobs, result.options.jobs)) {
     return failWith("-jobs takes a whole number from 1 to " + std::to_string(kMaxJobs) +
-                    ", not " + flags::quoteText(texts.jobs));
+                    ", not " + flags::quoteText(given.jobs));
   }
 
   if (dashes != args.end()) {
@@ -98,23 +122,8 @@ ParseResult parseOptions(const std::vector<std::string_view>& args) {
   return result;
 }
 
-std::string usageText() {
-  return "usage: capacity_assess_many [-jobs N] [-hosts FILE] [-json] INDIR OUTDIR "
-         "[-- TOOL_OPTION...]\n"
-         "  Assesses every INDIR/**/NAME.json (not NAME.report.json) and writes\n"
-         "  OUTDIR/**/NAME.report.json, each byte for byte capacity_analysis's report\n"
-         "  (createdAtISO aside). A month is skipped when its report is newer and was\n"
-         "  made with the same TOOL_OPTIONs.\n"
-         "  -jobs N          months at a time (default: one per core)\n"
-         "  -hosts FILE      spread the months over the ssh logins in FILE with GNU parallel\n"
-         "  -remote PROGRAM  the capacity_assess_many run on each host (default: capacity_assess_many)\n"
-         "  -json            a JSON summary on standard output\n"
-         "  -show-as DIR     name the months under DIR in messages (used by -hosts)\n"
-         "  -tool PROGRAM    accepted for older command lines and ignored\n"
-         "  TOOL_OPTION      capacity_analysis's options: -run-id TEXT, -reserve-pct FRACTION\n"
-         "Exit status: 0 when every month was assessed or skipped, 1 when any failed\n"
-         "(each is listed with its reason), 2 on a usage error, 130 or 143 after\n"
-         "SIGINT or SIGTERM (a re-run continues).\n";
+std::string usageText(std::string_view program) {
+  return flags::usageOf<Given>(program, optionTable, kOperands);
 }
 
 }  // namespace capacity::batch

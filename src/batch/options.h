@@ -35,12 +35,14 @@ struct ParseResult {
   ParseStatus status = ParseStatus::Run;
   Options options;
   std::string message;  // Error only: one line without its line feed
+  std::string hint;     // Error only: a second line that says what to write, or empty
 };
 
 // args excludes the program name.
 ParseResult parseOptions(const std::vector<std::string_view>& args);
 
-// The synopsis and what each option does, for -h and after an error.
-std::string usageText();
+// The usage listing of the options and operands (flags/flags.h), for -h and
+// after an error.
+std::string usageText(std::string_view program);
 
 }  // namespace capacity::batch

@@ -18,6 +18,7 @@
 #include "calendar/zone.h"
 #include "cli/options.h"
 #include "common/escape.h"
+#include "flags/flags.h"
 #include "io/fd_io.h"
 #include "io/month_files.h"
 
@@ -29,8 +30,11 @@ constexpr std::string_view kProgram = "capacity_assess_many: ";
 
 void writeError(std::string_view text) { (void)io::writeAll(STDERR_FILENO, text); }
 
-int usageError(const std::string& message) {
-  writeError(std::string(kProgram) + message + "\n" + usageText());
+// The message, the hint when there is one, then the usage listing.
+int usageError(std::string_view program, const std::string& message, const std::string& hint = "") {
+  std::string text = std::string(kProgram) + message + "\n";
+  if (!hint.empty()) text += std::string(kProgram) + hint + "\n";
+  writeError(text + usageText(program));
   return 2;
 }
 
@@ -45,25 +49,25 @@ int runAssessMany(int argc, char** argv) {
   // Before any thread starts: every thread inherits the mask, and only the
   // pool's own thread takes the stop signals (pool.h).
   blockStopSignals();
-  std::vector<std::string_view> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const std::string_view program = flags::programName(argc, argv, "capacity_assess_many");
+  const std::vector<std::string_view> args = flags::argumentsOf(argc, argv);
 
   // Step 1: the command line.
   const ParseResult parsed = parseOptions(args);
   switch (parsed.status) {
-    case ParseStatus::Help: writeError(usageText()); return 0;
+    case ParseStatus::Help: writeError(usageText(program)); return 0;
     case ParseStatus::ToolHelp: writeError(cli::usageListing("capacity_analysis")); return 0;
-    case ParseStatus::Error: return usageError(parsed.message);
+    case ParseStatus::Error: return usageError(program, parsed.message, parsed.hint);
     case ParseStatus::Run: break;
   }
   const Options& options = parsed.options;
-  if (!isFolder(options.inDir)) return usageError(escapeUntrusted(options.inDir) + " is not a folder");
+  if (!isFolder(options.inDir)) return usageError(program, escapeUntrusted(options.inDir) + " is not a folder");
   if (!options.hosts.empty() && ::access(options.hosts.c_str(), R_OK) != 0) {
-    return usageError("cannot read the hosts file " + escapeUntrusted(options.hosts));
+    return usageError(program, "cannot read the hosts file " + escapeUntrusted(options.hosts));
   }
   if (int err = makeFolders(options.outDir); err != 0 || !isFolder(options.outDir)) {
     if (err == 0) err = ENOTDIR;
-    return usageError("cannot create " + escapeUntrusted(options.outDir) + ": " + std::strerror(err));
+    return usageError(program, "cannot create " + escapeUntrusted(options.outDir) + ": " + std::strerror(err));
   }
 
   // Step 2: the months, as paths only.

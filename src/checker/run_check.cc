@@ -40,6 +40,10 @@ std::array<flags::Flag, 2> optionTable(Options& options) {
 
 constexpr std::string_view kStdinName = "<stdin>";
 
+constexpr flags::Operand kOperands[] = {
+    {"FILE...", "department months, each checked in turn (default: standard input, also for -)"},
+};
+
 const char* severityName(Severity s) {
   switch (s) {
     case Severity::Error: return "error";
@@ -129,7 +133,7 @@ int runCapacityCheck(int argc, char** argv) {
   const flags::ParseResult& parsed = line.parsed;
   if (parsed.outcome != flags::Outcome::Run) {
     (void)io::writeAll(STDERR_FILENO,
-                       flags::stopMessage(parsed, flags::usageOf<Options>(program, optionTable)));
+                       flags::stopMessage(parsed, flags::usageOf<Options>(program, optionTable, kOperands)));
     return flags::stopStatus(parsed.outcome);
   }
   const Options& options = line.options;

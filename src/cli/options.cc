@@ -41,4 +41,12 @@ std::string usageListing(std::string_view programName) {
   return flags::usageOf<Options>(programName, optionTable);
 }
 
+bool isOption(std::string_view name) {
+  Options unused;
+  for (const flags::Flag& flag : optionTable(unused)) {
+    if (flag.name == name) return true;
+  }
+  return false;
+}
+
 }  // namespace capacity::cli

@@ -31,4 +31,8 @@ ParseResult parseOptions(const std::vector<std::string_view>& args);
 // "Usage of NAME:" and the two options with their usage texts and defaults.
 std::string usageListing(std::string_view programName);
 
+// Whether capacity_analysis has an option of this name, given without
+// hyphens: "reserve-pct" yes, "jobs" no.
+bool isOption(std::string_view name);
+
 }  // namespace capacity::cli

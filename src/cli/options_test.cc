@@ -172,5 +172,21 @@ TEST(UsageListing, NamesTheProgramAndListsBothOptionsInNameOrder) {
   EXPECT_EQ(usageListing(""), "Usage of :\n" + options);
 }
 
+TEST(IsOption, NamesTheListedOptionsOnly) {
+  const struct {
+    const char* what;
+    std::string_view name;
+    bool known;
+  } cases[] = {
+      {"the reserve", "reserve-pct", true},
+      {"the run id", "run-id", true},
+      {"a name is given without hyphens", "-run-id", false},
+      {"capacity_assess_many's own option", "jobs", false},
+      {"help is no option of the table", "h", false},
+      {"nothing", "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isOption(c.name), c.known) << c.what;
+}
+
 }  // namespace
 }  // namespace capacity::cli

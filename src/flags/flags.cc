@@ -108,7 +108,9 @@ ParseResult parseFlags(std::span<const Flag> table, const std::vector<std::strin
         help.outcome = Outcome::Help;
         return help;
       }
-      return failWith("flag provided but not defined: -" + std::string(name));
+      ParseResult unknown = failWith("flag provided but not defined: -" + std::string(name));
+      unknown.unknownName = std::string(name);
+      return unknown;
     }
     if (bool* const* on = std::get_if<bool*>(&flag->target)) {
       // A switch never takes the next argument: "-text false" is the switch

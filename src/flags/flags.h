@@ -65,6 +65,10 @@ struct ParseResult {
   Outcome outcome = Outcome::Run;
   size_t firstOperand = 0;  // index into args of the first argument after the options
   std::string message;      // Error only, without a line feed
+  // Error by an option that no row names: its name without hyphens or
+  // value ("reserve-pct" for -reserve-pct=0.2), so that a program can tell
+  // whose option it is.
+  std::string unknownName;
 };
 
 // args excludes the program name. Sets the targets of the options given.

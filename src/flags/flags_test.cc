@@ -93,6 +93,7 @@ struct ErrorCase {
   const char* what;
   Args args;
   std::string message;
+  std::string unknownName = "";  // the name of an option no row names
 };
 
 TEST(ParseFlags, TheFirstFaultIsTheMessage) {
@@ -109,8 +110,11 @@ TEST(ParseFlags, TheFirstFaultIsTheMessage) {
       {"not a number at all is refused as out of range", {"-share=nan"},
        R"(invalid value "nan" for flag -share: value out of range)"},
       {"a missing value", {"-name"}, "flag needs an argument: -name"},
-      {"an unknown name, shown with one hyphen", {"--texts"}, "flag provided but not defined: -texts"},
-      {"an unknown name before a help request", {"-x", "-h"}, "flag provided but not defined: -x"},
+      {"an unknown name, shown with one hyphen", {"--texts"}, "flag provided but not defined: -texts",
+       "texts"},
+      {"an unknown name before a help request", {"-x", "-h"}, "flag provided but not defined: -x", "x"},
+      {"an unknown name with its value: the name alone is kept", {"-reserve-pct=0.2"},
+       "flag provided but not defined: -reserve-pct", "reserve-pct"},
       {"three hyphens", {"---text"}, "bad flag syntax: ---text"},
       {"a hyphen and '='", {"-=1"}, "bad flag syntax: -=1"},
   };
@@ -120,6 +124,7 @@ TEST(ParseFlags, TheFirstFaultIsTheMessage) {
     const ParseResult r = parseFlags(table.rows, c.args);
     EXPECT_EQ(r.outcome, Outcome::Error) << c.what;
     EXPECT_EQ(r.message, c.message) << c.what;
+    EXPECT_EQ(r.unknownName, c.unknownName) << c.what;
   }
 }
 

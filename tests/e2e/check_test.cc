@@ -545,7 +545,8 @@ TEST(CapacityCheck, OptionsAreReadAsCapacityAnalysisReadsThem) {
   const std::string usage =
       "Usage of capacity_check:\n"
       "  -json\n    \tprint one JSON object per file and line\n"
-      "  -strict\n    \texit with status 1 when a file has warnings\n";
+      "  -strict\n    \texit with status 1 when a file has warnings\n"
+      "  FILE...\n    \tdepartment months, each checked in turn (default: standard input, also for -)\n";
   RunResult r = check("", {"-h"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, usage);
