@@ -55,6 +55,11 @@ void cell(std::string& out, std::string_view text) {
   out += ',';
 }
 
+// The input as given; standard input by name, as in messages.
+std::string fileCell(const std::string& path) {
+  return csvText(path == "-" ? "standard input" : path);
+}
+
 std::string idText(const Loaded& in) {
   return in.departmentId ? std::to_string(*in.departmentId) : "";
 }
@@ -95,7 +100,7 @@ CsvRows departmentRows(const std::string& department, const Overview& o,
     const records::AssessResponse& report = *m.figures.report;
     const Loaded& in = *m.input;
     const std::string month = m.figures.monthStart ? monthKey(*m.figures.monthStart) : "";
-    const std::string file = csvText(in.path);
+    const std::string file = fileCell(in.path);
     const std::string id = idText(in);
     const size_t weeks = report.Weeks.size();
     for (const records::RoleAssessment& role : report.Roles) {
@@ -140,7 +145,7 @@ CsvRows departmentRows(const std::string& department, const Overview& o,
     const auto start = dateOf(in->report.Window.StartISO);
     const std::string month = start ? monthKey(*start) : "";
     for (const check::Finding& f : in->check.findings) {
-      for (const std::string& text : {name, month, csvText(in->path), std::to_string(f.line),
+      for (const std::string& text : {name, month, fileCell(in->path), std::to_string(f.line),
                                       std::to_string(f.column), csvText(f.code),
                                       csvText(f.message)}) {
         cell(rows.findings, text);
@@ -149,7 +154,8 @@ CsvRows departmentRows(const std::string& department, const Overview& o,
     }
   }
   for (const OrgFinding& f : read.findings) {
-    for (const std::string& text : {name, f.month, csvText(f.file), std::string(), std::string(),
+    for (const std::string& text : {name, f.month, f.file.empty() ? std::string() : fileCell(f.file),
+                                    std::string(), std::string(),
                                     csvText(f.code), csvText(f.words)}) {
       cell(rows.findings, text);
     }
