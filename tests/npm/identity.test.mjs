@@ -11,7 +11,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { readdirSync, readFileSync, existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 const pkg = await import(join(process.env.CAPACITY_PACKAGE, 'index.js'));
@@ -23,8 +24,9 @@ function mask(bytes) {
   return Buffer.from(bytes).toString('latin1').replace(/"createdAtISO":"[^"]*"/, '"createdAtISO":"-"');
 }
 
+// argv[0] is the program's bare name, as the module gives it.
 function runNative(program, args, input) {
-  const r = spawnSync(native(program), args, { input, maxBuffer: 1 << 30 });
+  const r = spawnSync(native(program), args, { input, argv0: program, maxBuffer: 1 << 30 });
   return { status: r.status, stdout: mask(r.stdout), stderr: r.stderr.toString() };
 }
 
@@ -35,6 +37,38 @@ function runWasm(program, args, input) {
 
 function sameRun(program, args, input, what) {
   assert.deepEqual(runWasm(program, args, input), runNative(program, args, input), what);
+}
+
+// Many documents, without arguments: one shell runs the native tool on each
+// (a Node process that holds the module forks slowly), then the module runs
+// each here. `prepare`, a shell command, may write more NAME.in files into
+// the folder first ($1 is the folder).
+function sameRunsInFolder(inputs, prepare = '') {
+  const dir = mkdtempSync(join(tmpdir(), 'capacity-identity-'));
+  try {
+    inputs.forEach((bytes, i) => writeFileSync(join(dir, `${i}.in`), bytes));
+    const script = `${prepare}
+      for f in "$1"/*.in; do
+        n=\${f%.in}
+        (exec -a capacity_analysis "$2" <"$f" >"$n.out" 2>"$n.err"); echo $? >"$n.status"
+      done`;
+    const r = spawnSync('bash', ['-c', script, 'bash', dir, native('capacity_analysis')], { stdio: 'inherit' });
+    assert.equal(r.status, 0);
+    const names = readdirSync(dir).filter((f) => f.endsWith('.in'));
+    for (const name of names) {
+      const base = join(dir, name.slice(0, -3));
+      const input = readFileSync(`${base}.in`);
+      const expected = {
+        status: Number(readFileSync(`${base}.status`, 'utf8')),
+        stdout: mask(readFileSync(`${base}.out`)),
+        stderr: readFileSync(`${base}.err`, 'utf8'),
+      };
+      assert.deepEqual(runWasm('capacity_analysis', [], input), expected, name);
+    }
+    return names.length;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 function files(dir, filter = () => true) {
@@ -64,22 +98,14 @@ test('capacity_analysis: every end-to-end case with its arguments', () => {
 });
 
 test('capacity_analysis: the fuzz corpora (accepted, rejected and hostile documents)', () => {
-  let n = 0;
-  for (const corpus of ['run', 'agreement', 'warnings']) {
-    for (const file of files(join(source, 'fuzz/corpus', corpus))) {
-      sameRun('capacity_analysis', [], readFileSync(file), file);
-      ++n;
-    }
-  }
-  assert.ok(n > 1000, `${n} documents`);
+  const inputs = ['run', 'agreement', 'warnings'].flatMap((corpus) =>
+    files(join(source, 'fuzz/corpus', corpus)).map((file) => readFileSync(file)));
+  assert.ok(sameRunsInFolder(inputs) > 1000);
 });
 
 test('capacity_analysis: generated months of a ward, 1,000 seeds', () => {
-  for (let seed = 1; seed <= 1000; ++seed) {
-    const month = spawnSync(native('bench/capacity_gen'), ['S', String(seed)], { maxBuffer: 1 << 30 });
-    assert.equal(month.status, 0);
-    sameRun('capacity_analysis', [], month.stdout, `S seed ${seed}`);
-  }
+  const gen = `for s in $(seq 1 1000); do "${native('bench/capacity_gen')}" S $s >"$1/gen-$s.in" || exit 1; done`;
+  assert.equal(sameRunsInFolder([], gen), 1000);
 });
 
 test('assess() with a fixed clock gives the tool\'s report, createdAtISO aside, and the offset of a rejection', () => {
@@ -112,6 +138,7 @@ test('capacity_view: the page and the summary of every example report, and page(
     const input = readFileSync(file);
     sameRun('capacity_view', [], input, file);
     sameRun('capacity_view', ['-text'], input, file);
-    assert.equal(pkg.page(input), runNative('capacity_view', [], input).stdout, file);
+    const page = spawnSync(native('capacity_view'), [], { input, maxBuffer: 1 << 30 });
+    assert.equal(pkg.page(input), page.stdout.toString(), file);
   }
 });

@@ -30,9 +30,12 @@ test('assess() of a month that names none takes the month of `now`, in Berlin', 
 });
 
 test('check() and page() answer for the same month', () => {
-  const checked = check('{"payload":{"year":2024,"month":3,"shift_templates":[],"zst_users":[],"notes":1}}');
+  const dataIssues = readFileSync(join(process.env.CAPACITY_SOURCE_DIR, 'examples/data-issues-may-2024.json'));
+  const checked = check(dataIssues);
   assert.equal(checked.accepted, true);
-  assert.deepEqual(checked.findings.map((f) => f.code), ['unknown-key']);
+  // The checker's words are its own tests' business; here: what and where.
+  const { line, column, pointer, code } = checked.findings[0];
+  assert.deepEqual({ line, column, pointer, code }, { line: 7, column: 5, pointer: '/payload/notes', code: 'unknown-key' });
   const html = page(ward, { runId: 'ward-7' });
   assert.match(html, /^<!DOCTYPE html>/i);
   assert.match(html, /ward-7/);

@@ -15,7 +15,8 @@ export interface AssessOptions {
 
 /** One finding of capacity_check, as its -json output gives it. */
 export interface Finding {
-  severity: 'error' | 'warning';
+  /** 'error' for a rejected document; the others as docs/capacity_check.1 lists them. */
+  severity: string;
   line: number;
   column: number;
   pointer: string;
