@@ -12,6 +12,7 @@
 //       "-run-id", "w7"}, "/run/stdin", "/run/stdout", "/run/stderr")  -> 0
 #include <emscripten/emscripten.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -37,10 +38,16 @@ constexpr Program kPrograms[] = {
     {"capacity_view", capacity::view::runCapacityView},
 };
 
-// Points `fd` at `path` and returns a copy of what it was, or -1.
+// Points `fd` at `path` and returns a copy of what it was, or -1. An output
+// that is a file is emptied; one that is a device (module.js streams output
+// through one) cannot be.
 int redirect(int fd, const char* path, int flags) {
   const int file = ::open(path, flags, 0600);
   if (file < 0) return -1;
+  struct stat st {};
+  if ((flags & O_WRONLY) != 0 && ::fstat(file, &st) == 0 && S_ISREG(st.st_mode)) {
+    (void)::ftruncate(file, 0);
+  }
   const int saved = ::dup(fd);
   if (saved < 0 || ::dup2(file, fd) < 0) {
     ::close(file);
@@ -62,8 +69,8 @@ void restore(int fd, int saved) {
 extern "C" {
 
 // Runs the program `name` with argv[0 .. argc), standard input read from the
-// file `in` and standard output and error written to the files `out` and
-// `err` (created or emptied). Returns its exit status; -1 for a name that is
+// file or device `in` and standard output and error written to `out` and
+// `err` (files created or emptied, or devices). Returns its exit status; -1 for a name that is
 // no program here, -2 when the files cannot be set up.
 EMSCRIPTEN_KEEPALIVE int capacity_web_run_program(const char* name, int argc, char** argv,
                                                   const char* in, const char* out,
@@ -73,7 +80,7 @@ EMSCRIPTEN_KEEPALIVE int capacity_web_run_program(const char* name, int argc, ch
     if (std::strcmp(p.name, name) == 0) run = p.run;
   }
   if (run == nullptr) return -1;
-  const int written = O_WRONLY | O_CREAT | O_TRUNC;
+  const int written = O_WRONLY | O_CREAT;
   const int savedIn = redirect(STDIN_FILENO, in, O_RDONLY);
   const int savedOut = redirect(STDOUT_FILENO, out, written);
   const int savedErr = redirect(STDERR_FILENO, err, written);

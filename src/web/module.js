@@ -13,7 +13,12 @@
 //       -> {status: 0, report: Uint8Array} or {status: 2, offset: 17}
 //
 // A program's standard input, output and error are files under /run for
-// the length of the call, removed afterwards; files a caller puts elsewhere
+// the length of the call, removed afterwards. Standard input may instead be
+// read as the program asks for it: stdin a function read(bytes) that fills
+// bytes and returns the count (0 at the end); and standard output written as
+// it comes: options.stdout a function write(bytes) (stdout is then empty in
+// the result). What they throw reaches the program as its errno (EPIPE,
+// ENOSPC, ...; any other as EIO). files a caller puts elsewhere
 // in FS (such as /in and /out) stay until the caller removes them.
 
 // The module refuses to run a program without the embedded Europe/Berlin
@@ -61,20 +66,63 @@ function capacityRemove(path) {
   }
 }
 
+// What a JavaScript reader or writer throws, as the errno the program sees
+// (WASI's numbers, which emscripten's C library uses): a full disk or a
+// closed pipe reaches the program's own error message.
+var capacityErrnos = {EPIPE: 64, ENOSPC: 51, EBADF: 8, EIO: 29, EDQUOT: 19, EFBIG: 22, EINVAL: 28};
+
+function capacityDeviceCall(f) {
+  try {
+    return f();
+  } catch (e) {
+    throw new FS.ErrnoError(capacityErrnos[e && e.code] || capacityErrnos.EIO);
+  }
+}
+
+// A character device at `path` whose reads call read(bytes) (fill and
+// return the count, 0 at the end) and whose writes call write(bytes) (take
+// them all). A stream through it holds no more than one read or write.
+var capacityDeviceCount = 0;
+function capacityDevice(path, read, write) {
+  var id = FS.makedev(64 + (capacityDeviceCount++ % 128), 0);
+  function view(buffer, offset, length) {
+    return new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length);
+  }
+  FS.registerDevice(id, {
+    read: function (stream, buffer, offset, length) {
+      if (!read) throw new FS.ErrnoError(capacityErrnos.EBADF);
+      return capacityDeviceCall(function () { return read(view(buffer, offset, length)); });
+    },
+    write: function (stream, buffer, offset, length) {
+      if (!write) throw new FS.ErrnoError(capacityErrnos.EBADF);
+      capacityDeviceCall(function () { write(view(buffer, offset, length)); });
+      return length;
+    },
+  });
+  FS.mkdev(path, 438, id);  // 0666
+}
+
 Module['zoneDataVersion'] = function () {
   return UTF8ToString(_capacity_web_zone_data_version());
 };
 
-Module['runProgram'] = function (name, args, stdinBytes) {
+Module['runProgram'] = function (name, args, stdin, options) {
   capacityEnsureBerlin();
   args = args || [];
+  var writeOut = options && options.stdout;
   var paths = ['/run/stdin', '/run/stdout', '/run/stderr'];
   try {
     FS.mkdir('/run');
   } catch (e) {
     // already made by an earlier call
   }
-  FS.writeFile(paths[0], capacityBytes(stdinBytes));
+  paths.forEach(capacityRemove);
+  if (typeof stdin === 'function') {
+    capacityDevice(paths[0], stdin, null);
+  } else {
+    FS.writeFile(paths[0], capacityBytes(stdin));
+  }
+  if (typeof writeOut === 'function') capacityDevice(paths[1], null, writeOut);
   var argv = [String(name)].concat(args);
   var owned = argv.map(capacityString);
   var pathPtrs = paths.map(capacityString);
@@ -92,7 +140,7 @@ Module['runProgram'] = function (name, args, stdinBytes) {
   if (status >= 0) {
     result = {
       status: status,
-      stdout: FS.readFile(paths[1]),
+      stdout: writeOut ? new Uint8Array(0) : FS.readFile(paths[1]),
       stderr: FS.readFile(paths[2], {encoding: 'utf8'}),
     };
   }

@@ -2,7 +2,8 @@
 // empty folder (tests/npm/run), imported by its name, one month assessed.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { closeSync, openSync, readFileSync } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
 
@@ -44,4 +45,26 @@ test('check() and page() answer for the same month', () => {
 
 test('the zone data version is the build machine\'s tzdata', () => {
   assert.match(zoneDataVersion(), /^20\d\d[a-z]/);
+});
+
+const command = join(process.env.CAPACITY_INSTALL_DIR, 'node_modules/.bin/capacity-analysis');
+
+test('the command reads standard input only as the program asks: -h with input left open', async () => {
+  const child = spawn(command, ['-h'], { stdio: ['pipe', 'pipe', 'pipe'] });
+  let err = '';
+  child.stderr.on('data', (b) => { err += b; });
+  const status = await new Promise((resolve) => child.on('exit', resolve));
+  child.stdin.destroy();
+  assert.equal(status, 0);
+  assert.match(err, /^Usage of capacity_analysis:\n/);
+});
+
+test('the command says why a report cannot be written, in the tool\'s words and status', () => {
+  for (const program of [command, join(process.env.CAPACITY_BUILD, 'capacity_analysis')]) {
+    const full = openSync('/dev/full', 'w');
+    const r = spawnSync(program, [], { input: ward, stdio: ['pipe', full, 'pipe'] });
+    closeSync(full);
+    assert.equal(r.status, 1, program);
+    assert.equal(r.stderr.toString(), 'cannot write report: No space left on device\n', program);
+  }
 });

@@ -60,11 +60,18 @@ export interface ProgramRun {
   stderr: string;
 }
 
-/** Runs capacity_analysis, capacity_check or capacity_view as on a command line. */
+/**
+ * Runs capacity_analysis, capacity_check or capacity_view as on a command line.
+ * stdin: the bytes, or a function that fills the given bytes and returns their count (0 at the end),
+ * called as the program reads. options.stdout: a function given the output as it is written (the
+ * result's stdout is then empty). An error either function throws reaches the program as its errno
+ * (by its Node.js code: EPIPE, ENOSPC, ...).
+ */
 export function runProgram(
   name: 'capacity_analysis' | 'capacity_check' | 'capacity_view',
   args?: (string | Uint8Array)[],
-  stdin?: MonthDocument,
+  stdin?: MonthDocument | ((bytes: Uint8Array) => number),
+  options?: { stdout?: (bytes: Uint8Array) => void },
 ): ProgramRun;
 
 /** The tzdata version whose Europe/Berlin zone file the module carries. */

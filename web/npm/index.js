@@ -51,8 +51,8 @@ export function page(document, options = {}) {
   return text(run.stdout);
 }
 
-export function runProgram(name, args = [], stdin = new Uint8Array(0)) {
-  return module.runProgram(name, args, stdin);
+export function runProgram(name, args = [], stdin = new Uint8Array(0), options = {}) {
+  return module.runProgram(name, args, stdin, options);
 }
 
 export function zoneDataVersion() {

@@ -17,25 +17,6 @@ function retrying(step) {
   }
 }
 
-function readStdin() {
-  const chunks = [];
-  let total = 0;
-  const buf = Buffer.alloc(1 << 16);
-  for (;;) {
-    let n;
-    try {
-      n = retrying(() => readSync(0, buf, 0, buf.length, null));
-    } catch (e) {
-      if (e.code === 'EOF') break;
-      throw e;
-    }
-    if (n === 0) break;
-    chunks.push(Buffer.from(buf.subarray(0, n)));
-    total += n;
-  }
-  return Buffer.concat(chunks, total);
-}
-
 function writeAll(fd, bytes) {
   let at = 0;
   while (at < bytes.length) at += retrying(() => writeSync(fd, bytes, at, bytes.length - at));
@@ -66,13 +47,18 @@ function argumentBytes() {
   }
 }
 
-const run = runProgram('capacity_analysis', argumentBytes(), readStdin());
-let status = run.status;
-try {
-  writeAll(1, run.stdout);
-} catch (e) {
-  run.stderr += `cannot write report: ${e.message}\n`;
-  status = 1;
+// Standard input is read as the program asks for it (-h reads none) and the
+// report written as it comes, so a month of any size passes through without
+// being held whole here, and a failed write reaches the program's own message.
+function readStdin(bytes) {
+  try {
+    return retrying(() => readSync(0, bytes, 0, bytes.length, null));
+  } catch (e) {
+    if (e.code === 'EOF') return 0;
+    throw e;
+  }
 }
+
+const run = runProgram('capacity_analysis', argumentBytes(), readStdin, { stdout: (bytes) => writeAll(1, bytes) });
 writeAll(2, Buffer.from(run.stderr));
-process.exitCode = status;
+process.exitCode = run.status;
