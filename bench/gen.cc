@@ -13,6 +13,9 @@
 //            counts above their minimum staffing: about 313,000 data-issue
 //            texts and a 57 MB report, so the report weighs as much as the
 //            input
+//   large-labels
+//            the large month with a key the tool does not know on each user
+//            ("shift_preference"): 500,000 findings for capacity_check
 //   users    400,000 users (about 35 MB) on the templates of S
 //   skipped  the month of S wrapped in large unknown keys and long names:
 //            most bytes belong to values that the tool reads past
@@ -35,7 +38,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s S|L|XL|large|users|skipped|nested [SEED]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s S|L|XL|large|large-labels|users|skipped|nested [SEED]\n", argv[0]);
     return 2;
   }
   const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : capacity::bench::kDefaultSeed;

@@ -42,6 +42,7 @@ struct Kind {
   size_t longNameBytes = 0;     // padding of user names
   int nestedValues = 0;         // unknown values nested nestedDepth levels deep
   int nestedDepth = 0;
+  bool userLabel = false;       // a key the tool does not know on every user
 };
 
 constexpr const char* kFirst[] = {
@@ -283,6 +284,7 @@ void generate(const Kind& k, uint64_t seed, Out& o) {
     o.raw("],\"required_hours_per_week\":");
     o.raw(rng.pick(kHours));
     if (k.blobBytes) unknownMember(o, rng, k.blobBytes);
+    if (k.userLabel) o.raw(",\"shift_preference\":\"early\"");
     o.s.push_back('}');
   }
   o.s.push_back(']');
@@ -307,12 +309,13 @@ std::optional<std::string> makeWorkload(std::string_view kind, uint64_t seed) {
     k.users = 50000 * f;
     k.roles = 2000 * f;
     k.holidays = 100 * f;
-  } else if (kind == "large") {
+  } else if (kind == "large" || kind == "large-labels") {
     k.templates = 50000;
     k.users = 500000;
     k.roles = 20000;
     k.holidays = 100;
     k.issuePercent = 41;  // about 313,000 data-issue texts
+    k.userLabel = kind == "large-labels";
   } else if (kind == "users") {
     k.users = 400000;
   } else if (kind == "skipped") {

@@ -58,6 +58,10 @@
 // 3. Every warning's pointer names a member or element of the document, and
 //    its line and column are those of that member's key or the value.
 //
+// 4. Kept to a few findings per code (as the text form shows them), the
+//    check keeps exactly the first of each code in place order and counts
+//    every finding, as the whole list does.
+//
 // Each input tries at most kMaxClaims warnings and kMaxFields fields, from a
 // place drawn from its bytes, so a large month stays quick.
 #include <algorithm>
@@ -65,6 +69,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -301,6 +306,32 @@ void checkPointersResolve(const Document& d) {
   }
 }
 
+void checkKeptPerCode(const Document& d) {
+  constexpr size_t kKeep = 2;
+  check::CheckedMonth month;
+  const check::FileCheck kept = check::checkBytes(d.bytes, berlinZone(), fixedNow(), month, kKeep);
+  std::map<std::string, size_t> seen;
+  std::vector<const check::Finding*> first;
+  for (const check::Finding& f : d.check.findings) {
+    if (++seen[f.code] <= kKeep) first.push_back(&f);
+  }
+  bool same = kept.findings.size() == first.size();
+  for (size_t i = 0; same && i < first.size(); ++i) {
+    const check::Finding& a = kept.findings[i];
+    const check::Finding& b = *first[i];
+    same = a.offset == b.offset && a.line == b.line && a.column == b.column &&
+           a.code == b.code && a.pointer == b.pointer && a.message == b.message &&
+           a.severity == b.severity && a.affectsFigures == b.affectsFigures;
+  }
+  for (const auto& [code, n] : seen) {
+    const auto counted = kept.perCode.find(code);
+    same = same && counted != kept.perCode.end() && counted->second == n;
+  }
+  same = same && kept.perCode.size() == seen.size();
+  if (!same) explain("the findings kept per code are not the first of the whole list", "", "", "");
+  FUZZ_CHECK(same);
+}
+
 uint32_t drawFrom(std::string_view bytes) {
   uint32_t h = 2166136261u;
   for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
@@ -440,6 +471,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d.items = capacity::fuzz::mapDocument(d.bytes);
   d.report = reportOf(d.bytes);
   checkPointersResolve(d);
+  checkKeptPerCode(d);
   const uint32_t draw = drawFrom(d.bytes);
   checkDropClaims(d, draw);
   checkFieldUse(d, draw);

@@ -68,7 +68,7 @@ FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
 }
 
 FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
-                     const calendar::Instant& current, CheckedMonth& month) {
+                     const calendar::Instant& current, CheckedMonth& month, size_t keepPerCode) {
   std::string_view rest = document;
   const records::ByteSource source = [&rest](char* buf, size_t n) -> ssize_t {
     const size_t take = std::min(n, rest.size());
@@ -76,15 +76,41 @@ FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
     rest.remove_prefix(take);
     return static_cast<ssize_t>(take);
   };
-  return checkDocument(source, readAtMemory(document), zone, current, month);
+  return checkDocument(source, readAtMemory(document), zone, current, month, keepPerCode);
 }
 
 FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
                         const calendar::Zone& zone, const calendar::Instant& current,
                         CheckedMonth& month) {
+  return checkDocument(source, doc, zone, current, month, SIZE_MAX);
+}
+
+FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
+                        const calendar::Zone& zone, const calendar::Instant& current,
+                        CheckedMonth& month, size_t keepPerCode) {
   FileCheck out;
+  Warnings w(keepPerCode);
   records::DecodeTrace trace;
+  // Notes of the kinds a document may hold once per user: made only when
+  // their finding is kept.
+  trace.keepNote = [&w](records::NoteKind kind, uint64_t at) {
+    switch (kind) {
+      case records::NoteKind::UnknownKey: return w.wants("unknown-key", at);
+      case records::NoteKind::RepeatedField: return w.wants("repeated-key", at);
+      case records::NoteKind::NullElement: return w.wants("null-entry", at);
+      case records::NoteKind::NullKeepsEarlier: return w.wants("null-keeps-earlier", at);
+      default: return true;
+    }
+  };
   records::InputEnvelope& env = month.envelope;
+  std::vector<records::DecodeNote> nullLists;
+  trace.noteSink = [&](records::DecodeNote&& n) {
+    if (n.kind == records::NoteKind::NullList) {
+      nullLists.push_back(std::move(n));
+    } else {
+      noteWarning(env.Payload, n, doc, w);
+    }
+  };
   json::Error failure;
   const records::DecodeOutcome outcome = records::decodeEnvelopeTraced(source, env, trace, failure);
   if (outcome == records::DecodeOutcome::Failed) {
@@ -93,8 +119,7 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
   }
   out.accepted = true;
   month.payload = trace.payload;
-  Warnings w;
-  noteWarnings(env.Payload, trace, doc, w);
+  for (const records::DecodeNote& n : nullLists) noteWarning(env.Payload, n, doc, w);
   payloadWarnings(env, outcome, trace, w);
 
   // The run's own steps, and what they make of each record.
@@ -109,10 +134,9 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
     w.add(trace.trailing.offset, "", "text-after-document",
           "text after the document is not read (the tool reads the first value only)", false);
   }
-  std::stable_sort(w.list.begin(), w.list.end(),
-                   [](const Finding& a, const Finding& b) { return a.offset < b.offset; });
-  resolvePlaces(doc, w.list);
-  out.findings = std::move(w.list);
+  out.findings = w.takeSorted();
+  out.perCode = w.perCode();
+  resolvePlaces(doc, out.findings);
   return out;
 }
 

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,8 @@ struct Finding {
 struct FileCheck {
   bool accepted = false;            // capacity_analysis would not exit 2
   std::vector<Finding> findings;    // an error alone when rejected, else warnings in place order
+  // How many findings each code has, those not kept too (see keepPerCode).
+  std::map<std::string, size_t, std::less<>> perCode;
 };
 
 // Reads up to n bytes of the document from `offset` into buf and returns how
@@ -82,10 +85,19 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
                         const calendar::Zone& zone, const calendar::Instant& current,
                         CheckedMonth& month);
 
+// The same keeping only the first `keepPerCode` findings of each code (by
+// place) and counting the rest in FileCheck::perCode: the memory and time
+// of a month with a finding on every one of its users then stay those of a
+// month without.
+FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
+                        const calendar::Zone& zone, const calendar::Instant& current,
+                        CheckedMonth& month, size_t keepPerCode);
+
 // The same for a document held in memory.
 FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
                      const calendar::Instant& current);
 FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
-                     const calendar::Instant& current, CheckedMonth& month);
+                     const calendar::Instant& current, CheckedMonth& month,
+                     size_t keepPerCode = SIZE_MAX);
 
 }  // namespace capacity::check

@@ -6,6 +6,8 @@
 // and only adds the words.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,12 +27,39 @@ Finding errorFinding(const json::Error& e, const records::DecodeTrace& trace);
 // lines and columns are filled in once all are found: places.h);
 // `figures` says whether the report leaves out, moves or changes what the
 // document holds there.
-struct Warnings {
-  std::vector<Finding> list;
+//
+// With `keepPerCode`, only the first that many of each code (by place) are
+// kept and the rest counted: a month with an unknown key on each of its
+// 500,000 users then costs no memory per finding. A caller with many
+// findings of one code asks wants() before making a finding's words.
+class Warnings {
+ public:
+  explicit Warnings(size_t keepPerCode = SIZE_MAX) : keep_(keepPerCode) {}
+  // Whether a finding of `code` at `at` would be kept; when not, it is
+  // counted here and the caller makes nothing of it.
+  bool wants(std::string_view code, uint64_t at);
   void add(uint64_t at, std::string pointer, std::string code, std::string message,
-           bool figures = true);
+           bool figures = true, Severity severity = Severity::Warning);
   // A finding of Severity::Note (affectsFigures false).
   void note(uint64_t at, std::string pointer, std::string code, std::string message);
+  // The kept findings in place order (found order among equal places), and
+  // how many findings each code has.
+  std::vector<Finding> takeSorted();
+  const std::map<std::string, size_t, std::less<>>& perCode() const { return perCode_; }
+
+ private:
+  struct Kept {
+    uint64_t at;
+    uint64_t order;
+    Finding finding;
+  };
+  size_t keep_;
+  uint64_t found_ = 0;
+  std::map<std::string, size_t, std::less<>> perCode_;
+  // All findings when nothing is capped; else per code, a heap whose top is
+  // the kept finding of the largest place.
+  std::vector<Kept> all_;
+  std::map<std::string, std::vector<Kept>, std::less<>> byCode_;
 };
 
 // Where a field of a record stands and its JSON Pointer, keys as written:
@@ -53,8 +82,11 @@ std::string dateWords(const calendar::Instant& date);  // "1 March 2024"
 // another spelling (camelCase, hyphens, letter case) or a near typo.
 std::optional<std::string> closestKey(records::RecordKind record, std::string_view key);
 
-void noteWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
-                  const ReadAt& doc, Warnings& w);
+// The finding of one note of the decoder, if any. A NullList note asks
+// the decoded month whether the list is read empty: it is worded after the
+// whole document is decoded, the other notes as the decoder makes them.
+void noteWarning(const records::Payload& pl, const records::DecodeNote& n, const ReadAt& doc,
+                 Warnings& w);
 void templateWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
                       const assessment::MonthRun& run, const ReadAt& doc, Warnings& w);
 void holidayWarnings(const records::Payload& pl, const records::DecodeTrace& trace,

@@ -156,9 +156,9 @@ void unsetField(const records::DecodeNote& n, Warnings& w) {
 
 }  // namespace
 
-void noteWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
-                  const ReadAt& doc, Warnings& w) {
-  for (const records::DecodeNote& n : trace.notes) {
+void noteWarning(const records::Payload& pl, const records::DecodeNote& n, const ReadAt& doc,
+                 Warnings& w) {
+  {
     switch (n.kind) {
       case records::NoteKind::UnknownKey: unknownKey(n, w); break;
       case records::NoteKind::RepeatedField: repeatedKey(n, w); break;

@@ -61,6 +61,14 @@ void easterOffsetWarning(const records::Holiday& h, const records::RecordSpots& 
   w.add(p.at, p.pointer, "easter-offset-missing", std::move(message));
 }
 
+const char* hoursCode(assessment::HoursUse use) {
+  switch (use) {
+    case assessment::HoursUse::Negative: return "negative-hours";
+    case assessment::HoursUse::TooLarge: return "hours-out-of-range";
+    default: return "default-hours";
+  }
+}
+
 // The hours a user is counted with, when they are not the hours written:
 // placed at the hours' value (found again from the user's '{' at
 // `user`), and shown as written there.
@@ -78,21 +86,21 @@ void hoursWarning(assessment::HoursUse use, const ReadAt& doc, uint64_t user, st
   switch (use) {
     case assessment::HoursUse::AsWritten: return;
     case assessment::HoursUse::Zero:
-      w.add(at, ptr, "default-hours",
+      w.add(at, ptr, hoursCode(use),
             std::string("no weekly hours (missing, null or 0)") + fallback +
                 "; write the user's hours in required_hours_per_week");
       return;
     case assessment::HoursUse::Negative:
-      w.add(at, ptr, "negative-hours",
+      w.add(at, ptr, hoursCode(use),
             written + " is negative" + fallback + "; write the user's weekly hours");
       return;
     case assessment::HoursUse::BelowOneMinute:
-      w.add(at, ptr, "default-hours",
+      w.add(at, ptr, hoursCode(use),
             written + " is less than half a minute a week" + fallback +
                 "; write the user's weekly hours");
       return;
     case assessment::HoursUse::TooLarge:
-      w.add(at, ptr, "hours-out-of-range",
+      w.add(at, ptr, hoursCode(use),
             written + " is too large to count in minutes" + fallback +
                 "; write the user's weekly hours");
       return;
@@ -182,7 +190,7 @@ void userWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
     const size_t i = index++;
     const uint64_t at = i < trace.users.size() ? trace.users[i] : trace.payload.element;
     const assessment::HoursUse use = assessment::hoursUse(hours);
-    if (use != assessment::HoursUse::AsWritten) {
+    if (use != assessment::HoursUse::AsWritten && w.wants(hoursCode(use), at)) {
       hoursWarning(use, doc, at, base + "/" + std::to_string(i), w);
     }
     bool holdsDemanded = false;
@@ -192,7 +200,7 @@ void userWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
       demandedHeld[static_cast<size_t>(found - demanded.begin())] = true;
       holdsDemanded = true;
     }
-    if (demanded.empty() || holdsDemanded) return;
+    if (demanded.empty() || holdsDemanded || !w.wants("user-without-demanded-role", at)) return;
     w.add(at, base + "/" + std::to_string(i), "user-without-demanded-role",
           roleCount == 0 ? std::string("the user holds no role: the user adds no capacity")
                          : "the user holds no role that has demand (roles " +

@@ -80,7 +80,7 @@ constexpr size_t kShownPerCode = 20;
 
 std::string textLines(const std::string& name, const FileCheck& result, const ReadAt* readAt) {
   std::string out;
-  std::map<std::string, size_t> perCode;
+  std::map<std::string, size_t, std::less<>> perCode;
   for (const Finding& f : result.findings) {
     if (++perCode[f.code] > kShownPerCode) continue;
     std::string line = name + ':' + std::to_string(f.line) + ':' + std::to_string(f.column) +
@@ -90,6 +90,11 @@ std::string textLines(const std::string& name, const FileCheck& result, const Re
     appendEscapedUntrusted(out, line);
     out += '\n';
     if (readAt != nullptr && f.line != 0) out += excerptLines(*readAt, f.offset, f.column);
+  }
+  // Counted by the check, those it did not keep too.
+  for (const auto& [code, count] : result.perCode) {
+    size_t& n = perCode[code];
+    n = std::max(n, count);
   }
   for (const auto& [code, count] : perCode) {
     if (count <= kShownPerCode) continue;
@@ -158,7 +163,10 @@ int runCapacityCheck(int argc, char** argv) {
       result = openFailure(openErrno);
     } else {
       doc.emplace(fd);
-      result = checkDocument(doc->source(), doc->readAt(), zone, current);
+      // Text shows kShownPerCode findings of each code: the check keeps no more.
+      CheckedMonth month;
+      result = checkDocument(doc->source(), doc->readAt(), zone, current, month,
+                             options.json ? SIZE_MAX : kShownPerCode);
     }
     const std::string name = isStdin ? std::string(kStdinName) : path;
     rejected = rejected || !result.accepted;

@@ -11,9 +11,31 @@
 
 namespace capacity::check {
 
+namespace {
+
+// The heap's order: the kept finding of the largest place on top.
+bool keptBefore(const auto& a, const auto& b) {
+  return a.at != b.at ? a.at < b.at : a.order < b.order;
+}
+
+}  // namespace
+
+bool Warnings::wants(std::string_view code, uint64_t at) {
+  if (keep_ == SIZE_MAX) return true;
+  const auto kept = byCode_.find(code);
+  if (kept == byCode_.end() || kept->second.size() < keep_ || at < kept->second.front().at) {
+    return true;
+  }
+  auto count = perCode_.find(code);
+  if (count == perCode_.end()) count = perCode_.emplace(std::string(code), 0).first;
+  ++count->second;
+  return false;
+}
+
 void Warnings::add(uint64_t at, std::string pointer, std::string code, std::string message,
-                   bool figures) {
+                   bool figures, Severity severity) {
   Finding f;
+  f.severity = severity;
   f.line = 0;
   f.column = 0;
   f.offset = at;
@@ -21,12 +43,38 @@ void Warnings::add(uint64_t at, std::string pointer, std::string code, std::stri
   f.code = std::move(code);
   f.message = std::move(message);
   f.affectsFigures = figures;
-  list.push_back(std::move(f));
+  ++perCode_[f.code];
+  Kept k{at, found_++, std::move(f)};
+  if (keep_ == SIZE_MAX) {
+    all_.push_back(std::move(k));
+    return;
+  }
+  if (keep_ == 0) return;
+  std::vector<Kept>& heap = byCode_[k.finding.code];
+  if (heap.size() == keep_) {
+    if (!keptBefore(k, heap.front())) return;
+    std::pop_heap(heap.begin(), heap.end(), keptBefore<Kept, Kept>);
+    heap.pop_back();
+  }
+  heap.push_back(std::move(k));
+  std::push_heap(heap.begin(), heap.end(), keptBefore<Kept, Kept>);
 }
 
 void Warnings::note(uint64_t at, std::string pointer, std::string code, std::string message) {
-  add(at, std::move(pointer), std::move(code), std::move(message), false);
-  list.back().severity = Severity::Note;
+  add(at, std::move(pointer), std::move(code), std::move(message), false, Severity::Note);
+}
+
+std::vector<Finding> Warnings::takeSorted() {
+  for (auto& [code, heap] : byCode_) {
+    for (Kept& k : heap) all_.push_back(std::move(k));
+  }
+  byCode_.clear();
+  std::sort(all_.begin(), all_.end(), keptBefore<Kept, Kept>);
+  std::vector<Finding> out;
+  out.reserve(all_.size());
+  for (Kept& k : all_) out.push_back(std::move(k.finding));
+  all_.clear();
+  return out;
 }
 
 bool given(const records::RecordSpots& spots, records::RecordKind record, std::string_view name) {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <span>
 #include <string>
 #include <utility>
@@ -126,6 +127,21 @@ struct DecodeTrace {
   json::Position document;
   json::Position trailing;
   json::Position failedAt;  // after a failure: the place of its offset
+  // Asked before a note of an unknown key, a field given again, a null
+  // entry or a null that keeps an earlier value is made, with the note's
+  // offset: false leaves it out (the asker counts it). Empty: every note is
+  // made. A month may have such a note on each of its 500,000 users.
+  std::function<bool(NoteKind kind, uint64_t at)> keepNote;
+  bool keeps(NoteKind kind, uint64_t at) const { return !keepNote || keepNote(kind, at); }
+  // Takes each note as it is made, instead of `notes`.
+  std::function<void(DecodeNote&& note)> noteSink;
+  void note(DecodeNote&& n) {
+    if (noteSink) {
+      noteSink(std::move(n));
+    } else {
+      notes.push_back(std::move(n));
+    }
+  }
   // Element indices of the lists being decoded, for the spots.
   size_t currentTemplate = 0;
   size_t currentHoliday = 0;

@@ -71,8 +71,8 @@ struct Traced {
     enterIndex(*t, index);
     t->elementOverEarlier = overEarlier && !isNull;
     if constexpr (std::is_same_v<T, RoleCount>) {
-      if (isNull) {
-        t->notes.push_back({NoteKind::NullElement, RecordKind::RoleCount, -1, s.position(),
+      if (isNull && t->keeps(NoteKind::NullElement, s.offset())) {
+        t->note({NoteKind::NullElement, RecordKind::RoleCount, -1, s.position(),
                             currentPointer(*t), {}, {}, {}});
       }
     }
@@ -172,35 +172,36 @@ struct Traced {
       const json::MemberKey& key = t.key;
       enterKey(t, key.text);
       if (row == json::kNoKey) {
-        t.notes.push_back(
+        if (!t.keeps(NoteKind::UnknownKey, key.at.offset)) return;
+        t.note(
             {NoteKind::UnknownKey, kKind, -1, key.at, currentPointer(t), key.text, {}, {}});
         return;
       }
       const size_t f = static_cast<size_t>(row);
       const std::string_view canonical(fields[f].key.text, fields[f].key.length);
-      if (given[f]) {
-        t.notes.push_back({NoteKind::RepeatedField, kKind, row, key.at, currentPointer(t),
-                           key.text, givenAt[f],
-                           givenKey[f].empty() ? std::string(canonical) : givenKey[f]});
-      }
       const bool isNull = s.atNull();
+      if (given[f] && t.keeps(NoteKind::RepeatedField, key.at.offset)) {
+        DecodeNote note{NoteKind::RepeatedField, kKind, row, key.at, currentPointer(t),
+                        key.text, givenAt[f],
+                        givenKey[f].empty() ? std::string(canonical) : givenKey[f]};
+        note.valueNull = isNull;
+        t.note(std::move(note));
+      }
       const FieldShape shape = fields[f].decode.shape;
       // A null number, text or truth value leaves what an earlier value set:
       // its place stays the earlier value's, the one the run reads.
       const bool earlierSpot = spots != nullptr && spots->field[f] != kNowhere &&
                                (spots->nullAt >> f & 1u) == 0;
       const bool keepsSpot = isNull && shape == FieldShape::Scalar && earlierSpot;
-      if (given[f]) {
-        t.notes.back().valueNull = isNull;
-      } else if (isNull && shape == FieldShape::List) {
+      if (!given[f] && isNull && shape == FieldShape::List) {
         nullList[f] = true;
-      } else if (isNull && shape == FieldShape::Scalar && fields[f].decode.assessed) {
-        if (earlierSpot) {
+      } else if (!given[f] && isNull && shape == FieldShape::Scalar && fields[f].decode.assessed) {
+        if (earlierSpot && t.keeps(NoteKind::NullKeepsEarlier, key.at.offset)) {
           DecodeNote note{NoteKind::NullKeepsEarlier, kKind, row, key.at, currentPointer(t),
                           key.text, {}, {}};
           note.element = elementIndex();
           note.earlierValue = spots->field[f];
-          t.notes.push_back(std::move(note));
+          t.note(std::move(note));
         } else if (overEarlier) {
           nullOverEarlier[f] = true;
         }
@@ -234,7 +235,7 @@ struct Traced {
         note.pointer = memberPointer(f, canonical);
         note.key = givenKey[f].empty() ? std::string(canonical) : givenKey[f];
         note.element = elementIndex();
-        t.notes.push_back(std::move(note));
+        t.note(std::move(note));
       }
       if constexpr (kKind == RecordKind::RoleCount || std::is_same_v<Record, User>) {
         for (size_t f = 0; f < N; ++f) {
@@ -245,7 +246,7 @@ struct Traced {
           } else {
             kept = r.RequiredHoursPerWeek != 0;
           }
-          if (!kept) continue;
+          if (!kept || !t.keeps(NoteKind::NullKeepsEarlier, givenAt[f].offset)) continue;
           const json::KeyName& k = recordFields(kKind)[f].key;
           DecodeNote note{NoteKind::NullKeepsEarlier, kKind, static_cast<int>(f), givenAt[f],
                           memberPointer(f, std::string_view(k.text, k.length)), {}, {}, {}};
@@ -255,7 +256,7 @@ struct Traced {
             note.entryRoleId = r.RoleID;
             note.entryCount = r.Count;
           }
-          t.notes.push_back(std::move(note));
+          t.note(std::move(note));
         }
       }
       if constexpr (kKind == RecordKind::RoleCount) {
@@ -265,7 +266,7 @@ struct Traced {
                           currentPointer(t), {}, {}, {}};
           note.entryRoleId = r.RoleID;
           note.entryCount = r.Count;
-          t.notes.push_back(std::move(note));
+          t.note(std::move(note));
         }
       }
     }
