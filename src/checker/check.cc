@@ -5,6 +5,7 @@
 
 #include "assessment/month_run.h"
 #include "calendar/month.h"
+#include "checker/finding_runs.h"
 #include "checker/findings.h"
 #include "records/records.h"
 
@@ -68,7 +69,7 @@ FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
 }
 
 FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
-                     const calendar::Instant& current, CheckedMonth& month, size_t keepPerCode) {
+                     const calendar::Instant& current, CheckedMonth& month, Keep keep) {
   std::string_view rest = document;
   const records::ByteSource source = [&rest](char* buf, size_t n) -> ssize_t {
     const size_t take = std::min(n, rest.size());
@@ -76,26 +77,28 @@ FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
     rest.remove_prefix(take);
     return static_cast<ssize_t>(take);
   };
-  return checkDocument(source, readAtMemory(document), zone, current, month, keepPerCode);
+  return checkDocument(source, readAtMemory(document), zone, current, month, keep);
 }
 
 FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
                         const calendar::Zone& zone, const calendar::Instant& current,
                         CheckedMonth& month) {
-  return checkDocument(source, doc, zone, current, month, SIZE_MAX);
+  return checkDocument(source, doc, zone, current, month, Keep{});
 }
 
 FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
                         const calendar::Zone& zone, const calendar::Instant& current,
-                        CheckedMonth& month, size_t keepPerCode) {
+                        CheckedMonth& month, Keep keep) {
   FileCheck out;
-  Warnings w(keepPerCode);
+  Warnings w(keep);
   records::DecodeTrace trace;
   // Notes of the kinds a document may hold once per user: made only when
   // their finding is kept.
-  trace.keepNote = [&w](records::NoteKind kind, uint64_t at) {
+  KeyAdvisor keys;
+  trace.keepNote = [&w, &keys](records::NoteKind kind, records::RecordKind record,
+                               std::string_view key, uint64_t at) {
     switch (kind) {
-      case records::NoteKind::UnknownKey: return w.wants("unknown-key", at);
+      case records::NoteKind::UnknownKey: return w.wants(keys.advise(record, key).code(), at);
       case records::NoteKind::RepeatedField: return w.wants("repeated-key", at);
       case records::NoteKind::NullElement: return w.wants("null-entry", at);
       case records::NoteKind::NullKeepsEarlier: return w.wants("null-keeps-earlier", at);
@@ -108,7 +111,7 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
     if (n.kind == records::NoteKind::NullList) {
       nullLists.push_back(std::move(n));
     } else {
-      noteWarning(env.Payload, n, doc, w);
+      noteWarning(env.Payload, n, doc, keys, w);
     }
   };
   json::Error failure;
@@ -119,7 +122,7 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
   }
   out.accepted = true;
   month.payload = trace.payload;
-  for (const records::DecodeNote& n : nullLists) noteWarning(env.Payload, n, doc, w);
+  for (const records::DecodeNote& n : nullLists) noteWarning(env.Payload, n, doc, keys, w);
   payloadWarnings(env, outcome, trace, w);
 
   // The run's own steps, and what they make of each record.
@@ -134,10 +137,26 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
     w.add(trace.trailing.offset, "", "text-after-document",
           "text after the document is not read (the tool reads the first value only)", false);
   }
-  out.findings = w.takeSorted();
   out.perCode = w.perCode();
+  out.warnings = w.warningCount();
+  if (keep.onFile) {
+    out.all = w.takeRuns();
+    return out;
+  }
+  out.findings = w.takeSorted();
   resolvePlaces(doc, out.findings);
   return out;
+}
+
+bool forEachFinding(const FileCheck& result, const ReadAt& doc,
+                    const std::function<void(const Finding&)>& each) {
+  for (const Finding& f : result.findings) each(f);
+  if (!result.all) return true;
+  PlaceResolver places(doc);
+  return result.all->forEach([&](Finding& f) {
+    places.resolve(f);
+    each(f);
+  });
 }
 
 }  // namespace capacity::check

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,8 @@
 #include "records/json_reader.h"
 
 namespace capacity::check {
+
+class FindingRuns;
 
 // A note tells of something the run does not read and whose absence
 // changes nothing it would read (a key near no known key, such as a label
@@ -50,13 +53,33 @@ struct Finding {
 struct FileCheck {
   bool accepted = false;            // capacity_analysis would not exit 2
   std::vector<Finding> findings;    // an error alone when rejected, else warnings in place order
-  // How many findings each code has, those not kept too (see keepPerCode).
+  // How many findings each code has, those not kept too (see Keep).
   std::map<std::string, size_t, std::less<>> perCode;
+  size_t warnings = 0;  // of them, the findings that are not notes
+  // With Keep::onFile, the warnings: `findings` is empty, forEachFinding
+  // gives them.
+  std::shared_ptr<FindingRuns> all;
 };
+
+// Which findings a check keeps.
+struct Keep {
+  // The first that many of each code, by place; the rest are counted.
+  size_t perCode = SIZE_MAX;
+  // Every finding, the most of them on a temporary file (FileCheck::all):
+  // the memory stays that of a month without findings.
+  bool onFile = false;
+};
+
 
 // Reads up to n bytes of the document from `offset` into buf and returns how
 // many it read (fewer at the end of the document, 0 when it cannot).
 using ReadAt = std::function<size_t(uint64_t offset, char* buf, size_t n)>;
+
+// Each finding of `result` in place order, with its line and column (read
+// again from `doc` for those on file). False when the temporary file failed
+// and some were lost.
+bool forEachFinding(const FileCheck& result, const ReadAt& doc,
+                    const std::function<void(const Finding&)>& each);
 
 // Reads the document from `source` and judges it; a failed read is told
 // with the errno the decoder's error carries. `current` is the instant that
@@ -85,19 +108,18 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
                         const calendar::Zone& zone, const calendar::Instant& current,
                         CheckedMonth& month);
 
-// The same keeping only the first `keepPerCode` findings of each code (by
-// place) and counting the rest in FileCheck::perCode: the memory and time
-// of a month with a finding on every one of its users then stay those of a
-// month without.
+// The same keeping the findings as `keep` says: the memory and time of a
+// month with a finding on every one of its users then stay those of a month
+// without.
 FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
                         const calendar::Zone& zone, const calendar::Instant& current,
-                        CheckedMonth& month, size_t keepPerCode);
+                        CheckedMonth& month, Keep keep);
 
 // The same for a document held in memory.
 FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
                      const calendar::Instant& current);
 FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
                      const calendar::Instant& current, CheckedMonth& month,
-                     size_t keepPerCode = SIZE_MAX);
+                     Keep keep = {});
 
 }  // namespace capacity::check

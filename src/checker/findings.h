@@ -15,6 +15,7 @@
 
 #include "assessment/month_run.h"
 #include "checker/check.h"
+#include "checker/finding_runs.h"
 #include "checker/places.h"
 #include "records/decode_trace.h"
 #include "records/records.h"
@@ -34,7 +35,7 @@ Finding errorFinding(const json::Error& e, const records::DecodeTrace& trace);
 // findings of one code asks wants() before making a finding's words.
 class Warnings {
  public:
-  explicit Warnings(size_t keepPerCode = SIZE_MAX) : keep_(keepPerCode) {}
+  explicit Warnings(Keep keep = {});
   // Whether a finding of `code` at `at` would be kept; when not, it is
   // counted here and the caller makes nothing of it.
   bool wants(std::string_view code, uint64_t at);
@@ -45,7 +46,12 @@ class Warnings {
   // The kept findings in place order (found order among equal places), and
   // how many findings each code has.
   std::vector<Finding> takeSorted();
+  // With Keep::onFile: every finding, in runs to read back in place order.
+  std::shared_ptr<FindingRuns> takeRuns() { return std::move(runs_); }
   const std::map<std::string, size_t, std::less<>>& perCode() const { return perCode_; }
+  // Findings that are not notes, those not kept too (every finding of a
+  // code has the severity of the first).
+  size_t warningCount() const;
 
  private:
   struct Kept {
@@ -54,8 +60,10 @@ class Warnings {
     Finding finding;
   };
   size_t keep_;
+  std::shared_ptr<FindingRuns> runs_;
   uint64_t found_ = 0;
   std::map<std::string, size_t, std::less<>> perCode_;
+  std::map<std::string, Severity, std::less<>> severityOf_;
   // All findings when nothing is capped; else per code, a heap whose top is
   // the kept finding of the largest place.
   std::vector<Kept> all_;
@@ -85,8 +93,31 @@ std::optional<std::string> closestKey(records::RecordKind record, std::string_vi
 // The finding of one note of the decoder, if any. A NullList note asks
 // the decoded month whether the list is read empty: it is worded after the
 // whole document is decoded, the other notes as the decoder makes them.
+// What an unknown key most likely means, remembered per record and key: a
+// month may repeat one unknown key on each of its 500,000 users.
+struct KeyAdvice {
+  std::optional<std::string> closest;  // closestKey
+  bool belongsInPayload = false;       // a payload key outside the payload
+  // Near a key the tool reads: a warning (unknown-key); else a note (extra-key).
+  bool nearKnownKey() const { return closest || belongsInPayload; }
+  const char* code() const { return nearKnownKey() ? "unknown-key" : "extra-key"; }
+};
+class KeyAdvisor {
+ public:
+  const KeyAdvice& advise(records::RecordKind record, std::string_view key);
+
+ private:
+  static constexpr size_t kRemembered = 4096;
+  std::map<std::pair<records::RecordKind, std::string>, KeyAdvice, std::less<>> known_;
+  // The key asked last, answered without a lookup: a month repeats one key.
+  records::RecordKind lastRecord_ = records::RecordKind::Envelope;
+  std::string lastKey_;
+  KeyAdvice last_;
+  bool hasLast_ = false;
+};
+
 void noteWarning(const records::Payload& pl, const records::DecodeNote& n, const ReadAt& doc,
-                 Warnings& w);
+                 KeyAdvisor& keys, Warnings& w);
 void templateWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
                       const assessment::MonthRun& run, const ReadAt& doc, Warnings& w);
 void holidayWarnings(const records::Payload& pl, const records::DecodeTrace& trace,

@@ -38,19 +38,20 @@ std::string place(const json::Position& p) {
 // the payload) most likely meant that field: the figures lack its value, a
 // warning. A key near none ("name" on a holiday, "notes") is a label the
 // tool has no field for: a note.
-void unknownKey(const records::DecodeNote& n, Warnings& w) {
+void unknownKey(const records::DecodeNote& n, KeyAdvisor& keys, Warnings& w) {
+  const KeyAdvice& advice = keys.advise(n.record, n.key);
   std::string message = "unknown key " + quoted(n.key) + " in " + recordName(n.record) +
                         " is skipped with its value";
-  if (const auto close = closestKey(n.record, n.key)) {
-    message += "; did you mean " + quoted(*close) + "?";
-  } else if (n.record == RecordKind::Envelope && closestKey(RecordKind::Payload, n.key)) {
+  if (advice.closest) {
+    message += "; did you mean " + quoted(*advice.closest) + "?";
+  } else if (advice.belongsInPayload) {
     message += "; it belongs inside \"payload\"";
   } else {
-    w.note(n.at.offset, n.pointer, "unknown-key",
+    w.note(n.at.offset, n.pointer, advice.code(),
            message + ": it is near no key the tool reads, so nothing it would read is missing");
     return;
   }
-  w.add(n.at.offset, n.pointer, "unknown-key", std::move(message));
+  w.add(n.at.offset, n.pointer, advice.code(), std::move(message));
 }
 
 // What the run makes of a field given twice: decided by the field's shape
@@ -156,11 +157,28 @@ void unsetField(const records::DecodeNote& n, Warnings& w) {
 
 }  // namespace
 
+const KeyAdvice& KeyAdvisor::advise(RecordKind record, std::string_view key) {
+  if (hasLast_ && record == lastRecord_ && key == lastKey_) return last_;
+  const auto found = known_.find(std::pair(record, std::string(key)));
+  if (found != known_.end()) {
+    last_ = found->second;
+  } else {
+    last_.closest = closestKey(record, key);
+    last_.belongsInPayload = !last_.closest && record == RecordKind::Envelope &&
+                             closestKey(RecordKind::Payload, key).has_value();
+    if (known_.size() < kRemembered) known_.emplace(std::pair(record, std::string(key)), last_);
+  }
+  hasLast_ = true;
+  lastRecord_ = record;
+  lastKey_.assign(key);
+  return last_;
+}
+
 void noteWarning(const records::Payload& pl, const records::DecodeNote& n, const ReadAt& doc,
-                 Warnings& w) {
+                 KeyAdvisor& keys, Warnings& w) {
   {
     switch (n.kind) {
-      case records::NoteKind::UnknownKey: unknownKey(n, w); break;
+      case records::NoteKind::UnknownKey: unknownKey(n, keys, w); break;
       case records::NoteKind::RepeatedField: repeatedKey(n, w); break;
       case records::NoteKind::NullList: nullList(pl, n, w); break;
       case records::NoteKind::NullKeepsEarlier: nullKeepsEarlier(n, doc, w); break;

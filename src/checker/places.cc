@@ -118,35 +118,31 @@ std::string valueAt(const ReadAt& doc, uint64_t offset) {
 }
 
 void resolvePlaces(const ReadAt& doc, std::vector<Finding>& findings) {
-  constexpr size_t kBlock = 256 * 1024;
-  std::unique_ptr<char[]> block;
-  uint64_t blockStart = 0;
-  size_t blockSize = 0;
-  uint64_t countedTo = 0;  // newlines before this offset are counted
-  uint64_t line = 1;
-  uint64_t lineStart = 0;
-  for (Finding& f : findings) {
-    // Counts the newlines up to the finding, a block of the document at a time.
-    while (countedTo < f.offset) {
-      if (countedTo >= blockStart + blockSize) {
-        if (!block) block = std::make_unique<char[]>(kBlock);
-        blockStart = countedTo;
-        blockSize = doc(blockStart, block.get(), kBlock);
-        if (blockSize == 0) break;  // the document cannot be read there
-      }
-      const uint64_t to = std::min<uint64_t>(blockStart + blockSize, f.offset);
-      json::countLineFeeds(block.get() + (countedTo - blockStart), block.get() + (to - blockStart),
-                           countedTo, line, lineStart);
-      countedTo = to;
+  PlaceResolver places(doc);
+  for (Finding& f : findings) places.resolve(f);
+}
+
+void PlaceResolver::resolve(Finding& f) {
+  // Counts the newlines up to the finding, a block of the document at a time.
+  while (countedTo_ < f.offset) {
+    if (countedTo_ >= blockStart_ + blockSize_) {
+      if (!block_) block_ = std::make_unique<char[]>(kBlock);
+      blockStart_ = countedTo_;
+      blockSize_ = doc_(blockStart_, block_.get(), kBlock);
+      if (blockSize_ == 0) break;  // the document cannot be read there
     }
-    if (countedTo < f.offset) {
-      f.line = 0;  // unknown: the document could not be read up to it
-      f.column = 0;
-      continue;
-    }
-    f.line = line;
-    f.column = f.offset - lineStart + 1;
+    const uint64_t to = std::min<uint64_t>(blockStart_ + blockSize_, f.offset);
+    json::countLineFeeds(block_.get() + (countedTo_ - blockStart_),
+                         block_.get() + (to - blockStart_), countedTo_, line_, lineStart_);
+    countedTo_ = to;
   }
+  if (countedTo_ < f.offset) {
+    f.line = 0;  // unknown: the document could not be read up to it
+    f.column = 0;
+    return;
+  }
+  f.line = line_;
+  f.column = f.offset - lineStart_ + 1;
 }
 
 }  // namespace capacity::check

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,5 +58,23 @@ std::string valueAt(const ReadAt& doc, uint64_t offset);
 // Fills in each finding's line and column from its offset (columns count
 // bytes, from 1). The findings must be in offset order.
 void resolvePlaces(const ReadAt& doc, std::vector<Finding>& findings);
+
+// The same one finding at a time, in offset order, for findings that are
+// not held together (FindingRuns).
+class PlaceResolver {
+ public:
+  explicit PlaceResolver(const ReadAt& doc) : doc_(doc) {}
+  void resolve(Finding& f);
+
+ private:
+  static constexpr size_t kBlock = 256 * 1024;
+  const ReadAt& doc_;
+  std::unique_ptr<char[]> block_;
+  uint64_t blockStart_ = 0;
+  size_t blockSize_ = 0;
+  uint64_t countedTo_ = 0;  // newlines before this offset are counted
+  uint64_t line_ = 1;
+  uint64_t lineStart_ = 0;
+};
 
 }  // namespace capacity::check

@@ -56,6 +56,7 @@ const char* severityName(Severity s) {
 // Whether -strict fails the file for it: notes tell of nothing that changes
 // the figures.
 bool warns(const FileCheck& result) {
+  if (result.warnings > 0) return true;
   for (const Finding& f : result.findings) {
     if (f.severity != Severity::Note) return true;
   }
@@ -106,14 +107,30 @@ std::string textLines(const std::string& name, const FileCheck& result, const Re
 }
 
 std::string jsonLine(const std::string& name, const FileCheck& result) {
+  std::string out;
+  (void)writeJsonLine(name, result, ReadAt(), [&out](std::string& piece) {
+    out += piece;
+    piece.clear();
+    return 0;
+  });
+  return out;
+}
+
+int writeJsonLine(const std::string& name, const FileCheck& result, const ReadAt& doc,
+                  const std::function<int(std::string&)>& write) {
   std::string out = "{\"file\":";
   records::appendJsonString(out, name);
   out += ",\"accepted\":";
   out += result.accepted ? "true" : "false";
   out += ",\"findings\":[";
-  for (size_t i = 0; i < result.findings.size(); ++i) {
-    const Finding& f = result.findings[i];
-    if (i) out += ',';
+  bool first = true;
+  int err = 0;
+  // Written a block at a time: a month may have 500,000 findings.
+  constexpr size_t kBlock = 64 * 1024;
+  forEachFinding(result, doc, [&](const Finding& f) {
+    if (err != 0) return;
+    if (!first) out += ',';
+    first = false;
     out += "{\"severity\":\"";
     out += severityName(f.severity);
     out += "\",\"line\":" + std::to_string(f.line) + ",\"column\":" + std::to_string(f.column);
@@ -126,9 +143,11 @@ std::string jsonLine(const std::string& name, const FileCheck& result) {
     out += ",\"affectsFigures\":";
     out += f.affectsFigures ? "true" : "false";
     out += '}';
-  }
+    if (out.size() >= kBlock) err = write(out);
+  });
+  if (err != 0) return err;
   out += "]}\n";
-  return out;
+  return write(out);
 }
 
 int runCapacityCheck(int argc, char** argv) {
@@ -165,18 +184,26 @@ int runCapacityCheck(int argc, char** argv) {
       doc.emplace(fd);
       // Text shows kShownPerCode findings of each code: the check keeps no more.
       CheckedMonth month;
+      // -json lists every finding, most of them kept on a temporary file.
       result = checkDocument(doc->source(), doc->readAt(), zone, current, month,
-                             options.json ? SIZE_MAX : kShownPerCode);
+                             options.json ? Keep{SIZE_MAX, true} : Keep{kShownPerCode, false});
     }
     const std::string name = isStdin ? std::string(kStdinName) : path;
     rejected = rejected || !result.accepted;
     warned = warned || warns(result);
     const ReadAt readAt = doc ? doc->readAt() : ReadAt();
-    const std::string text = options.json ? jsonLine(name, result)
-                                          : textLines(name, result, doc ? &readAt : nullptr);
+    const auto toStdout = [](std::string& piece) {
+      const int err = io::writeAll(STDOUT_FILENO, piece);
+      piece.clear();
+      return err;
+    };
+    std::string text;
+    const int err = options.json ? writeJsonLine(name, result, readAt, toStdout)
+                                 : (text = textLines(name, result, doc ? &readAt : nullptr),
+                                    toStdout(text));
     doc.reset();
     if (fd >= 0 && !isStdin) ::close(fd);
-    if (const int err = io::writeAll(STDOUT_FILENO, text)) {
+    if (err != 0) {
       (void)io::writeAll(STDERR_FILENO,
                          std::string("cannot write: ") + std::strerror(err) + "\n");
       return 2;

@@ -9,6 +9,7 @@
 // all are accepted but some have warnings.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "checker/check.h"
@@ -25,6 +26,12 @@ std::string textLines(const std::string& name, const FileCheck& result,
 
 // One file's result as one JSON object and a line feed.
 std::string jsonLine(const std::string& name, const FileCheck& result);
+
+// The same handed to `write` in pieces of about 64 KiB (it empties each and
+// answers 0, or an errno that stops the writing and is returned), the
+// findings kept on file read back through `doc`.
+int writeJsonLine(const std::string& name, const FileCheck& result, const ReadAt& doc,
+                  const std::function<int(std::string&)>& write);
 
 int runCapacityCheck(int argc, char** argv);
 

@@ -20,6 +20,9 @@ bool keptBefore(const auto& a, const auto& b) {
 
 }  // namespace
 
+Warnings::Warnings(Keep keep)
+    : keep_(keep.perCode), runs_(keep.onFile ? std::make_shared<FindingRuns>() : nullptr) {}
+
 bool Warnings::wants(std::string_view code, uint64_t at) {
   if (keep_ == SIZE_MAX) return true;
   const auto kept = byCode_.find(code);
@@ -44,6 +47,11 @@ void Warnings::add(uint64_t at, std::string pointer, std::string code, std::stri
   f.message = std::move(message);
   f.affectsFigures = figures;
   ++perCode_[f.code];
+  severityOf_.emplace(f.code, f.severity);
+  if (runs_) {
+    runs_->add(std::move(f), found_++);
+    return;
+  }
   Kept k{at, found_++, std::move(f)};
   if (keep_ == SIZE_MAX) {
     all_.push_back(std::move(k));
@@ -58,6 +66,15 @@ void Warnings::add(uint64_t at, std::string pointer, std::string code, std::stri
   }
   heap.push_back(std::move(k));
   std::push_heap(heap.begin(), heap.end(), keptBefore<Kept, Kept>);
+}
+
+size_t Warnings::warningCount() const {
+  size_t n = 0;
+  for (const auto& [code, count] : perCode_) {
+    const auto s = severityOf_.find(code);
+    if (s == severityOf_.end() || s->second != Severity::Note) n += count;
+  }
+  return n;
 }
 
 void Warnings::note(uint64_t at, std::string pointer, std::string code, std::string message) {

@@ -131,8 +131,12 @@ struct DecodeTrace {
   // entry or a null that keeps an earlier value is made, with the note's
   // offset: false leaves it out (the asker counts it). Empty: every note is
   // made. A month may have such a note on each of its 500,000 users.
-  std::function<bool(NoteKind kind, uint64_t at)> keepNote;
-  bool keeps(NoteKind kind, uint64_t at) const { return !keepNote || keepNote(kind, at); }
+  // `record` and `key`: the record the note is in and, for an unknown key,
+  // the key as written.
+  std::function<bool(NoteKind kind, RecordKind record, std::string_view key, uint64_t at)> keepNote;
+  bool keeps(NoteKind kind, RecordKind record, std::string_view key, uint64_t at) const {
+    return !keepNote || keepNote(kind, record, key, at);
+  }
   // Takes each note as it is made, instead of `notes`.
   std::function<void(DecodeNote&& note)> noteSink;
   void note(DecodeNote&& n) {

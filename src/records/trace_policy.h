@@ -71,7 +71,7 @@ struct Traced {
     enterIndex(*t, index);
     t->elementOverEarlier = overEarlier && !isNull;
     if constexpr (std::is_same_v<T, RoleCount>) {
-      if (isNull && t->keeps(NoteKind::NullElement, s.offset())) {
+      if (isNull && t->keeps(NoteKind::NullElement, RecordKind::RoleCount, {}, s.offset())) {
         t->note({NoteKind::NullElement, RecordKind::RoleCount, -1, s.position(),
                             currentPointer(*t), {}, {}, {}});
       }
@@ -172,7 +172,7 @@ struct Traced {
       const json::MemberKey& key = t.key;
       enterKey(t, key.text);
       if (row == json::kNoKey) {
-        if (!t.keeps(NoteKind::UnknownKey, key.at.offset)) return;
+        if (!t.keeps(NoteKind::UnknownKey, kKind, key.text, key.at.offset)) return;
         t.note(
             {NoteKind::UnknownKey, kKind, -1, key.at, currentPointer(t), key.text, {}, {}});
         return;
@@ -180,7 +180,7 @@ struct Traced {
       const size_t f = static_cast<size_t>(row);
       const std::string_view canonical(fields[f].key.text, fields[f].key.length);
       const bool isNull = s.atNull();
-      if (given[f] && t.keeps(NoteKind::RepeatedField, key.at.offset)) {
+      if (given[f] && t.keeps(NoteKind::RepeatedField, kKind, {}, key.at.offset)) {
         DecodeNote note{NoteKind::RepeatedField, kKind, row, key.at, currentPointer(t),
                         key.text, givenAt[f],
                         givenKey[f].empty() ? std::string(canonical) : givenKey[f]};
@@ -196,7 +196,7 @@ struct Traced {
       if (!given[f] && isNull && shape == FieldShape::List) {
         nullList[f] = true;
       } else if (!given[f] && isNull && shape == FieldShape::Scalar && fields[f].decode.assessed) {
-        if (earlierSpot && t.keeps(NoteKind::NullKeepsEarlier, key.at.offset)) {
+        if (earlierSpot && t.keeps(NoteKind::NullKeepsEarlier, kKind, {}, key.at.offset)) {
           DecodeNote note{NoteKind::NullKeepsEarlier, kKind, row, key.at, currentPointer(t),
                           key.text, {}, {}};
           note.element = elementIndex();
@@ -246,7 +246,7 @@ struct Traced {
           } else {
             kept = r.RequiredHoursPerWeek != 0;
           }
-          if (!kept || !t.keeps(NoteKind::NullKeepsEarlier, givenAt[f].offset)) continue;
+          if (!kept || !t.keeps(NoteKind::NullKeepsEarlier, kKind, {}, givenAt[f].offset)) continue;
           const json::KeyName& k = recordFields(kKind)[f].key;
           DecodeNote note{NoteKind::NullKeepsEarlier, kKind, static_cast<int>(f), givenAt[f],
                           memberPointer(f, std::string_view(k.text, k.length)), {}, {}, {}};

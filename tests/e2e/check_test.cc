@@ -375,7 +375,7 @@ TEST(CapacityCheck, EachWarningSaysWhatTheToolWillDoAndTheToolDoesIt) {
        "<stdin>:1:503: warning: /payload/holidays/0: no easter_offset: the tool takes 0, so the holiday falls on Easter Sunday (31 March 2024); write the days from Easter Sunday, such as -2 for Good Friday, or 0\n",
        march(kDay + "," + variant("holiday_ids", "[9]"), kUser, R"(,"holidays":[{"id":9,"calculation_type":"easter_relative","easter_offset":0}])")},
       {"a label on a holiday, near no key the tool reads, is a note",
-       march(kDay, kUser, R"(,"holidays":[{"id":7,"month":3,"day":8,"name":"Women's Day"}])"), {"unknown-key"},
+       march(kDay, kUser, R"(,"holidays":[{"id":7,"month":3,"day":8,"name":"Women's Day"}])"), {"extra-key"},
        "<stdin>:1:310: note: /payload/holidays/0/name: unknown key \"name\" in a holiday is skipped with its value: it is near no key the tool reads, so nothing it would read is missing\n",
        march(kDay, kUser, R"(,"holidays":[{"id":7,"month":3,"day":8}])")},
       {"a template with two unreadable clock texts and a negative minimum gets a finding for each",
@@ -470,6 +470,48 @@ std::vector<fs::path> inputsIn(const fs::path& dir, const std::string& extension
   }
   std::sort(paths.begin(), paths.end());
   return paths;
+}
+
+// The text form shows the first 20 findings of a code and counts the rest;
+// -json lists every one.
+TEST(CapacityCheck, TextShowsTwentyFindingsOfACodeAndCountsTheRest) {
+  std::string users;
+  for (int i = 0; i < 23; ++i) {
+    users += std::string(i ? "," : "") + R"({"roles":[1],"required_hours_per_week":20,"team":)" +
+             std::to_string(i) + "}";
+  }
+  const std::string doc = march(kDay, users);
+  const RunResult r = check(doc);
+  EXPECT_EQ(count(withoutExcerpts(r.out), ": note: /payload/users/"), 20u);
+  EXPECT_NE(r.out.find(": note: /payload/users/19/team: "), std::string::npos);
+  EXPECT_EQ(r.out.find("/payload/users/20/team"), std::string::npos);
+  EXPECT_TRUE(r.out.ends_with("<stdin>: 3 more findings extra-key are not shown (-json lists every one)\n"))
+      << r.out;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(check(doc, {"-strict"}).status, 0) << "notes only";
+  const std::vector<std::string> codes = codesOf(check(doc, {"-json"}).out);
+  EXPECT_EQ(codes, std::vector<std::string>(23, "extra-key"));
+}
+
+// -json lists every finding in place order, also past the findings a check
+// holds in memory (the rest wait on a temporary file).
+TEST(CapacityCheck, JsonListsEveryFindingOfAMonthWithAFindingOnEachUser) {
+  constexpr int kUsers = 20000;
+  std::string users;
+  for (int i = 0; i < kUsers; ++i) {
+    users += std::string(i ? "," : "") + R"({"roles":[1],"required_hours_per_week":20,"team":1})";
+  }
+  const RunResult r = check(march(kDay, users), {"-json"});
+  EXPECT_EQ(r.status, 0);
+  size_t found = 0;
+  size_t at = 0;
+  for (int i = 0; i < kUsers; ++i) {
+    at = r.out.find("\"pointer\":\"/payload/users/" + std::to_string(i) + "/team\"", at);
+    if (at == std::string::npos) break;
+    ++found;
+  }
+  EXPECT_EQ(found, static_cast<size_t>(kUsers)) << "every user's finding, in order";
+  EXPECT_EQ(codesOf(r.out).size(), static_cast<size_t>(kUsers));
 }
 
 TEST(CapacityCheck, AcceptsExactlyWhatTheToolAcceptsForEveryTestInput) {
