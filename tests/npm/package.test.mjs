@@ -36,7 +36,7 @@ test('check() and page() answer for the same month', () => {
   assert.equal(checked.accepted, true);
   // The checker's words are its own tests' business; here: what and where.
   const { line, column, pointer, code } = checked.findings[0];
-  assert.deepEqual({ line, column, pointer, code }, { line: 7, column: 5, pointer: '/payload/notes', code: 'unknown-key' });
+  assert.deepEqual({ line, column, pointer, code }, { line: 7, column: 5, pointer: '/payload/notes', code: 'extra-key' });
   const html = page(ward, { runId: 'ward-7' });
   assert.match(html, /^<!DOCTYPE html>/i);
   assert.match(html, /ward-7/);
