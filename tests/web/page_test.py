@@ -1,0 +1,404 @@
+#!/usr/bin/python3
+"""Opens capacity.html from file:// in headless Chromium (Debian's chromium
+and chromium-driver, through python3-selenium), picks files through its real
+file inputs and compares what it shows and saves with the native programs.
+
+Usage: page_test.py CAPACITY_HTML NATIVE_BUILD_DIR SOURCE_DIR WORK_DIR
+
+NATIVE_BUILD_DIR holds capacity_view and capacity_analysis; SOURCE_DIR is the
+repository (its examples/ and tests/view/). The checks:
+  - a month, a month with findings (with a run id and a reserve fraction)
+    and a report: the page in the frame is byte for byte the page that
+    capacity_view writes for the same file and options (the creation time
+    aside), and the rendered frame holds its verdict, role rows, weeks and
+    findings;
+  - a month rejected by the tool: capacity_view's lines as a message, no page
+    and no download;
+  - a folder of twelve months: the overview and month pages are those of
+    capacity_view -o, its links lead to the month pages and back, by keyboard
+    and by the browser's history;
+  - the report saved from the page is capacity_analysis's report of the month
+    with the same options, byte for byte (createdAtISO aside);
+  - hostile input: a file that is not JSON, an empty one, a 0-byte one, a
+    binary one, one that cannot be read, a 100 MB month and 1,000 files at
+    once each give a message (for the files the native program reads, its
+    own lines) and the page keeps working;
+  - the zone data version shown is the build machine's tzdata version;
+  - the picker, the options and the downloads are reached with the Tab key;
+  - Chromium made no network request (the DevTools protocol's network
+    events, the page's own file aside) and logged no console message.
+It prints one line per failure and ends with "N passed, N failed".
+"""
+
+import html
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+CREATED = re.compile(r'<dt>Created</dt><dd><time datetime="[^"]*">[^<]*</time>')
+CREATED_AT = re.compile(rb'"createdAtISO":"[^"]*"')
+WAIT = 120  # seconds; a run that takes longer has hung
+
+results = {"passed": 0, "failed": 0}
+
+
+def check(name, ok, detail=""):
+    if ok:
+        results["passed"] += 1
+    else:
+        results["failed"] += 1
+        print(f"FAIL {name}" + (f": {detail}" if detail else ""), flush=True)
+    return ok
+
+
+def masked(page):
+    return CREATED.sub('<dt>Created</dt><dd><time datetime="">', page)
+
+
+class Native:
+    """The native programs, run in the folder of their inputs so that file
+    names in their messages read as the page shows them."""
+
+    def __init__(self, build):
+        self.view = os.path.join(build, "capacity_view")
+        self.analysis = os.path.join(build, "capacity_analysis")
+
+    def run(self, program, args, cwd, stdin=b""):
+        return subprocess.run([program] + args, cwd=cwd, input=stdin, capture_output=True,
+                              timeout=WAIT)
+
+    def page(self, options, path):
+        done = self.run(self.view, options + ["--", os.path.basename(path)], os.path.dirname(path))
+        return done.returncode, done.stdout.decode(), done.stderr.decode()
+
+    def pages(self, options, path, out):
+        done = self.run(self.view, ["-o", out] + options + ["--", os.path.basename(path)],
+                        os.path.dirname(path))
+        return {name: open(os.path.join(out, name), encoding="utf-8").read()
+                for name in os.listdir(out)}, done.stderr.decode()
+
+    def report(self, options, path):
+        with open(path, "rb") as f:
+            return self.run(self.analysis, options, os.path.dirname(path), f.read()).stdout
+
+
+class Page:
+    """capacity.html in one Chromium for the whole run."""
+
+    def __init__(self, html, downloads):
+        options = webdriver.ChromeOptions()
+        for flag in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                     "--no-first-run", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync", "--window-size=1100,900"]:
+            options.add_argument(flag)
+        options.binary_location = shutil.which("chromium")
+        options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
+        options.add_experimental_option("prefs", {"download.default_directory": downloads,
+                                                  "download.prompt_for_download": False})
+        self.driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")),
+                                       options=options)
+        self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                    {"behavior": "allow", "downloadPath": downloads})
+        self.url = "file://" + os.path.abspath(html)
+        self.downloads = downloads
+        self.driver.get(self.url)
+        self.wait_idle()
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def wait_idle(self):
+        WebDriverWait(self.driver, WAIT).until(
+            lambda d: d.find_element(By.ID, "main").get_attribute("aria-busy") == "false")
+
+    def pick(self, paths, folder=False):
+        """Hands paths to the real file input and waits until the page has
+        shown what they give."""
+        self.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
+        self.driver.find_element(By.ID, "folder" if folder else "files").send_keys("\n".join(paths))
+        self.wait_idle()
+
+    def set_options(self, run_id, reserve):
+        for field, value in (("run-id", run_id), ("reserve-pct", reserve)):
+            element = self.driver.find_element(By.ID, field)
+            element.clear()
+            if value:
+                element.send_keys(value)
+
+    def shown(self):
+        """The frame's page as given to it, or None when the frame is hidden."""
+        return self.js("const v = document.getElementById('view');"
+                       "return v.hidden ? null : v.srcdoc;")
+
+    def frame_facts(self):
+        """What the rendered frame holds: verdict, role rows, weeks, findings."""
+        return self.js("""
+            const d = document.getElementById('view').contentDocument;
+            const n = (s) => d.querySelectorAll(s).length;
+            const v = d.getElementById('verdict');
+            return {verdict: v ? v.textContent : null, roles: n('tr.role'),
+                    weeks: n('tr.week-row'), findings: n('div.finding')};""")
+
+    def messages(self):
+        return self.js("const m = document.getElementById('messages');"
+                       "return m.hidden ? '' : document.getElementById('message-list').innerText;")
+
+    def download_names(self):
+        return self.js("return [...document.querySelectorAll('#download-list button')]"
+                       ".map(b => b.textContent);")
+
+    def follow(self, selector):
+        """Focuses a link in the frame and presses Enter on it."""
+        frame = self.driver.find_element(By.ID, "view")
+        self.driver.switch_to.frame(frame)
+        try:
+            link = self.driver.find_element(By.CSS_SELECTOR, selector)
+            self.driver.execute_script("arguments[0].focus()", link)
+            link.send_keys(Keys.ENTER)
+        finally:
+            self.driver.switch_to.default_content()
+        self.wait_idle()
+
+    def network_requests(self):
+        urls = []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                url = message["params"]["request"]["url"]
+                if url != self.url:
+                    urls.append(url[:120])
+        return urls
+
+    def console(self):
+        return [e["message"][:300] for e in self.driver.get_log("browser")]
+
+
+def facts_of(page):
+    verdict = re.search(r'<h1 id="verdict"[^>]*>(.*?)</h1>', page, re.S)
+    return {"roles": page.count('<tr class="role"'), "weeks": page.count('<tr class="week-row"'),
+            "findings": page.count('<div class="finding"'),
+            "verdict": " ".join(html.unescape(re.sub(r"<[^>]+>", " ", verdict.group(1))).split())
+            if verdict else None}
+
+
+def check_page_of_file(page, native, name, path, run_id, reserve):
+    options = (["-run-id=" + run_id] if run_id else []) + (["-reserve-pct=" + reserve] if reserve else [])
+    page.set_options(run_id, reserve)
+    page.pick([path])
+    status, expected, _ = native.page(options, path)
+    check(f"{name}: native capacity_view gives a page", status == 0 and expected)
+    got = page.shown()
+    check(f"{name}: the frame shows capacity_view's page", got is not None and masked(got) == masked(expected),
+          "differs from the native page" if got else "no page shown; messages: " + page.messages())
+    if got is None:
+        return
+    facts = page.frame_facts()
+    want = facts_of(expected)
+    for key in ("roles", "weeks", "findings"):
+        check(f"{name}: rendered {key}", facts[key] == want[key], f"{facts[key]} against {want[key]}")
+    check(f"{name}: rendered verdict", facts["verdict"] is not None
+          and " ".join(facts["verdict"].split()) == want["verdict"], repr(facts["verdict"]))
+    check(f"{name}: no message", page.messages() == "", page.messages())
+
+
+def check_download(page, native, path, run_id, reserve):
+    name = os.path.basename(path)[:-len(".json")] + ".report.json"
+    page.set_options(run_id, reserve)
+    page.pick([path])
+    check("download: one report offered", page.download_names() == [name], str(page.download_names()))
+    target = os.path.join(page.downloads, name)
+    if os.path.exists(target):
+        os.remove(target)
+    button = page.driver.find_element(By.CSS_SELECTOR, "#download-list button")
+    page.js("arguments[0].focus()", button)
+    button.send_keys(Keys.ENTER)
+    deadline = time.time() + WAIT
+    while time.time() < deadline and not (os.path.exists(target) and os.path.getsize(target) > 0):
+        time.sleep(0.05)
+    time.sleep(0.2)  # the download's last write and rename
+    got = open(target, "rb").read() if os.path.exists(target) else b""
+    want = native.report(["-run-id=" + run_id, "-reserve-pct=" + reserve], path)
+    check("download: the report is capacity_analysis's, createdAtISO aside",
+          want and CREATED_AT.sub(b"", got) == CREATED_AT.sub(b"", want),
+          f"{len(got)} bytes against {len(want)}")
+    check("download: the report carries the run id", f'"runId":"{run_id}"'.encode() in got)
+
+
+def check_rejected(page, native, path):
+    page.set_options("", "")
+    page.pick([path])
+    status, out, err = native.page([], path)
+    check("rejected: native capacity_view rejects it", status == 2 and out == "" and err)
+    check("rejected: no page", page.shown() is None)
+    check("rejected: the checker's lines, as capacity_view gives them", err.strip() in page.messages(),
+          page.messages())
+    check("rejected: no download", page.download_names() == [])
+
+
+def check_overview(page, native, folder, work):
+    page.set_options("", "")
+    page.pick([folder], folder=True)
+    want, _ = native.pages([], folder, os.path.join(work, "overview"))
+    index = page.shown()
+    check("overview: capacity_view -o's index.html", index is not None and masked(index) == masked(want["index.html"]))
+    first = sorted(n for n in want if n != "index.html")[0]
+    page.follow(f'a[href="{first}"]')
+    got = page.shown()
+    check(f"overview: its link leads to {first}", got is not None and masked(got) == masked(want[first]))
+    page.follow("#to-next")
+    second = sorted(n for n in want if n != "index.html")[1]
+    check(f"overview: the month's next link leads to {second}", masked(page.shown() or "") == masked(want[second]))
+    page.follow("#to-overview")
+    check("overview: the month's link back leads to the overview", masked(page.shown() or "") == masked(want["index.html"]))
+    page.driver.back()
+    page.wait_idle()
+    check("overview: the browser's back button returns to the month", masked(page.shown() or "") == masked(want[second]))
+    button = page.driver.find_element(By.ID, "to-overview")
+    page.js("arguments[0].focus()", button)
+    button.send_keys(Keys.ENTER)
+    page.wait_idle()
+    check("overview: the page's own way back", masked(page.shown() or "") == masked(want["index.html"]))
+    check("overview: a report offered for each month", len(page.download_names()) == len(want) - 1,
+          str(page.download_names()))
+
+
+def check_hostile(page, native, work, good):
+    hostile = os.path.join(work, "hostile")
+    os.makedirs(hostile)
+    cases = [
+        ("a file that is not JSON", "notes.json", b"Dienstplan Maerz\n"),
+        ("an empty file", "blank.json", b"  \n\n"),
+        ("a 0-byte file", "zero.json", b""),
+        ("a binary file", "picture.json", bytes(range(256)) * 64),
+    ]
+    page.set_options("", "")
+    for what, name, data in cases:
+        path = os.path.join(hostile, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        page.pick([path])
+        _, _, err = native.page([], path)
+        check(f"hostile, {what}: capacity_view's message", err != "" and err.strip() in page.messages(),
+              page.messages())
+        check(f"hostile, {what}: no page", page.shown() is None)
+
+    # A folder handed over as a file: Chromium gives it to the page, whose
+    # read of it fails.
+    unreadable = os.path.join(hostile, "cannot-read.json")
+    os.makedirs(unreadable)
+    page.pick([unreadable])
+    check("hostile, a file that cannot be read: named in a message", "cannot-read.json cannot be read" in page.messages(),
+          page.messages())
+
+    # 100 MB: the month of the example with a note of 100 MB in a key the
+    # tool does not know, so capacity_view gives its page with a finding.
+    big = os.path.join(hostile, "big-month.json")
+    with open(good, "rb") as f:
+        month = f.read()
+    end = month.rindex(b"}")
+    with open(big, "wb") as f:
+        f.write(month[:end] + b',"notes":"' + b"x" * (100 * 1024 * 1024) + b'"' + month[end:])
+    page.pick([big])
+    status, want, _ = native.page([], big)
+    got = page.shown()
+    check("hostile, a 100 MB month: capacity_view's page", status == 0 and got is not None
+          and masked(got) == masked(want), page.messages())
+    os.remove(big)
+
+    # 1,000 files at once: the overview of capacity_view -o over all of them.
+    many = os.path.join(hostile, "many")
+    os.makedirs(many)
+    with open(good, "rb") as f:
+        month = f.read()
+    paths = []
+    for i in range(1000):
+        path = os.path.join(many, f"m{i:04}.json")
+        with open(path, "wb") as f:
+            f.write(month if i % 100 == 0 else b"not a month %d" % i)
+        paths.append(path)
+    page.pick(paths)
+    done = native.run(native.view, ["-o", os.path.join(work, "many-out"), "--"] + [os.path.basename(p) for p in paths], many)
+    index = page.shown()
+    want = open(os.path.join(work, "many-out", "index.html"), encoding="utf-8").read()
+    check("hostile, 1,000 files: capacity_view -o's overview", index is not None and masked(index) == masked(want))
+    check("hostile, 1,000 files: capacity_view's lines for the 990 that are no month",
+          done.stderr.decode().strip() in page.messages())
+
+    # After all of that the page still works.
+    check_page_of_file(page, native, "after the hostile files", good, "", "")
+
+
+def check_keyboard(page):
+    """From the first picker, the Tab key alone reaches the other picker,
+    the options and a download, in that order."""
+    page.js("document.getElementById('files').focus()")
+    reached = ["files"]
+    for _ in range(6):
+        ActionChains(page.driver).send_keys(Keys.TAB).perform()
+        reached.append(page.js("const e = document.activeElement; return e.id || e.className;"))
+    check("keyboard: Tab reaches the pickers, options and download",
+          reached[:6] == ["files", "folder", "run-id", "reserve-pct", "apply", "report"], str(reached))
+
+
+def main(argv):
+    if len(argv) != 5:
+        sys.stderr.write(__doc__.split("\n\n")[1] + "\n")
+        return 2
+    html, build, source, work = argv[1:]
+    for tool in ("chromium", "chromedriver"):
+        if shutil.which(tool) is None:
+            print(f"{tool} is missing (Debian: apt-get install chromium chromium-driver)")
+            return 1
+    os.makedirs(work, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="page-", dir=work)
+    native = Native(build)
+    examples = os.path.join(source, "examples")
+    view_cases = os.path.join(source, "tests", "view")
+    ward = os.path.join(examples, "ward-march-2024.json")
+    page = Page(html, os.path.join(work, "downloads"))
+    try:
+        tzdata = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "tzdata"],
+                                capture_output=True, text=True).stdout
+        shown = page.driver.find_element(By.ID, "zone-version").text
+        check("the zone data version of the build machine is shown", tzdata and shown == tzdata, shown)
+
+        check_page_of_file(page, native, "a month", ward, "", "")
+        check_page_of_file(page, native, "a month with findings",
+                           os.path.join(view_cases, "december-2024-mistakes.json"), "ward-7", "0.15")
+        check_page_of_file(page, native, "a report", os.path.join(examples, "ward-march-2024.report.json"), "", "")
+        check("a report: nothing to download", page.download_names() == [], str(page.download_names()))
+        check_download(page, native, ward, "ward-7", "0.15")
+        check_keyboard(page)
+        check_rejected(page, native, os.path.join(view_cases, "december-2024-rejected.json"))
+        check_overview(page, native, os.path.join(view_cases, "year-2024"), work)
+        check_hostile(page, native, work, ward)
+
+        requests = page.network_requests()
+        check("no network request", requests == [], "; ".join(requests))
+        console = page.console()
+        check("no console message", console == [], "; ".join(console))
+    except TimeoutException:
+        check("the page answers", False, f"nothing shown within {WAIT} s; status: "
+              + page.driver.find_element(By.ID, "status").text)
+    finally:
+        page.driver.quit()
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"{results['passed']} passed, {results['failed']} failed")
+    return 0 if results["failed"] == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,416 @@
+// capacity.html: reads the picked files into the module's file system, runs
+// the compiled programs on them as a planner would on the command line, and
+// shows what they return. Every rule, check and page text comes from the
+// compiled programs; this script only moves bytes and shows text as text.
+//
+//   one file          capacity_view [options] -- FILE               its page, or its lines
+//   several / folder  capacity_view -o /out [options] -- OPERANDS   index.html and the month pages
+//   a report          capacity_analysis [options] < MONTH           NAME.report.json
+'use strict';
+
+(() => {
+  const $ = (id) => document.getElementById(id);
+  const WORK = '/pick';  // the picked files, as the user named them
+  const OUT = '/out';    // capacity_view -o writes its pages here
+
+  let engine = null;        // the module's instance, or null while starting
+  let picked = null;        // {inputs: [{path, name}], operands: [...], problems: [...]}
+  let shown = null;         // {pages: Map(name -> html), first: name, overview: bool}
+  let pickStart = 0;
+
+  // --- The engine --------------------------------------------------------
+
+  function wasmBytes() {
+    const text = atob($('capacity-wasm').textContent.trim());
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+
+  // The module's instance, made anew after a run that stopped it (a
+  // month too large for its memory aborts the instance, not the page).
+  async function startEngine() {
+    engine = await createCapacityModule({wasmBinary: wasmBytes()});
+    engine.FS.mkdirTree(WORK);
+    engine.FS.chdir(WORK);
+    $('zone-version').textContent = engine.zoneDataVersion();
+  }
+
+  // runProgram with the failure of the instance itself turned into a result.
+  async function run(program, args, stdin) {
+    try {
+      return engine.runProgram(program, args, stdin || new Uint8Array(0));
+    } catch (e) {
+      engine = null;
+      const reason = String((e && e.message) || e);
+      await startEngine();
+      return {status: -1, stdout: new Uint8Array(0),
+              stderr: program + ' stopped: ' + reason + '\n', stopped: true};
+    }
+  }
+
+  // --- The module's file system ------------------------------------------
+
+  function removeTree(path) {
+    const FS = engine.FS;
+    let stat;
+    try { stat = FS.stat(path); } catch (e) { return; }
+    if (FS.isDir(stat.mode)) {
+      for (const name of FS.readdir(path)) {
+        if (name !== '.' && name !== '..') removeTree(path + '/' + name);
+      }
+      if (path !== WORK) FS.rmdir(path);
+    } else {
+      FS.unlink(path);
+    }
+  }
+
+  function writeFile(path, bytes) {
+    const slash = path.lastIndexOf('/');
+    if (slash > 0) engine.FS.mkdirTree(WORK + '/' + path.slice(0, slash));
+    engine.FS.writeFile(WORK + '/' + path, bytes);
+  }
+
+  // An operand as capacity_view reads it after "--": "-" alone would be
+  // standard input.
+  function operand(name) { return name === '-' ? './-' : name; }
+
+  // --- What was picked ---------------------------------------------------
+
+  // Files from the picker: each one an operand; from the folder picker,
+  // the folder is the operand and its files keep their places in it.
+  function fromFileList(files) {
+    const entries = [];
+    const operands = new Set();
+    for (const file of files) {
+      const path = file.webkitRelativePath || file.name;
+      entries.push({path, file});
+      operands.add(path.split('/')[0]);
+    }
+    return {entries, operands: [...operands], folders: []};
+  }
+
+  // Dropped items: files and folders, folders walked whole.
+  async function fromDrop(items) {
+    const roots = [];
+    for (const item of items) {
+      const entry = item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+      if (entry) roots.push(entry);
+    }
+    const entries = [];
+    const folders = [];
+    const walk = async (entry) => {
+      const path = entry.fullPath.replace(/^\//, '');
+      if (entry.isFile) {
+        try {
+          entries.push({path, file: await new Promise((ok, bad) => entry.file(ok, bad))});
+        } catch (e) {
+          entries.push({path, file: null, error: e});
+        }
+        return;
+      }
+      folders.push(path);
+      const reader = entry.createReader();
+      for (;;) {
+        const batch = await new Promise((ok, bad) => reader.readEntries(ok, bad)).catch(() => []);
+        if (batch.length === 0) break;
+        for (const child of batch) await walk(child);
+      }
+    };
+    for (const root of roots) await walk(root);
+    return {entries, operands: roots.map((r) => r.name), folders};
+  }
+
+  // Reads every file into the module's file system; a file that cannot be
+  // read is named among the messages and left out.
+  async function load(selection) {
+    removeTree(OUT);
+    removeTree(WORK);
+    const problems = [];
+    const inputs = [];
+    for (const folder of selection.folders) engine.FS.mkdirTree(WORK + '/' + folder);
+    let count = 0;
+    for (const {path, file, error} of selection.entries) {
+      if (++count % 50 === 0) await status('Reading ' + count + ' of ' + selection.entries.length + ' files…');
+      let bytes = null;
+      let reason = error;
+      if (file) {
+        try { bytes = new Uint8Array(await file.arrayBuffer()); } catch (e) { reason = e; }
+      }
+      if (bytes === null) {
+        problems.push({title: path + ' cannot be read', text: String((reason && reason.message) || reason || '')});
+        continue;
+      }
+      writeFile(path, bytes);
+      inputs.push({path, name: path.slice(path.lastIndexOf('/') + 1)});
+    }
+    return {inputs, operands: selection.operands, problems};
+  }
+
+  // --- Running the view --------------------------------------------------
+
+  function optionArgs() {
+    const args = [];
+    const runId = $('run-id').value;
+    const reserve = $('reserve-pct').value;
+    if (runId !== '') args.push('-run-id=' + runId);
+    if (reserve !== '') args.push('-reserve-pct=' + reserve);
+    return args;
+  }
+
+  function readPages() {
+    const pages = new Map();
+    let names = [];
+    try { names = engine.FS.readdir(OUT); } catch (e) { return pages; }
+    for (const name of names) {
+      if (name.endsWith('.html')) pages.set(name, engine.FS.readFile(OUT + '/' + name, {encoding: 'utf8'}));
+    }
+    removeTree(OUT);
+    return pages;
+  }
+
+  // The page of one file, or the overview and pages of several: whatever
+  // capacity_view makes of them, with its standard error as messages.
+  async function render() {
+    const problems = [...picked.problems];
+    shown = null;
+    showDownloads([]);
+    if (picked.operands.length === 0 || (picked.inputs.length === 0 && problems.length > 0)) {
+      finish(problems, picked.operands.length === 0 ? 'Nothing was picked.' : 'Nothing could be read.');
+      return;
+    }
+    const single = picked.operands.length === 1 && picked.inputs.length === 1 &&
+                   picked.inputs[0].path === picked.operands[0];
+    const args = single ? [...optionArgs(), '--', operand(picked.operands[0])]
+                        : ['-o', OUT, ...optionArgs(), '--', ...picked.operands.map(operand)];
+    const result = await run('capacity_view', args);
+    if (result.stderr !== '') problems.push({title: 'capacity_view says', text: result.stderr});
+    if (single && result.status === 0) {
+      const name = picked.operands[0];
+      shown = {pages: new Map([[name, new TextDecoder().decode(result.stdout)]]), first: name, overview: false};
+    } else if (!single) {
+      const pages = readPages();
+      if (pages.has('index.html')) shown = {pages, first: 'index.html', overview: true};
+    }
+    // A month that gives no page has no report either.
+    showDownloads(single && shown === null ? [] : picked.inputs);
+    if (shown === null) {
+      finish(problems, single ? picked.operands[0] + ' gives no page: see the messages.'
+                              : 'The files give no overview: see the messages.');
+      return;
+    }
+    finish(problems, null);
+    showPage(shown.first, false);
+  }
+
+  // --- Showing -----------------------------------------------------------
+
+  async function status(text, failed) {
+    $('status').textContent = text;
+    $('status').classList.toggle('failed', !!failed);
+    // Lets the browser paint the line before a long run starts.
+    await new Promise((ok) => setTimeout(ok, 0));
+  }
+
+  function finish(problems, failure) {
+    const list = $('message-list');
+    list.replaceChildren();
+    for (const {title, text} of problems) {
+      const box = document.createElement('div');
+      box.className = 'message';
+      const p = document.createElement('p');
+      p.textContent = title;
+      box.append(p);
+      if (text) {
+        const pre = document.createElement('pre');
+        pre.textContent = text;
+        box.append(pre);
+      }
+      list.append(box);
+    }
+    $('messages').hidden = problems.length === 0;
+    if (failure !== null) {
+      $('view').hidden = true;
+      $('page-nav').hidden = true;
+      void status(failure, true);
+      done();
+    }
+  }
+
+  function done() {
+    $('main').setAttribute('aria-busy', 'false');
+  }
+
+  // One page of the set in the frame. Links between the pages are followed
+  // here: the frame has no scripts and no way out.
+  function showPage(name, fromFrame) {
+    const view = $('view');
+    view.hidden = false;
+    view.onload = () => {
+      const doc = view.contentDocument;
+      view.title = doc.title || name;
+      doc.addEventListener('click', (event) => followLink(event));
+      // The frame is as tall as its page, so the page scrolls as one.
+      new ResizeObserver(fitFrame).observe(doc.documentElement);
+      const picking = pickStart;
+      requestAnimationFrame(() => requestAnimationFrame(() => {
+        if (picking) {
+          performance.mark('capacity-painted');
+          performance.measure('capacity-pick-to-paint', 'capacity-picked', 'capacity-painted');
+          pickStart = 0;
+        }
+        if (fromFrame) view.contentWindow.focus();
+        done();
+      }));
+    };
+    view.srcdoc = shown.pages.get(name);
+    shown.current = name;
+    $('page-nav').hidden = !shown.overview || name === 'index.html';
+    $('page-name').textContent = shown.overview && name !== 'index.html' ? name : '';
+    void status(shown.overview ? (name === 'index.html' ? 'The overview of ' + describe() : name)
+                               : 'The page of ' + name);
+  }
+
+  function describe() {
+    const n = picked.inputs.length;
+    return n === 1 ? '1 file' : n + ' files';
+  }
+
+  function followLink(event) {
+    const link = event.target.closest && event.target.closest('a[href]');
+    if (!link) return;
+    const href = link.getAttribute('href');
+    if (href.startsWith('#')) return;
+    event.preventDefault();
+    if (shown && shown.pages.has(href)) {
+      history.pushState({page: href}, '', '#' + encodeURIComponent(href));
+      showPage(href, true);
+    }
+  }
+
+  function fitFrame() {
+    const view = $('view');
+    const doc = view.contentDocument;
+    if (!doc || !doc.documentElement) return;
+    view.style.height = Math.ceil(doc.documentElement.getBoundingClientRect().height) + 'px';
+  }
+
+  // --- Downloads ---------------------------------------------------------
+
+  function reportName(name) {
+    return (name.endsWith('.json') ? name.slice(0, -5) : name) + '.report.json';
+  }
+
+  // One button per month among the inputs; the report is made when asked.
+  function showDownloads(inputs) {
+    const list = $('download-list');
+    list.replaceChildren();
+    for (const input of inputs) {
+      const bytes = engine.FS.readFile(WORK + '/' + input.path);
+      if (engine.inputKind(bytes) !== 'month') continue;
+      const item = document.createElement('li');
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.className = 'report';
+      button.textContent = reportName(input.name);
+      button.addEventListener('click', () => downloadReport(input));
+      const what = document.createElement('span');
+      what.className = 'what';
+      what.textContent = 'the report of ' + input.path + ', as capacity_analysis writes it';
+      item.append(button, what);
+      list.append(item);
+    }
+    $('downloads').hidden = list.childElementCount === 0;
+  }
+
+  async function downloadReport(input) {
+    const bytes = engine.FS.readFile(WORK + '/' + input.path);
+    const result = await run('capacity_analysis', optionArgs(), bytes);
+    if (result.status !== 0) {
+      const problems = [{title: reportName(input.name) + ' cannot be made: capacity_analysis says',
+                         text: result.stderr}];
+      finish(problems, null);
+      void status(reportName(input.name) + ' was not made: see the messages.', true);
+      return;
+    }
+    save(reportName(input.name), result.stdout, 'application/json');
+    void status('Saved ' + reportName(input.name));
+  }
+
+  function save(name, bytes, type) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], {type}));
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  // --- Events ------------------------------------------------------------
+
+  async function pick(selectionPromise) {
+    if (engine === null) return;
+    performance.clearMarks();
+    performance.clearMeasures();
+    performance.mark('capacity-picked');
+    pickStart = performance.now();
+    $('main').setAttribute('aria-busy', 'true');
+    try {
+      const selection = await selectionPromise;
+      await status('Reading ' + selection.entries.length + ' files…');
+      picked = await load(selection);
+      await status('Running capacity_view…');
+      history.replaceState(null, '', location.pathname);
+      await render();
+    } catch (e) {
+      finish([{title: 'The page failed', text: String((e && e.stack) || e)}], 'The page failed: see the messages.');
+    }
+  }
+
+  function wire() {
+    for (const id of ['files', 'folder']) {
+      const input = $(id);
+      input.addEventListener('change', () => {
+        const files = [...input.files];
+        input.value = '';
+        void pick(Promise.resolve(fromFileList(files)));
+      });
+    }
+    $('apply').addEventListener('click', () => {
+      if (picked === null) return;
+      $('main').setAttribute('aria-busy', 'true');
+      void render();
+    });
+    let depth = 0;
+    document.addEventListener('dragenter', (e) => { e.preventDefault(); ++depth; document.body.classList.add('dragging'); });
+    document.addEventListener('dragleave', () => { if (--depth <= 0) { depth = 0; document.body.classList.remove('dragging'); } });
+    document.addEventListener('dragover', (e) => { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; });
+    document.addEventListener('drop', (e) => {
+      e.preventDefault();
+      depth = 0;
+      document.body.classList.remove('dragging');
+      void pick(fromDrop([...e.dataTransfer.items]));
+    });
+    $('to-overview').addEventListener('click', () => {
+      if (shown && shown.overview) {
+        history.pushState({page: 'index.html'}, '', '#');
+        showPage('index.html', true);
+      }
+    });
+    window.addEventListener('popstate', (e) => {
+      const page = (e.state && e.state.page) || (shown && shown.first);
+      if (shown && shown.pages.has(page)) showPage(page, false);
+    });
+  }
+
+  wire();
+  startEngine().then(() => {
+    for (const id of ['files', 'folder', 'apply']) $(id).disabled = false;
+    void status('Ready: pick or drop files.');
+    done();
+  }, (e) => {
+    void status('The engine could not start: ' + String((e && e.message) || e), true);
+    done();
+  });
+})();
