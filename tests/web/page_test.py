@@ -8,9 +8,9 @@ Usage: page_test.py CAPACITY_HTML NATIVE_BUILD_DIR SOURCE_DIR WORK_DIR
 NATIVE_BUILD_DIR holds capacity_view and capacity_analysis; SOURCE_DIR is the
 repository (its examples/ and tests/view/). The checks:
   - a month, a month with findings (with a run id and a reserve fraction)
-    and a report: the page in the frame is byte for byte the page that
-    capacity_view writes for the same file and options (the creation time
-    aside), and the rendered frame holds its verdict, role rows, weeks and
+    and a report: the frame's document is the page that capacity_view
+    writes for the same file and options, as the browser reads it (the
+    creation time aside), and holds its verdict, role rows, weeks and
     findings;
   - a month rejected by the tool: capacity_view's lines as a message, no page
     and no download;
@@ -139,9 +139,19 @@ class Page:
                 element.send_keys(value)
 
     def shown(self):
-        """The frame's page as given to it, or None when the frame is hidden."""
+        """The frame's document as the browser holds it, or None when the
+        frame is hidden."""
         return self.js("const v = document.getElementById('view');"
-                       "return v.hidden ? null : v.srcdoc;")
+                       "return v.hidden ? null : v.contentDocument.documentElement.outerHTML;")
+
+    def same(self, shown, page):
+        """Whether the frame's document is `page` as the browser reads it
+        (parsed inertly, nothing loaded or run), the creation time aside."""
+        if shown is None:
+            return False
+        parsed = self.js("return new DOMParser().parseFromString(arguments[0], 'text/html')"
+                         ".documentElement.outerHTML;", page)
+        return masked(shown) == masked(parsed)
 
     def frame_facts(self):
         """What the rendered frame holds: verdict, role rows, weeks, findings."""
@@ -201,7 +211,7 @@ def check_page_of_file(page, native, name, path, run_id, reserve):
     status, expected, _ = native.page(options, path)
     check(f"{name}: native capacity_view gives a page", status == 0 and expected)
     got = page.shown()
-    check(f"{name}: the frame shows capacity_view's page", got is not None and masked(got) == masked(expected),
+    check(f"{name}: the frame shows capacity_view's page", page.same(got, expected),
           "differs from the native page" if got else "no page shown; messages: " + page.messages())
     if got is None:
         return
@@ -253,24 +263,24 @@ def check_overview(page, native, folder, work):
     page.pick([folder], folder=True)
     want, _ = native.pages([], folder, os.path.join(work, "overview"))
     index = page.shown()
-    check("overview: capacity_view -o's index.html", index is not None and masked(index) == masked(want["index.html"]))
+    check("overview: capacity_view -o's index.html", page.same(index, want["index.html"]))
     first = sorted(n for n in want if n != "index.html")[0]
     page.follow(f'a[href="{first}"]')
     got = page.shown()
-    check(f"overview: its link leads to {first}", got is not None and masked(got) == masked(want[first]))
+    check(f"overview: its link leads to {first}", page.same(got, want[first]))
     page.follow("#to-next")
     second = sorted(n for n in want if n != "index.html")[1]
-    check(f"overview: the month's next link leads to {second}", masked(page.shown() or "") == masked(want[second]))
+    check(f"overview: the month's next link leads to {second}", page.same(page.shown(), want[second]))
     page.follow("#to-overview")
-    check("overview: the month's link back leads to the overview", masked(page.shown() or "") == masked(want["index.html"]))
+    check("overview: the month's link back leads to the overview", page.same(page.shown(), want["index.html"]))
     page.driver.back()
     page.wait_idle()
-    check("overview: the browser's back button returns to the month", masked(page.shown() or "") == masked(want[second]))
+    check("overview: the browser's back button returns to the month", page.same(page.shown(), want[second]))
     button = page.driver.find_element(By.ID, "to-overview")
     page.js("arguments[0].focus()", button)
     button.send_keys(Keys.ENTER)
     page.wait_idle()
-    check("overview: the page's own way back", masked(page.shown() or "") == masked(want["index.html"]))
+    check("overview: the page's own way back", page.same(page.shown(), want["index.html"]))
     check("overview: a report offered for each month", len(page.download_names()) == len(want) - 1,
           str(page.download_names()))
 
@@ -314,8 +324,8 @@ def check_hostile(page, native, work, good):
     page.pick([big])
     status, want, _ = native.page([], big)
     got = page.shown()
-    check("hostile, a 100 MB month: capacity_view's page", status == 0 and got is not None
-          and masked(got) == masked(want), page.messages())
+    check("hostile, a 100 MB month: capacity_view's page", status == 0 and page.same(got, want),
+          page.messages())
     os.remove(big)
 
     # 1,000 files at once: the overview of capacity_view -o over all of them.
@@ -333,7 +343,7 @@ def check_hostile(page, native, work, good):
     done = native.run(native.view, ["-o", os.path.join(work, "many-out"), "--"] + [os.path.basename(p) for p in paths], many)
     index = page.shown()
     want = open(os.path.join(work, "many-out", "index.html"), encoding="utf-8").read()
-    check("hostile, 1,000 files: capacity_view -o's overview", index is not None and masked(index) == masked(want))
+    check("hostile, 1,000 files: capacity_view -o's overview", page.same(index, want))
     check("hostile, 1,000 files: capacity_view's lines for the 990 that are no month",
           done.stderr.decode().strip() in page.messages())
 
@@ -357,7 +367,7 @@ def main(argv):
     if len(argv) != 5:
         sys.stderr.write(__doc__.split("\n\n")[1] + "\n")
         return 2
-    html, build, source, work = argv[1:]
+    html, build, source, work = (os.path.abspath(a) for a in argv[1:])
     for tool in ("chromium", "chromedriver"):
         if shutil.which(tool) is None:
             print(f"{tool} is missing (Debian: apt-get install chromium chromium-driver)")

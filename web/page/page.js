@@ -184,6 +184,7 @@
     const args = single ? [...optionArgs(), '--', operand(picked.operands[0])]
                         : ['-o', OUT, ...optionArgs(), '--', ...picked.operands.map(operand)];
     const result = await run('capacity_view', args);
+    performance.mark('capacity-ran');
     if (result.stderr !== '') problems.push({title: 'capacity_view says', text: result.stderr});
     if (single && result.status === 0) {
       const name = picked.operands[0];
@@ -241,34 +242,42 @@
     $('main').setAttribute('aria-busy', 'false');
   }
 
-  // One page of the set in the frame. Links between the pages are followed
-  // here: the frame has no scripts and no way out.
+  // One page of the set in the frame, written into its document: quicker
+  // than a navigation to srcdoc, and the frame stays what its sandbox makes
+  // it, without scripts and without a way out. Links between the pages are
+  // followed here.
   function showPage(name, fromFrame) {
     const view = $('view');
     view.hidden = false;
-    view.onload = () => {
-      const doc = view.contentDocument;
-      view.title = doc.title || name;
-      doc.addEventListener('click', (event) => followLink(event));
-      // The frame is as tall as its page, so the page scrolls as one.
-      new ResizeObserver(fitFrame).observe(doc.documentElement);
-      const picking = pickStart;
-      requestAnimationFrame(() => requestAnimationFrame(() => {
-        if (picking) {
-          performance.mark('capacity-painted');
-          performance.measure('capacity-pick-to-paint', 'capacity-picked', 'capacity-painted');
-          pickStart = 0;
-        }
-        if (fromFrame) view.contentWindow.focus();
-        done();
-      }));
-    };
-    view.srcdoc = shown.pages.get(name);
+    const doc = view.contentDocument;
+    doc.open();
+    doc.write(shown.pages.get(name));
+    doc.close();
+    view.title = doc.title || name;
+    // Writing a document drops its listeners; these are the new one's.
+    doc.addEventListener('click', followLink);
+    // The frame is as tall as its page, so the page scrolls as one.
+    new ResizeObserver(fitFrame).observe(doc.documentElement);
     shown.current = name;
     $('page-nav').hidden = !shown.overview || name === 'index.html';
     $('page-name').textContent = shown.overview && name !== 'index.html' ? name : '';
     void status(shown.overview ? (name === 'index.html' ? 'The overview of ' + describe() : name)
                                : 'The page of ' + name);
+    const picking = pickStart;
+    pickStart = 0;
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      if (picking) {
+        performance.mark('capacity-painted');
+        // Pick to paint, and its parts: reading the files, the program's
+        // run, the frame's page (bench/page_timing.py reads these).
+        performance.measure('capacity-pick-to-paint', 'capacity-picked', 'capacity-painted');
+        performance.measure('capacity-read', 'capacity-picked', 'capacity-read');
+        performance.measure('capacity-run', 'capacity-read', 'capacity-ran');
+        performance.measure('capacity-show', 'capacity-ran', 'capacity-painted');
+      }
+      if (fromFrame) view.contentWindow.focus();
+      done();
+    }));
   }
 
   function describe() {
@@ -360,6 +369,7 @@
       const selection = await selectionPromise;
       await status('Reading ' + selection.entries.length + ' files…');
       picked = await load(selection);
+      performance.mark('capacity-read');
       await status('Running capacity_view…');
       history.replaceState(null, '', location.pathname);
       await render();

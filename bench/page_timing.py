@@ -1,0 +1,113 @@
+#!/usr/bin/python3
+"""Times capacity.html in headless Chromium from the pick of a file to the
+painted page, and the native capacity_view on the same input beside it.
+
+Usage: page_timing.py CAPACITY_HTML CAPACITY_VIEW ROUNDS NAME=PATH...
+
+A PATH that ends in / is picked through the folder input (the overview of
+its months), any other through the file input. Rounds alternate over the
+inputs, so a busy moment of the machine falls on all of them alike. The
+page's own performance measures are read after each pick: pick to paint
+(from the input's change event to the second animation frame after the
+frame's page has loaded) and its parts, reading the files into the module,
+capacity_view's run, and the frame's parse, layout and paint. The first pick
+of each input in a fresh page is reported apart (WebAssembly tiers up and
+the frame's first layout is slower); the table shows the median of the
+later rounds and the range.
+"""
+
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+PARTS = ["capacity-pick-to-paint", "capacity-read", "capacity-run", "capacity-show"]
+
+
+def open_page(html):
+    options = webdriver.ChromeOptions()
+    for flag in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                 "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--window-size=1100,900"]:
+        options.add_argument(flag)
+    options.binary_location = shutil.which("chromium")
+    driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+    driver.get("file://" + os.path.abspath(html))
+    wait_idle(driver)
+    return driver
+
+
+def wait_idle(driver):
+    WebDriverWait(driver, 600).until(
+        lambda d: d.find_element(By.ID, "main").get_attribute("aria-busy") == "false")
+
+
+def pick(driver, path):
+    driver.execute_script("document.getElementById('main').setAttribute('aria-busy', 'true')")
+    folder = path.endswith("/")
+    driver.find_element(By.ID, "folder" if folder else "files").send_keys(path.rstrip("/"))
+    wait_idle(driver)
+    got = driver.execute_script(
+        "return Object.fromEntries(arguments[0].map(n => [n, (performance.getEntriesByName(n)[0] || {}).duration]));",
+        PARTS)
+    if got[PARTS[0]] is None:
+        raise SystemExit(f"{path}: no page was shown: " + driver.find_element(By.ID, "status").text)
+    return got
+
+
+def native_ms(view, path):
+    args = [view, "-o", "/tmp/page-timing-out", path.rstrip("/")] if path.endswith("/") else [view, path]
+    start = time.perf_counter()
+    subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    return (time.perf_counter() - start) * 1000
+
+
+def main(argv):
+    if len(argv) < 5:
+        sys.stderr.write(__doc__.split("\n\n")[1] + "\n")
+        return 2
+    html, view, rounds = argv[1], argv[2], int(argv[3])
+    inputs = [(name, os.path.abspath(path) + ("/" if path.endswith("/") else ""))
+              for name, path in (a.split("=", 1) for a in argv[4:])]
+    driver = open_page(html)
+    first = {}
+    times = {name: {p: [] for p in PARTS + ["native"]} for name, _ in inputs}
+    try:
+        for r in range(rounds + 1):
+            for name, path in inputs:
+                got = pick(driver, path)
+                if r == 0:
+                    first[name] = got[PARTS[0]]
+                    continue
+                for p in PARTS:
+                    times[name][p].append(got[p])
+                times[name]["native"].append(native_ms(view, path))
+    finally:
+        driver.quit()
+
+    size = os.path.getsize(html)
+    print(f"capacity.html: {size} bytes ({size / 1e6:.2f} MB)")
+    print(f"pick to painted page, median of {rounds} rounds after a first pick (range in brackets), ms")
+    print("| input | size MB | first pick | pick to paint | read files | capacity_view run | frame shown | native capacity_view (wall) |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|")
+    for name, path in inputs:
+        t = times[name]
+        mb = sum(os.path.getsize(os.path.join(dp, f)) for dp, _, fs in os.walk(path) for f in fs) \
+            if path.endswith("/") else os.path.getsize(path)
+
+        def cell(values):
+            return f"{statistics.median(values):.0f} ({min(values):.0f}-{max(values):.0f})"
+        print(f"| {name} | {mb / 1e6:.2f} | {first[name]:.0f} | {cell(t[PARTS[0]])} | {cell(t['capacity-read'])} "
+              f"| {cell(t['capacity-run'])} | {cell(t['capacity-show'])} | {cell(t['native'])} |")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
