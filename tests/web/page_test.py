@@ -16,7 +16,8 @@ repository (its examples/ and tests/view/). The checks:
     and no download;
   - a folder of twelve months: the overview and month pages are those of
     capacity_view -o, its links lead to the month pages and back, by keyboard
-    and by the browser's history;
+    and by the browser's history; two months dropped on the page give their
+    overview;
   - the report saved from the page is capacity_analysis's report of the month
     with the same options, byte for byte (createdAtISO aside);
   - hostile input: a file that is not JSON, an empty one, a 0-byte one, a
@@ -84,9 +85,9 @@ class Native:
         done = self.run(self.view, options + ["--", os.path.basename(path)], os.path.dirname(path))
         return done.returncode, done.stdout.decode(), done.stderr.decode()
 
-    def pages(self, options, path, out):
-        done = self.run(self.view, ["-o", out] + options + ["--", os.path.basename(path)],
-                        os.path.dirname(path))
+    def pages(self, options, paths, out):
+        done = self.run(self.view, ["-o", out] + options + ["--"] + [os.path.basename(p) for p in paths],
+                        os.path.dirname(paths[0]))
         return {name: open(os.path.join(out, name), encoding="utf-8").read()
                 for name in os.listdir(out)}, done.stderr.decode()
 
@@ -129,6 +130,15 @@ class Page:
         shown what they give."""
         self.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
         self.driver.find_element(By.ID, "folder" if folder else "files").send_keys("\n".join(paths))
+        self.wait_idle()
+
+    def drop(self, paths):
+        """Drops files on the page as a drag from the desktop would."""
+        self.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
+        data = {"items": [], "files": paths, "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.driver.execute_cdp_cmd("Input.dispatchDragEvent",
+                                        {"type": kind, "x": 200, "y": 200, "data": data})
         self.wait_idle()
 
     def set_options(self, run_id, reserve):
@@ -261,7 +271,7 @@ def check_rejected(page, native, path):
 def check_overview(page, native, folder, work):
     page.set_options("", "")
     page.pick([folder], folder=True)
-    want, _ = native.pages([], folder, os.path.join(work, "overview"))
+    want, _ = native.pages([], [folder], os.path.join(work, "overview"))
     index = page.shown()
     check("overview: capacity_view -o's index.html", page.same(index, want["index.html"]))
     first = sorted(n for n in want if n != "index.html")[0]
@@ -283,6 +293,18 @@ def check_overview(page, native, folder, work):
     check("overview: the page's own way back", page.same(page.shown(), want["index.html"]))
     check("overview: a report offered for each month", len(page.download_names()) == len(want) - 1,
           str(page.download_names()))
+
+
+def check_drop(page, native, folder, work):
+    """Two months dropped on the page give capacity_view's overview of the
+    two. (A dropped folder is walked with the file system entries of the
+    drop, which Chromium does not set up for a drop made through the
+    DevTools protocol; the folder input stands in for it above.)"""
+    paths = [os.path.join(folder, name) for name in ("01.json", "02.json")]
+    page.drop(paths)
+    want, _ = native.pages([], paths, os.path.join(work, "dropped"))
+    check("drop: capacity_view -o's overview of the dropped months", page.same(page.shown(), want["index.html"]),
+          page.messages())
 
 
 def check_hostile(page, native, work, good):
@@ -394,6 +416,7 @@ def main(argv):
         check_keyboard(page)
         check_rejected(page, native, os.path.join(view_cases, "december-2024-rejected.json"))
         check_overview(page, native, os.path.join(view_cases, "year-2024"), work)
+        check_drop(page, native, os.path.join(view_cases, "year-2024"), work)
         check_hostile(page, native, work, ward)
 
         requests = page.network_requests()

@@ -90,35 +90,48 @@
     return {entries, operands: [...operands], folders: []};
   }
 
-  // Dropped items: files and folders, folders walked whole.
+  // Dropped items: files and folders, folders walked whole. A folder that
+  // cannot be walked is named among the messages.
   async function fromDrop(items) {
-    const roots = [];
-    for (const item of items) {
-      const entry = item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
-      if (entry) roots.push(entry);
-    }
+    // Taken during the event: the drop's data is gone after it.
+    const roots = items.map((item) => ({
+      entry: item.webkitGetAsEntry ? item.webkitGetAsEntry() : null,
+      file: item.kind === 'file' ? item.getAsFile() : null,
+    })).filter((root) => root.entry || root.file);
     const entries = [];
     const folders = [];
-    const walk = async (entry) => {
-      const path = entry.fullPath.replace(/^\//, '');
-      if (entry.isFile) {
+    const walk = async (folder) => {
+      const path = folder.fullPath.replace(/^\//, '');
+      folders.push(path);
+      const reader = folder.createReader();
+      for (;;) {
+        let batch;
         try {
-          entries.push({path, file: await new Promise((ok, bad) => entry.file(ok, bad))});
+          batch = await new Promise((ok, bad) => reader.readEntries(ok, bad));
         } catch (e) {
           entries.push({path, file: null, error: e});
+          return;
         }
-        return;
-      }
-      folders.push(path);
-      const reader = entry.createReader();
-      for (;;) {
-        const batch = await new Promise((ok, bad) => reader.readEntries(ok, bad)).catch(() => []);
-        if (batch.length === 0) break;
-        for (const child of batch) await walk(child);
+        if (batch.length === 0) return;
+        for (const child of batch) {
+          if (child.isDirectory) {
+            await walk(child);
+            continue;
+          }
+          const at = child.fullPath.replace(/^\//, '');
+          try {
+            entries.push({path: at, file: await new Promise((ok, bad) => child.file(ok, bad))});
+          } catch (e) {
+            entries.push({path: at, file: null, error: e});
+          }
+        }
       }
     };
-    for (const root of roots) await walk(root);
-    return {entries, operands: roots.map((r) => r.name), folders};
+    for (const {entry, file} of roots) {
+      if (entry && entry.isDirectory) await walk(entry);
+      else entries.push({path: file ? file.name : entry.name, file});
+    }
+    return {entries, operands: roots.map(({entry, file}) => (entry ? entry.name : file.name)), folders};
   }
 
   // Reads every file into the module's file system; a file that cannot be
