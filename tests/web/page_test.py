@@ -16,10 +16,12 @@ repository (its examples/ and tests/view/). The checks:
     and no download;
   - a folder of twelve months: the overview and month pages are those of
     capacity_view -o, its links lead to the month pages and back, by keyboard
-    and by the browser's history; two months dropped on the page give their
-    overview;
+    and by the browser's history; a tree of two departments gives the
+    organisation's page and its links; two months dropped on the page give
+    their overview;
   - the report saved from the page is capacity_analysis's report of the month
-    with the same options, byte for byte (createdAtISO aside);
+    with the same options, byte for byte (createdAtISO aside), and the CSV
+    files saved are those of capacity_view -csv, for a month and a folder;
   - hostile input: a file that is not JSON, an empty one, a 0-byte one, a
     binary one, one that cannot be read, a 100 MB month and 1,000 files at
     once each give a message (for the files the native program reads, its
@@ -91,6 +93,12 @@ class Native:
         return {name: open(os.path.join(out, name), encoding="utf-8").read()
                 for name in os.listdir(out)}, done.stderr.decode()
 
+    def tables(self, options, paths, out):
+        """The CSV files of capacity_view -csv, by name."""
+        self.run(self.view, ["-csv", out] + options + ["--"] + [os.path.basename(p) for p in paths],
+                 os.path.dirname(paths[0]))
+        return {name: open(os.path.join(out, name), "rb").read() for name in os.listdir(out)}
+
     def report(self, options, path):
         with open(path, "rb") as f:
             return self.run(self.analysis, options, os.path.dirname(path), f.read()).stdout
@@ -133,12 +141,16 @@ class Page:
         self.wait_idle()
 
     def drop(self, paths):
-        """Drops files on the page as a drag from the desktop would."""
+        """Drops files on the middle of the shown page (the frame), as a drag
+        from the desktop would."""
+        x, y = self.js("const v = document.getElementById('view'); v.scrollIntoView();"
+                       "const r = v.getBoundingClientRect();"
+                       "return [r.left + r.width / 2, Math.min(r.top + 100, innerHeight / 2 + r.top / 2)];")
         self.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
         data = {"items": [], "files": paths, "dragOperationsMask": 1}
         for kind in ("dragEnter", "dragOver", "drop"):
             self.driver.execute_cdp_cmd("Input.dispatchDragEvent",
-                                        {"type": kind, "x": 200, "y": 200, "data": data})
+                                        {"type": kind, "x": x, "y": y, "data": data})
         self.wait_idle()
 
     def set_options(self, run_id, reserve):
@@ -176,9 +188,27 @@ class Page:
         return self.js("const m = document.getElementById('messages');"
                        "return m.hidden ? '' : document.getElementById('message-list').innerText;")
 
-    def download_names(self):
-        return self.js("return [...document.querySelectorAll('#download-list button')]"
-                       ".map(b => b.textContent);")
+    def download_names(self, kind="report"):
+        return self.js("return [...document.querySelectorAll('#download-list button.' + arguments[0])]"
+                       ".map(b => b.textContent);", kind)
+
+    def download(self, name):
+        """Presses Enter on the download button `name` and returns the bytes
+        Chromium saves."""
+        target = os.path.join(self.downloads, name)
+        if os.path.exists(target):
+            os.remove(target)
+        button = self.js("return [...document.querySelectorAll('#download-list button')]"
+                         ".find(b => b.textContent === arguments[0]);", name)
+        if button is None:
+            return None
+        self.js("arguments[0].focus()", button)
+        button.send_keys(Keys.ENTER)
+        deadline = time.time() + WAIT
+        while time.time() < deadline and not os.path.exists(target):
+            time.sleep(0.05)
+        time.sleep(0.3)  # the download's last write and rename
+        return open(target, "rb").read() if os.path.exists(target) else None
 
     def follow(self, selector):
         """Focuses a link in the frame and presses Enter on it."""
@@ -234,27 +264,37 @@ def check_page_of_file(page, native, name, path, run_id, reserve):
     check(f"{name}: no message", page.messages() == "", page.messages())
 
 
-def check_download(page, native, path, run_id, reserve):
+def check_downloads(page, native, path, run_id, reserve, work):
+    """The report and the CSV files of a month, saved through the keyboard."""
     name = os.path.basename(path)[:-len(".json")] + ".report.json"
+    options = ["-run-id=" + run_id, "-reserve-pct=" + reserve]
     page.set_options(run_id, reserve)
     page.pick([path])
     check("download: one report offered", page.download_names() == [name], str(page.download_names()))
-    target = os.path.join(page.downloads, name)
-    if os.path.exists(target):
-        os.remove(target)
-    button = page.driver.find_element(By.CSS_SELECTOR, "#download-list button")
-    page.js("arguments[0].focus()", button)
-    button.send_keys(Keys.ENTER)
-    deadline = time.time() + WAIT
-    while time.time() < deadline and not (os.path.exists(target) and os.path.getsize(target) > 0):
-        time.sleep(0.05)
-    time.sleep(0.2)  # the download's last write and rename
-    got = open(target, "rb").read() if os.path.exists(target) else b""
-    want = native.report(["-run-id=" + run_id, "-reserve-pct=" + reserve], path)
+    got = page.download(name) or b""
+    want = native.report(options, path)
     check("download: the report is capacity_analysis's, createdAtISO aside",
           want and CREATED_AT.sub(b"", got) == CREATED_AT.sub(b"", want),
           f"{len(got)} bytes against {len(want)}")
     check("download: the report carries the run id", f'"runId":"{run_id}"'.encode() in got)
+    make = page.driver.find_element(By.CSS_SELECTOR, "#download-list button.make-csv")
+    page.js("arguments[0].focus()", make)
+    make.send_keys(Keys.ENTER)
+    WebDriverWait(page.driver, WAIT).until(
+        lambda d: d.execute_script("return document.querySelectorAll('#download-list button.csv').length") > 0)
+    check("download: the CSV files' first button has the focus",
+          page.js("return document.activeElement.className") == "csv")
+    check_tables(page, native, "download", options, [path], os.path.join(work, "tables-month"))
+
+
+def check_tables(page, native, name, options, paths, out):
+    """Every CSV file capacity_view -csv writes is offered and saved byte for
+    byte."""
+    want = native.tables(options, paths, out)
+    check(f"{name}: the CSV files of capacity_view -csv offered",
+          sorted(page.download_names("csv")) == sorted(want), str(page.download_names("csv")))
+    for table, data in sorted(want.items()):
+        check(f"{name}: {table} is capacity_view's", page.download(table) == data)
 
 
 def check_rejected(page, native, path):
@@ -293,11 +333,30 @@ def check_overview(page, native, folder, work):
     check("overview: the page's own way back", page.same(page.shown(), want["index.html"]))
     check("overview: a report offered for each month", len(page.download_names()) == len(want) - 1,
           str(page.download_names()))
+    check_tables(page, native, "overview", [], [folder], os.path.join(work, "tables-overview"))
+
+
+def check_organisation(page, native, year, work):
+    """A folder tree of two departments gives capacity_view's organisation
+    page, whose links lead to each department's overview."""
+    tree = os.path.join(work, "hospital")
+    for department, months in (("ward-a", ("01.json", "02.json")), ("ward-b", ("03.json",))):
+        os.makedirs(os.path.join(tree, department))
+        for month in months:
+            shutil.copy(os.path.join(year, month), os.path.join(tree, department, month))
+    page.pick([tree], folder=True)
+    want, _ = native.pages([], [tree], os.path.join(work, "hospital-out"))
+    check("organisation: capacity_view -o's index.html", page.same(page.shown(), want["index.html"]),
+          page.messages())
+    link = re.search(r'<a href="([^"#]+)"', want["index.html"])
+    if check("organisation: the index links to a page", link is not None):
+        page.follow(f'a[href="{link.group(1)}"]')
+        check(f"organisation: its link leads to {link.group(1)}", page.same(page.shown(), want[link.group(1)]))
 
 
 def check_drop(page, native, folder, work):
-    """Two months dropped on the page give capacity_view's overview of the
-    two. (A dropped folder is walked with the file system entries of the
+    """Two months dropped on the page shown in the frame give capacity_view's
+    overview of the two. (A dropped folder is walked with the file system entries of the
     drop, which Chromium does not set up for a drop made through the
     DevTools protocol; the folder input stands in for it above.)"""
     paths = [os.path.join(folder, name) for name in ("01.json", "02.json")]
@@ -412,10 +471,11 @@ def main(argv):
                            os.path.join(view_cases, "december-2024-mistakes.json"), "ward-7", "0.15")
         check_page_of_file(page, native, "a report", os.path.join(examples, "ward-march-2024.report.json"), "", "")
         check("a report: nothing to download", page.download_names() == [], str(page.download_names()))
-        check_download(page, native, ward, "ward-7", "0.15")
+        check_downloads(page, native, ward, "ward-7", "0.15", work)
         check_keyboard(page)
         check_rejected(page, native, os.path.join(view_cases, "december-2024-rejected.json"))
         check_overview(page, native, os.path.join(view_cases, "year-2024"), work)
+        check_organisation(page, native, os.path.join(view_cases, "year-2024"), work)
         check_drop(page, native, os.path.join(view_cases, "year-2024"), work)
         check_hostile(page, native, work, ward)
 
@@ -425,7 +485,7 @@ def main(argv):
         check("no console message", console == [], "; ".join(console))
     except TimeoutException:
         check("the page answers", False, f"nothing shown within {WAIT} s; status: "
-              + page.driver.find_element(By.ID, "status").text)
+              + page.driver.find_element(By.ID, "status").text + "; console: " + "; ".join(page.console()))
     finally:
         page.driver.quit()
         shutil.rmtree(work, ignore_errors=True)

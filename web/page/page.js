@@ -3,15 +3,18 @@
 // shows what they return. Every rule, check and page text comes from the
 // compiled programs; this script only moves bytes and shows text as text.
 //
-//   one file          capacity_view [options] -- FILE               its page, or its lines
-//   several / folder  capacity_view -o /out [options] -- OPERANDS   index.html and the month pages
-//   a report          capacity_analysis [options] < MONTH           NAME.report.json
+//   one file          capacity_view [options] -- FILE        its page, or its lines
+//                     capacity_view -csv /csv [options] -- FILE   its CSV files, when asked
+//   several / folder  capacity_view -o /out -csv /csv [options] -- OPERANDS
+//                       index.html and the pages it links to, the CSV files
+//   a month's report  capacity_analysis [options] < MONTH     NAME.report.json
 'use strict';
 
 (() => {
   const $ = (id) => document.getElementById(id);
   const WORK = '/pick';  // the picked files, as the user named them
   const OUT = '/out';    // capacity_view -o writes its pages here
+  const CSV = '/csv';    // and -csv its figures
 
   let engine = null;        // the module's instance, or null while starting
   let picked = null;        // {inputs: [{path, name}], operands: [...], problems: [...]}
@@ -138,6 +141,7 @@
   // read is named among the messages and left out.
   async function load(selection) {
     removeTree(OUT);
+    removeTree(CSV);
     removeTree(WORK);
     const problems = [];
     const inputs = [];
@@ -171,15 +175,19 @@
     return args;
   }
 
-  function readPages() {
-    const pages = new Map();
+  // The files a run wrote into `folder`, by name; the folder goes.
+  function takeFiles(folder, options) {
+    const files = new Map();
     let names = [];
-    try { names = engine.FS.readdir(OUT); } catch (e) { return pages; }
+    try { names = engine.FS.readdir(folder); } catch (e) { return files; }
     for (const name of names) {
-      if (name.endsWith('.html')) pages.set(name, engine.FS.readFile(OUT + '/' + name, {encoding: 'utf8'}));
+      const path = folder + '/' + name;
+      if (name !== '.' && name !== '..' && engine.FS.isFile(engine.FS.stat(path).mode)) {
+        files.set(name, engine.FS.readFile(path, options));
+      }
     }
-    removeTree(OUT);
-    return pages;
+    removeTree(folder);
+    return files;
   }
 
   // The page of one file, or the overview and pages of several: whatever
@@ -187,15 +195,17 @@
   async function render() {
     const problems = [...picked.problems];
     shown = null;
-    showDownloads([]);
+    showDownloads([], new Map());  // until the run has shown a page
     if (picked.operands.length === 0 || (picked.inputs.length === 0 && problems.length > 0)) {
       finish(problems, picked.operands.length === 0 ? 'Nothing was picked.' : 'Nothing could be read.');
       return;
     }
     const single = picked.operands.length === 1 && picked.inputs.length === 1 &&
                    picked.inputs[0].path === picked.operands[0];
-    const args = single ? [...optionArgs(), '--', operand(picked.operands[0])]
-                        : ['-o', OUT, ...optionArgs(), '--', ...picked.operands.map(operand)];
+    // -csv makes capacity_view write files in place of one file's page, so
+    // one file's CSV files come from a run of their own, when asked for.
+    const args = [...(single ? [] : ['-o', OUT, '-csv', CSV]), ...optionArgs(), '--',
+                  ...picked.operands.map(operand)];
     const result = await run('capacity_view', args);
     performance.mark('capacity-ran');
     if (result.stderr !== '') problems.push({title: 'capacity_view says', text: result.stderr});
@@ -203,11 +213,12 @@
       const name = picked.operands[0];
       shown = {pages: new Map([[name, new TextDecoder().decode(result.stdout)]]), first: name, overview: false};
     } else if (!single) {
-      const pages = readPages();
+      const pages = takeFiles(OUT, {encoding: 'utf8'});
       if (pages.has('index.html')) shown = {pages, first: 'index.html', overview: true};
     }
-    // A month that gives no page has no report either.
-    showDownloads(single && shown === null ? [] : picked.inputs);
+    const tables = single ? null : takeFiles(CSV, {});
+    // Without a page there are no figures to download.
+    if (shown !== null) showDownloads(picked.inputs, tables);
     if (shown === null) {
       finish(problems, single ? picked.operands[0] + ' gives no page: see the messages.'
                               : 'The files give no overview: see the messages.');
@@ -269,6 +280,7 @@
     view.title = doc.title || name;
     // Writing a document drops its listeners; these are the new one's.
     doc.addEventListener('click', followLink);
+    acceptDrops(doc);
     // The frame is as tall as its page, so the page scrolls as one.
     new ResizeObserver(fitFrame).observe(doc.documentElement);
     shown.current = name;
@@ -323,26 +335,68 @@
     return (name.endsWith('.json') ? name.slice(0, -5) : name) + '.report.json';
   }
 
-  // One button per month among the inputs; the report is made when asked.
-  function showDownloads(inputs) {
+  function downloadItem(kind, name, what, onClick, before) {
+    const item = document.createElement('li');
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = kind;
+    button.textContent = name;
+    button.addEventListener('click', onClick);
+    const words = document.createElement('span');
+    words.className = 'what';
+    words.textContent = what;
+    item.append(button, words);
+    $('download-list').insertBefore(item, before || null);
+    return item;
+  }
+
+  // One button per month among the inputs (its report is made when asked),
+  // then one per CSV file of the run; `csv` null: a button that makes them.
+  function showDownloads(inputs, csv) {
     const list = $('download-list');
     list.replaceChildren();
     for (const input of inputs) {
       const bytes = engine.FS.readFile(WORK + '/' + input.path);
       if (engine.inputKind(bytes) !== 'month') continue;
-      const item = document.createElement('li');
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.className = 'report';
-      button.textContent = reportName(input.name);
-      button.addEventListener('click', () => downloadReport(input));
-      const what = document.createElement('span');
-      what.className = 'what';
-      what.textContent = 'the report of ' + input.path + ', as capacity_analysis writes it';
-      item.append(button, what);
-      list.append(item);
+      downloadItem('report', reportName(input.name), 'the report of ' + input.path + ', as capacity_analysis writes it',
+                   () => downloadReport(input));
+    }
+    if (csv === null) {
+      const item = downloadItem('make-csv', 'CSV files', 'the figures for a spreadsheet, as capacity_view -csv writes them',
+                                () => void makeTables(item));
+    } else {
+      showTables(csv, null);
     }
     $('downloads').hidden = list.childElementCount === 0;
+  }
+
+  function showTables(csv, before) {
+    let first = null;
+    for (const [name, bytes] of csv) {
+      const item = downloadItem('csv', name, 'figures for a spreadsheet, as capacity_view -csv writes them', () => {
+        save(name, bytes, 'text/csv');
+        void status('Saved ' + name);
+      }, before);
+      first = first || item.querySelector('button');
+    }
+    return first;
+  }
+
+  // One file's CSV files: the button that asked for them gives way to one
+  // button per file, the first of them focused.
+  async function makeTables(item) {
+    const args = ['-csv', CSV, ...optionArgs(), '--', ...picked.operands.map(operand)];
+    const result = await run('capacity_view', args);
+    const tables = takeFiles(CSV, {});
+    if (result.status !== 0 || tables.size === 0) {
+      finish([{title: 'The CSV files cannot be made: capacity_view says', text: result.stderr}], null);
+      void status('The CSV files were not made: see the messages.', true);
+      return;
+    }
+    const first = showTables(tables, item);
+    item.remove();
+    first.focus();
+    void status('Made ' + [...tables.keys()].join(', '));
   }
 
   async function downloadReport(input) {
@@ -391,6 +445,33 @@
     }
   }
 
+  // Files dropped anywhere, on the frame's page too (whose own default
+  // would be to open the file in its place), are picked.
+  let dragDepth = 0;
+  function acceptDrops(doc) {
+    doc.addEventListener('dragenter', (e) => {
+      e.preventDefault();
+      ++dragDepth;
+      document.body.classList.add('dragging');
+    });
+    doc.addEventListener('dragleave', () => {
+      if (--dragDepth <= 0) {
+        dragDepth = 0;
+        document.body.classList.remove('dragging');
+      }
+    });
+    doc.addEventListener('dragover', (e) => {
+      e.preventDefault();
+      e.dataTransfer.dropEffect = 'copy';
+    });
+    doc.addEventListener('drop', (e) => {
+      e.preventDefault();
+      dragDepth = 0;
+      document.body.classList.remove('dragging');
+      void pick(fromDrop([...e.dataTransfer.items]));
+    });
+  }
+
   function wire() {
     for (const id of ['files', 'folder']) {
       const input = $(id);
@@ -405,16 +486,7 @@
       $('main').setAttribute('aria-busy', 'true');
       void render();
     });
-    let depth = 0;
-    document.addEventListener('dragenter', (e) => { e.preventDefault(); ++depth; document.body.classList.add('dragging'); });
-    document.addEventListener('dragleave', () => { if (--depth <= 0) { depth = 0; document.body.classList.remove('dragging'); } });
-    document.addEventListener('dragover', (e) => { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; });
-    document.addEventListener('drop', (e) => {
-      e.preventDefault();
-      depth = 0;
-      document.body.classList.remove('dragging');
-      void pick(fromDrop([...e.dataTransfer.items]));
-    });
+    acceptDrops(document);
     $('to-overview').addEventListener('click', () => {
       if (shown && shown.overview) {
         history.pushState({page: 'index.html'}, '', '#');
