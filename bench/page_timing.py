@@ -13,7 +13,9 @@ frame's page has loaded) and its parts, reading the files into the module,
 capacity_view's run, and the frame's parse, layout and paint. The first pick
 of each input in a fresh page is reported apart (WebAssembly tiers up and
 the frame's first layout is slower); the table shows the median of the
-later rounds and the range.
+later rounds and the range. Beside them, in a second browser, Chromium
+opening the page that the native capacity_view wrote for the same input,
+from navigation start to the second animation frame after its load.
 """
 
 import os
@@ -62,11 +64,29 @@ def pick(driver, path):
     return got
 
 
-def native_ms(view, path):
-    args = [view, "-o", "/tmp/page-timing-out", path.rstrip("/")] if path.endswith("/") else [view, path]
-    start = time.perf_counter()
-    subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-    return (time.perf_counter() - start) * 1000
+def native_ms(view, path, out):
+    """capacity_view's wall time for the page (the overview with -o), and
+    where the page is."""
+    if path.endswith("/"):
+        args = [view, "-o", out, path.rstrip("/")]
+        page = os.path.join(out, "index.html")
+    else:
+        args = [view, path]
+        page = os.path.join(out, "page.html")
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, "page.html"), "wb") as sink:
+        start = time.perf_counter()
+        subprocess.run(args, stdout=sink, stderr=subprocess.DEVNULL, check=False)
+        return (time.perf_counter() - start) * 1000, page
+
+
+def open_ms(driver, page):
+    """Chromium opening capacity_view's own page from file://: navigation
+    start to the second animation frame after its load."""
+    driver.get("file://" + os.path.abspath(page))
+    return driver.execute_async_script(
+        "const done = arguments[0];"
+        "requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now())));")
 
 
 def main(argv):
@@ -77,8 +97,10 @@ def main(argv):
     inputs = [(name, os.path.abspath(path) + ("/" if path.endswith("/") else ""))
               for name, path in (a.split("=", 1) for a in argv[4:])]
     driver = open_page(html)
+    plain = open_page(html)  # a second browser, for capacity_view's own pages
+    out = os.path.join(os.path.dirname(os.path.abspath(html)), "page-timing")
     first = {}
-    times = {name: {p: [] for p in PARTS + ["native"]} for name, _ in inputs}
+    times = {name: {p: [] for p in PARTS + ["native", "open"]} for name, _ in inputs}
     try:
         for r in range(rounds + 1):
             for name, path in inputs:
@@ -88,15 +110,20 @@ def main(argv):
                     continue
                 for p in PARTS:
                     times[name][p].append(got[p])
-                times[name]["native"].append(native_ms(view, path))
+                ms, page = native_ms(view, path, out)
+                times[name]["native"].append(ms)
+                times[name]["open"].append(open_ms(plain, page))
     finally:
         driver.quit()
+        plain.quit()
+        shutil.rmtree(out, ignore_errors=True)
 
     size = os.path.getsize(html)
     print(f"capacity.html: {size} bytes ({size / 1e6:.2f} MB)")
     print(f"pick to painted page, median of {rounds} rounds after a first pick (range in brackets), ms")
-    print("| input | size MB | first pick | pick to paint | read files | capacity_view run | frame shown | native capacity_view (wall) |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|")
+    print("| input | size MB | first pick | pick to paint | read files | capacity_view run | frame shown "
+          "| native capacity_view (wall) | its page opened in Chromium |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
     for name, path in inputs:
         t = times[name]
         mb = sum(os.path.getsize(os.path.join(dp, f)) for dp, _, fs in os.walk(path) for f in fs) \
@@ -105,7 +132,8 @@ def main(argv):
         def cell(values):
             return f"{statistics.median(values):.0f} ({min(values):.0f}-{max(values):.0f})"
         print(f"| {name} | {mb / 1e6:.2f} | {first[name]:.0f} | {cell(t[PARTS[0]])} | {cell(t['capacity-read'])} "
-              f"| {cell(t['capacity-run'])} | {cell(t['capacity-show'])} | {cell(t['native'])} |")
+              f"| {cell(t['capacity-run'])} | {cell(t['capacity-show'])} | {cell(t['native'])} "
+              f"| {cell(t['open'])} |")
     return 0
 
 
