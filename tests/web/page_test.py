@@ -25,7 +25,8 @@ repository (its examples/ and tests/view/). The checks:
   - hostile input: a file that is not JSON, an empty one, a 0-byte one, a
     binary one, one that cannot be read, a 100 MB month and 1,000 files at
     once each give a message (for the files the native program reads, its
-    own lines) and the page keeps working;
+    own lines) and the page keeps working; a file name that is markup is
+    shown as text;
   - the zone data version shown is the build machine's tzdata version;
   - the picker, the options and the downloads are reached with the Tab key;
   - Chromium made no network request (the DevTools protocol's network
@@ -427,6 +428,19 @@ def check_hostile(page, native, work, good):
     check("hostile, 1,000 files: capacity_view -o's overview", page.same(index, want))
     check("hostile, 1,000 files: capacity_view's lines for the 990 that are no month",
           done.stderr.decode().strip() in page.messages())
+
+    # A file name that is markup stays text, in the page's own lines and in
+    # the frame.
+    marked = os.path.join(hostile, '<img src=x onerror=alert(1)>.json')
+    shutil.copy(good, marked)
+    page.pick([marked])
+    status, want, _ = native.page([], marked)
+    check("hostile, a file name that is markup: shown as text",
+          status == 0 and page.same(page.shown(), want)
+          and os.path.basename(marked) in page.driver.find_element(By.ID, "status").text
+          and page.js("return document.querySelectorAll('img').length + "
+                      "document.getElementById('view').contentDocument.querySelectorAll('img').length") == 0,
+          page.driver.find_element(By.ID, "status").text)
 
     # After all of that the page still works.
     check_page_of_file(page, native, "after the hostile files", good, "", "")

@@ -71,7 +71,14 @@
   function writeFile(path, bytes) {
     const slash = path.lastIndexOf('/');
     if (slash > 0) engine.FS.mkdirTree(WORK + '/' + path.slice(0, slash));
-    engine.FS.writeFile(WORK + '/' + path, bytes);
+    // The file takes the bytes as they are (canOwn), without a copy: a 67 MB
+    // month is in memory once.
+    const stream = engine.FS.open(WORK + '/' + path, 'w');
+    try {
+      engine.FS.write(stream, bytes, 0, bytes.length, 0, true);
+    } finally {
+      engine.FS.close(stream);
+    }
   }
 
   // An operand as capacity_view reads it after "--": "-" alone would be
@@ -335,6 +342,25 @@
     return (name.endsWith('.json') ? name.slice(0, -5) : name) + '.report.json';
   }
 
+  // What capacity_view takes a file for: 'month', 'report' or 'undecided'.
+  // The first 64 KB decide almost always (the first key that belongs to
+  // either does); only when they do not does the module get all of it.
+  function kindOf(path) {
+    const FS = engine.FS;
+    const size = FS.stat(path).size;
+    const stream = FS.open(path, 'r');
+    try {
+      for (let n = Math.min(size, 65536); ; n = size) {
+        const head = new Uint8Array(n);
+        FS.read(stream, head, 0, n, 0);
+        const kind = engine.inputKind(head);
+        if (kind !== 'undecided' || n === size) return kind;
+      }
+    } finally {
+      FS.close(stream);
+    }
+  }
+
   function downloadItem(kind, name, what, onClick, before) {
     const item = document.createElement('li');
     const button = document.createElement('button');
@@ -356,8 +382,7 @@
     const list = $('download-list');
     list.replaceChildren();
     for (const input of inputs) {
-      const bytes = engine.FS.readFile(WORK + '/' + input.path);
-      if (engine.inputKind(bytes) !== 'month') continue;
+      if (kindOf(WORK + '/' + input.path) !== 'month') continue;
       downloadItem('report', reportName(input.name), 'the report of ' + input.path + ', as capacity_analysis writes it',
                    () => downloadReport(input));
     }
