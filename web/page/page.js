@@ -47,8 +47,13 @@
       engine = null;
       const reason = String((e && e.message) || e);
       await startEngine();
+      // The new instance's file system is empty: the files must be picked
+      // again.
+      picked = null;
+      $('download-list').replaceChildren();
+      $('downloads').hidden = true;
       return {status: -1, stdout: new Uint8Array(0),
-              stderr: program + ' stopped: ' + reason + '\n', stopped: true};
+              stderr: program + ' stopped: ' + reason + '\nPick the files again.\n'};
     }
   }
 
@@ -200,37 +205,37 @@
   // The page of one file, or the overview and pages of several: whatever
   // capacity_view makes of them, with its standard error as messages.
   async function render() {
+    const {inputs, operands} = picked;  // picked is dropped when a run stops the module
     const problems = [...picked.problems];
     shown = null;
     showDownloads([], new Map());  // until the run has shown a page
-    if (picked.operands.length === 0 || (picked.inputs.length === 0 && problems.length > 0)) {
-      finish(problems, picked.operands.length === 0 ? 'Nothing was picked.' : 'Nothing could be read.');
+    if (operands.length === 0 || (inputs.length === 0 && problems.length > 0)) {
+      finish(problems, operands.length === 0 ? 'Nothing was picked.' : 'Nothing could be read.');
       return;
     }
-    const single = picked.operands.length === 1 && picked.inputs.length === 1 &&
-                   picked.inputs[0].path === picked.operands[0];
+    const single = operands.length === 1 && inputs.length === 1 && inputs[0].path === operands[0];
     // -csv makes capacity_view write files in place of one file's page, so
     // one file's CSV files come from a run of their own, when asked for.
     const args = [...(single ? [] : ['-o', OUT, '-csv', CSV]), ...optionArgs(), '--',
-                  ...picked.operands.map(operand)];
+                  ...operands.map(operand)];
     const result = await run('capacity_view', args);
     performance.mark('capacity-ran');
     if (result.stderr !== '') problems.push({title: 'capacity_view says', text: result.stderr});
     if (single && result.status === 0) {
-      const name = picked.operands[0];
-      shown = {pages: new Map([[name, new TextDecoder().decode(result.stdout)]]), first: name, overview: false};
+      shown = {pages: new Map([[operands[0], new TextDecoder().decode(result.stdout)]]),
+               first: operands[0], overview: false};
     } else if (!single) {
       const pages = takeFiles(OUT, {encoding: 'utf8'});
       if (pages.has('index.html')) shown = {pages, first: 'index.html', overview: true};
     }
     const tables = single ? null : takeFiles(CSV, {});
-    // Without a page there are no figures to download.
-    if (shown !== null) showDownloads(picked.inputs, tables);
     if (shown === null) {
-      finish(problems, single ? picked.operands[0] + ' gives no page: see the messages.'
+      // Without a page there are no figures to download.
+      finish(problems, single ? operands[0] + ' gives no page: see the messages.'
                               : 'The files give no overview: see the messages.');
       return;
     }
+    showDownloads(inputs, tables);
     finish(problems, null);
     showPage(shown.first, false);
   }
