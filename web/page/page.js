@@ -372,7 +372,7 @@
     button.type = 'button';
     button.className = kind;
     button.textContent = name;
-    button.addEventListener('click', onClick);
+    button.addEventListener('click', () => void serial(onClick));
     const words = document.createElement('span');
     words.className = 'what';
     words.textContent = what;
@@ -393,7 +393,7 @@
     }
     if (csv === null) {
       const item = downloadItem('make-csv', 'CSV files', 'the figures for a spreadsheet, as capacity_view -csv writes them',
-                                () => void makeTables(item));
+                                () => makeTables(item));
     } else {
       showTables(csv, null);
     }
@@ -415,6 +415,7 @@
   // One file's CSV files: the button that asked for them gives way to one
   // button per file, the first of them focused.
   async function makeTables(item) {
+    if (picked === null) return;
     const args = ['-csv', CSV, ...optionArgs(), '--', ...picked.operands.map(operand)];
     const result = await run('capacity_view', args);
     const tables = takeFiles(CSV, {});
@@ -430,6 +431,7 @@
   }
 
   async function downloadReport(input) {
+    if (picked === null) return;  // the module stopped since: its files are gone
     const bytes = engine.FS.readFile(WORK + '/' + input.path);
     const result = await run('capacity_analysis', optionArgs(), bytes);
     if (result.status !== 0) {
@@ -455,24 +457,40 @@
 
   // --- Events ------------------------------------------------------------
 
-  async function pick(selectionPromise) {
+  // One thing at a time: a pick, a new run with other options or a
+  // download waits for the one before it, since they share the module's
+  // files. A failure of the page's own script is shown, not swallowed.
+  let queue = Promise.resolve();
+  function serial(task) {
+    const guarded = async () => {
+      try {
+        await task();
+      } catch (e) {
+        finish([{title: 'The page failed', text: String((e && e.stack) || e)}], 'The page failed: see the messages.');
+      }
+    };
+    queue = queue.then(guarded);
+    return queue;
+  }
+
+  function pick(selectionPromise) {
+    return serial(() => pickNow(selectionPromise));
+  }
+
+  async function pickNow(selectionPromise) {
     if (engine === null) return;
     performance.clearMarks();
     performance.clearMeasures();
     performance.mark('capacity-picked');
     pickStart = performance.now();
     $('main').setAttribute('aria-busy', 'true');
-    try {
-      const selection = await selectionPromise;
-      await status('Reading ' + selection.entries.length + ' files…');
-      picked = await load(selection);
-      performance.mark('capacity-read');
-      await status('Running capacity_view…');
-      history.replaceState(null, '', location.pathname);
-      await render();
-    } catch (e) {
-      finish([{title: 'The page failed', text: String((e && e.stack) || e)}], 'The page failed: see the messages.');
-    }
+    const selection = await selectionPromise;
+    await status('Reading ' + selection.entries.length + ' files…');
+    picked = await load(selection);
+    performance.mark('capacity-read');
+    await status('Running capacity_view…');
+    history.replaceState(null, '', location.pathname);
+    await render();
   }
 
   // Files dropped anywhere, on the frame's page too (whose own default
@@ -511,11 +529,11 @@
         void pick(Promise.resolve(fromFileList(files)));
       });
     }
-    $('apply').addEventListener('click', () => {
+    $('apply').addEventListener('click', () => void serial(async () => {
       if (picked === null) return;
       $('main').setAttribute('aria-busy', 'true');
-      void render();
-    });
+      await render();
+    }));
     acceptDrops(document);
     $('to-overview').addEventListener('click', () => {
       if (shown && shown.overview) {
