@@ -21,6 +21,7 @@
 #include "checker/run_check.h"
 #include "cli/run.h"
 #include "engine/capacity.h"
+#include "view/input_kind.h"
 #include "view/run.h"
 
 namespace {
@@ -116,6 +117,18 @@ EMSCRIPTEN_KEEPALIVE int capacity_web_assess(const capacity_zone* zone, const ch
   run.now_unix_seconds = static_cast<int64_t>(nowSeconds);
   run.now_nanoseconds = nowNanoseconds;
   return capacity_assess(zone, document, length, &run, result);
+}
+
+// What capacity_view takes the bytes for (view/input_kind.h): 0 a report, 1 a
+// month, 2 not decided by these bytes (not an object, or cut short before
+// a deciding key). The page offers a month's report for download only.
+EMSCRIPTEN_KEEPALIVE int capacity_web_input_kind(const char* bytes, size_t length) {
+  switch (capacity::view::guessKind(std::string_view(bytes, length)).kind) {
+    case capacity::view::InputKind::Report: return 0;
+    case capacity::view::InputKind::Month: return 1;
+    case capacity::view::InputKind::Undecided: break;
+  }
+  return 2;
 }
 
 }  // extern "C"

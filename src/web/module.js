@@ -11,6 +11,7 @@
 //       -> the pages in FS under /out, as the native program writes them
 //   m.assessDocument(monthBytes, 'w7', 0.1, Date.UTC(2024, 2, 1))
 //       -> {status: 0, report: Uint8Array} or {status: 2, offset: 17}
+//   m.inputKind(bytes)                          'month', 'report' or 'undecided'
 //
 // A program's standard input, output and error are files under /run for
 // the length of the call, removed afterwards. Standard input may instead be
@@ -183,5 +184,19 @@ Module['assessDocument'] = function (document, runId, reservePct, nowMs) {
     _free(doc);
     _free(id);
     _free(result);
+  }
+};
+
+// What capacity_view takes a document for, by the keys of its top-level
+// object: 'report', 'month', or 'undecided' (not an object, or bytes that end
+// before a deciding key; a prefix that decides decides for the whole).
+Module['inputKind'] = function (document) {
+  var bytes = capacityBytes(document);
+  var ptr = _malloc(bytes.length || 1);
+  HEAPU8.set(bytes, ptr);
+  try {
+    return ['report', 'month', 'undecided'][_capacity_web_input_kind(ptr, bytes.length)];
+  } finally {
+    _free(ptr);
   }
 };
