@@ -13,12 +13,13 @@
 //       -> {status: 0, report: Uint8Array} or {status: 2, offset: 17}
 //   m.inputKind(bytes)                          'month', 'report' or 'undecided'
 //
-// A program's standard input, output and error are files under /run for
-// the length of the call, removed afterwards. Standard input may instead be
-// read as the program asks for it: stdin a function read(bytes) that fills
-// bytes and returns the count (0 at the end); and standard output written as
-// it comes: options.stdout a function write(bytes) (stdout is then empty in
-// the result). What they throw reaches the program as its errno (EPIPE,
+// A program's standard input, output and error are devices under /run for
+// the length of the call, removed afterwards: the input is read from the
+// bytes given as the program asks for it, the output kept in pieces, so a
+// large month and report are never copied around whole. Standard input may
+// instead come from a function read(bytes) that fills bytes and returns the
+// count (0 at the end); and standard output go to options.stdout, a function
+// write(bytes), as it is written (stdout is then empty in the result). What they throw reaches the program as its errno (EPIPE,
 // ENOSPC, ...; any other as EIO). files a caller puts elsewhere
 // in FS (such as /in and /out) stay until the caller removes them.
 
@@ -107,10 +108,40 @@ Module['zoneDataVersion'] = function () {
   return UTF8ToString(_capacity_web_zone_data_version());
 };
 
+// A reader over bytes, and a writer that keeps what it is given.
+function capacityReader(bytes) {
+  var at = 0;
+  return function (into) {
+    var n = Math.min(into.length, bytes.length - at);
+    into.set(bytes.subarray(at, at + n));
+    at += n;
+    return n;
+  };
+}
+
+function capacityCollector() {
+  var chunks = [];
+  var total = 0;
+  var write = function (bytes) {
+    chunks.push(bytes.slice());  // a view of the module's memory: copied
+    total += bytes.length;
+  };
+  write.bytes = function () {
+    var all = new Uint8Array(total);
+    var at = 0;
+    chunks.forEach(function (c) { all.set(c, at); at += c.length; });
+    return all;
+  };
+  return write;
+}
+
 Module['runProgram'] = function (name, args, stdin, options) {
   capacityEnsureBerlin();
   args = args || [];
-  var writeOut = options && options.stdout;
+  var read = typeof stdin === 'function' ? stdin : capacityReader(capacityBytes(stdin));
+  var writeOut = options && typeof options.stdout === 'function' ? options.stdout : null;
+  var out = capacityCollector();
+  var err = capacityCollector();
   var paths = ['/run/stdin', '/run/stdout', '/run/stderr'];
   try {
     FS.mkdir('/run');
@@ -118,12 +149,9 @@ Module['runProgram'] = function (name, args, stdin, options) {
     // already made by an earlier call
   }
   paths.forEach(capacityRemove);
-  if (typeof stdin === 'function') {
-    capacityDevice(paths[0], stdin, null);
-  } else {
-    FS.writeFile(paths[0], capacityBytes(stdin));
-  }
-  if (typeof writeOut === 'function') capacityDevice(paths[1], null, writeOut);
+  capacityDevice(paths[0], read, null);
+  capacityDevice(paths[1], null, writeOut || out);
+  capacityDevice(paths[2], null, err);
   var argv = [String(name)].concat(args);
   var owned = argv.map(capacityString);
   var pathPtrs = paths.map(capacityString);
@@ -136,19 +164,11 @@ Module['runProgram'] = function (name, args, stdin, options) {
                                        pathPtrs[2]);
   } finally {
     owned.concat(pathPtrs, [argvPtr]).forEach(function (p) { _free(p); });
+    paths.forEach(capacityRemove);
   }
-  var result = null;
-  if (status >= 0) {
-    result = {
-      status: status,
-      stdout: writeOut ? new Uint8Array(0) : FS.readFile(paths[1]),
-      stderr: FS.readFile(paths[2], {encoding: 'utf8'}),
-    };
-  }
-  paths.forEach(capacityRemove);
   if (status === -1) throw new Error('no program named ' + name);
   if (status === -2) throw new Error('the standard streams of ' + name + ' cannot be set up');
-  return result;
+  return {status: status, stdout: out.bytes(), stderr: new TextDecoder().decode(err.bytes())};
 };
 
 // The engine's C entry point (engine/capacity.h) on one document: status 0
