@@ -280,23 +280,13 @@ std::optional<std::string> withoutDropped(const Document& d, const check::Findin
 // Pointers keep every key as written, so each names a member or element
 // of the document (several, for a key written twice), and the finding
 // stands on its key or value (its offset; line and column follow from it,
-// as fuzz_agreement checks). Known gap: of a list
-// given twice in two spellings ("shift_templates", then "SHIFT_TEMPLATES")
-// the trace keeps only the later key, so a field last given in the earlier
-// list is named under the later spelling; such a pointer is taken when it
-// resolves up to letter case.
-bool resolvesUpToCase(const Document& d, const std::string& pointer) {
-  const std::string folded = capacity::fuzz::foldKey(pointer);
-  for (const Item& it : d.items) {
-    if (capacity::fuzz::foldKey(it.pointer) == folded) return true;
-  }
-  return false;
-}
-
+// as fuzz_agreement checks). Of a list given twice in two spellings
+// ("shift_templates", then "SHIFT_TEMPLATES"), a field last given in the
+// earlier list is named under the earlier spelling.
 void checkPointersResolve(const Document& d) {
   for (const check::Finding& f : d.check.findings) {
     const size_t item = capacity::fuzz::findItem(d.items, f.pointer, f.offset);
-    const bool resolves = f.pointer.empty() || item != kNoItem || resolvesUpToCase(d, f.pointer);
+    const bool resolves = f.pointer.empty() || item != kNoItem;
     if (!resolves) explain("a warning's pointer names nothing in the document", f.code, f.pointer, "");
     FUZZ_CHECK(resolves);
     const bool placed = f.pointer.empty() || item == kNoItem || d.items[item].begin == f.offset ||

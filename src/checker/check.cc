@@ -34,12 +34,11 @@ void payloadWarnings(const records::InputEnvelope& env, records::DecodeOutcome o
           "month's fields inside {\"payload\": {...}}");
     return;
   }
-  const FieldPlace self =
-      fieldPlace(trace.envelope, "", RecordKind::Envelope, "payload");
+  const RecordPath self{trace, RecordKind::Payload};
   if (!calendar::namesMonth(pl.Year, pl.Month)) {
     const bool hasYear = given(trace.payload, RecordKind::Payload, "year");
     const bool yearOk = calendar::namesMonth(pl.Year, 1);
-    const FieldPlace p = fieldPlace(trace.payload, self.pointer, RecordKind::Payload,
+    const FieldPlace p = fieldPlace(trace.payload, self, RecordKind::Payload,
                                     hasYear && !yearOk ? "year" : "month");
     w.add(p.at, p.pointer, "no-month",
           "year " + std::to_string(pl.Year) + " and month " + std::to_string(pl.Month) +
@@ -48,7 +47,7 @@ void payloadWarnings(const records::InputEnvelope& env, records::DecodeOutcome o
   }
   if (pl.ShiftTemplates.empty()) {
     const FieldPlace p =
-        fieldPlace(trace.payload, self.pointer, RecordKind::Payload, "shift_templates");
+        fieldPlace(trace.payload, self, RecordKind::Payload, "shift_templates");
     w.add(p.at, p.pointer, "no-shift-templates",
           "no shift templates: the report will show no demand and every coverage at 1");
   }

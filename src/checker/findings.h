@@ -70,13 +70,29 @@ class Warnings {
   std::map<std::string, std::vector<Kept>, std::less<>> byCode_;
 };
 
+// A record as its pointer names it: the envelope, the payload, or element
+// `index` of the payload's list of users, templates or holidays. A list
+// (or the payload) given twice in two spellings keeps the earlier one's
+// members where they stand, so a pointer spells each key as written where
+// the byte it names lies:
+//   {"payload":{"shift_templates":[{"zst_day_mask":0}],
+//               "Shift_Templates":[{"zst_id":1}]}}
+//   the mask: /payload/shift_templates/0/zst_day_mask
+//   the id:   /payload/Shift_Templates/0/zst_id
+struct RecordPath {
+  const records::DecodeTrace& trace;
+  records::RecordKind record = records::RecordKind::Envelope;
+  size_t index = 0;
+  std::string at(uint64_t offset) const;
+};
+
 // Where a field of a record stands and its JSON Pointer, keys as written:
 // the field's value when it was given, else the record itself.
 struct FieldPlace {
   uint64_t at = 0;
   std::string pointer;
 };
-FieldPlace fieldPlace(const records::RecordSpots& spots, const std::string& self,
+FieldPlace fieldPlace(const records::RecordSpots& spots, const RecordPath& self,
                       records::RecordKind record, std::string_view name);
 bool given(const records::RecordSpots& spots, records::RecordKind record, std::string_view name);
 

@@ -18,14 +18,6 @@ namespace {
 
 using records::RecordKind;
 
-std::string listPointer(const records::DecodeTrace& trace, const std::string& listKey) {
-  std::string out = "/";
-  records::appendPointerSegment(out, trace.payloadKey);
-  out += "/";
-  records::appendPointerSegment(out, listKey);
-  return out;
-}
-
 void fixedDateWarning(const records::Holiday& h, const FieldPlace& p, int64_t year,
                       Warnings& w) {
   if (calendar::fixedDateExists(h, year)) return;
@@ -47,7 +39,7 @@ void fixedDateWarning(const records::Holiday& h, const FieldPlace& p, int64_t ye
 // An Easter holiday whose offset is missing or null falls on Easter Sunday:
 // 0 is what the run reads then, a written 0 says so on purpose.
 void easterOffsetWarning(const records::Holiday& h, const records::RecordSpots& spots,
-                         const std::string& self, int64_t year, const ReadAt& doc, Warnings& w) {
+                         const RecordPath& self, int64_t year, const ReadAt& doc, Warnings& w) {
   if (h.EasterOffset != 0) return;
   const FieldPlace p = fieldPlace(spots, self, RecordKind::Holiday, "easter_offset");
   const bool written = given(spots, RecordKind::Holiday, "easter_offset");
@@ -118,15 +110,16 @@ void roleWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
       if (assessment::countsEntry(rc)) firstDemanding[rc.RoleID] = i;
     }
   }
-  const std::string templates = listPointer(trace, trace.templatesKey);
   for (size_t ri = 0; ri < demanded.size(); ++ri) {
     const int64_t role = demanded[ri];
     if (demandedHeld[ri] || assessment::reqMinutesOfRole(demand, role) <= 0) continue;
     const auto found = firstDemanding.find(role);
-    FieldPlace p{trace.payload.element, templates};
+    FieldPlace p = fieldPlace(trace.payload, RecordPath{trace, RecordKind::Payload},
+                              RecordKind::Payload, "shift_templates");
     if (found != firstDemanding.end() && found->second < trace.templates.size()) {
-      p = fieldPlace(trace.templates[found->second], templates + "/" + std::to_string(found->second),
-                     RecordKind::Template, "zst_must_have_roles");
+      p = fieldPlace(trace.templates[found->second],
+                     RecordPath{trace, RecordKind::Template, found->second}, RecordKind::Template,
+                     "zst_must_have_roles");
     }
     w.add(p.at, p.pointer, "role-without-staff",
           "role " + std::to_string(role) +
@@ -140,19 +133,20 @@ void roleWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
 
 void holidayWarnings(const records::Payload& pl, const records::DecodeTrace& trace, int64_t year,
                      const ReadAt& doc, Warnings& w) {
-  const std::string base = listPointer(trace, trace.holidaysKey);
+
   const records::RecordSpots none;
   const std::vector<size_t> read = calendar::holidayReadForId(pl.Holidays);
   for (size_t i = 0; i < pl.Holidays.size(); ++i) {
     const records::Holiday& h = pl.Holidays[i];
     const records::RecordSpots& spots = i < trace.holidays.size() ? trace.holidays[i] : none;
-    const std::string self = base + "/" + std::to_string(i);
+    const RecordPath self{trace, RecordKind::Holiday, i};
     if (read[i] != i) {
       // Nothing else of it is read, so nothing else of it is worded.
       const FieldPlace p = fieldPlace(spots, self, RecordKind::Holiday, "id");
       w.add(p.at, p.pointer, "repeated-holiday-id",
-            "holiday id " + std::to_string(h.ID) + " is given again at " + base + "/" +
-                std::to_string(read[i]) +
+            "holiday id " + std::to_string(h.ID) + " is given again at " +
+                RecordPath{trace, RecordKind::Holiday, read[i]}.at(
+                    read[i] < trace.holidays.size() ? trace.holidays[read[i]].element : 0) +
                 ": the tool reads only the last holiday of an id, so this one is not read; "
                 "give each holiday its own id, or remove this one");
       continue;
@@ -179,7 +173,7 @@ void holidayWarnings(const records::Payload& pl, const records::DecodeTrace& tra
 
 void userWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
                   const assessment::Demand& demand, const ReadAt& doc, Warnings& w) {
-  const std::string base = listPointer(trace, trace.usersKey);
+
   const std::vector<int64_t> demanded = assessment::rolesFromMap(demand);
   std::vector<bool> demandedHeld(demanded.size());
   size_t index = 0;
@@ -191,7 +185,7 @@ void userWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
     const uint64_t at = i < trace.users.size() ? trace.users[i] : trace.payload.element;
     const assessment::HoursUse use = assessment::hoursUse(hours);
     if (use != assessment::HoursUse::AsWritten && w.wants(hoursCode(use), at)) {
-      hoursWarning(use, doc, at, base + "/" + std::to_string(i), w);
+      hoursWarning(use, doc, at, RecordPath{trace, RecordKind::User, i}.at(at), w);
     }
     bool holdsDemanded = false;
     for (size_t r = 0; r < roleCount; ++r) {
@@ -201,7 +195,7 @@ void userWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
       holdsDemanded = true;
     }
     if (demanded.empty() || holdsDemanded || !w.wants("user-without-demanded-role", at)) return;
-    w.add(at, base + "/" + std::to_string(i), "user-without-demanded-role",
+    w.add(at, RecordPath{trace, RecordKind::User, i}.at(at), "user-without-demanded-role",
           roleCount == 0 ? std::string("the user holds no role: the user adds no capacity")
                          : "the user holds no role that has demand (roles " +
                                joinIds(roles, roleCount) + "): the user adds no capacity",

@@ -27,7 +27,7 @@ struct TemplateContext {
   const records::ShiftTemplate& t;
   TemplateKind kind;
   const records::RecordSpots& spots;
-  std::string self;
+  RecordPath self;
   const ReadAt& doc;
   FieldPlace place(std::string_view name) const {
     return fieldPlace(spots, self, RecordKind::Template, name);
@@ -215,10 +215,6 @@ void kindWarnings(const TemplateContext& c, const std::unordered_map<int64_t, Id
 
 void templateWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
                       const assessment::MonthRun& run, const ReadAt& doc, Warnings& w) {
-  std::string base = "/";
-  records::appendPointerSegment(base, trace.payloadKey);
-  base += "/";
-  records::appendPointerSegment(base, trace.templatesKey);
   // How often the report lists each data-issue text: once per counted shift.
   const records::RepeatedTexts& issues = run.demand.issues;
   std::vector<size_t> perText(issues.distinct.size());
@@ -235,7 +231,7 @@ void templateWarnings(const records::Payload& pl, const records::DecodeTrace& tr
     const records::ShiftTemplate& t = pl.ShiftTemplates[i];
     const TemplateContext c{t, assessment::templateKind(t),
                             i < trace.templates.size() ? trace.templates[i] : none,
-                            base + "/" + std::to_string(i), doc};
+                            RecordPath{trace, RecordKind::Template, i}, doc};
     clockWarnings(c, displacesParent(c, ids, run.holidays), w);
     staffingWarnings(c, issueCounts, w);
     dayMaskWarnings(c, w);

@@ -100,17 +100,36 @@ bool given(const records::RecordSpots& spots, records::RecordKind record, std::s
          spots.field[static_cast<size_t>(i)] != records::kNowhere;
 }
 
-FieldPlace fieldPlace(const records::RecordSpots& spots, const std::string& self,
+std::string RecordPath::at(uint64_t offset) const {
+  using records::DecodeTrace;
+  using records::RecordKind;
+  if (record == RecordKind::Envelope) return "";
+  std::string out = "/";
+  records::appendPointerSegment(out, records::keyAt(trace, &DecodeTrace::payloadKey, offset));
+  std::string DecodeTrace::*list = nullptr;
+  if (record == RecordKind::User) list = &DecodeTrace::usersKey;
+  if (record == RecordKind::Template) list = &DecodeTrace::templatesKey;
+  if (record == RecordKind::Holiday) list = &DecodeTrace::holidaysKey;
+  if (list == nullptr) return out;
+  out += '/';
+  records::appendPointerSegment(out, records::keyAt(trace, list, offset));
+  out += '/';
+  out += std::to_string(index);
+  return out;
+}
+
+FieldPlace fieldPlace(const records::RecordSpots& spots, const RecordPath& self,
                       records::RecordKind record, std::string_view name) {
-  if (!given(spots, record, name)) return {spots.element, self};
+  if (!given(spots, record, name)) return {spots.element, self.at(spots.element)};
   const int i = records::fieldRow(record, name);
   std::string_view written = name;
   for (const auto& [field, key] : spots.writtenKeys) {
     if (field == i) written = key;
   }
-  std::string pointer = self + "/";
+  const uint64_t at = spots.field[static_cast<size_t>(i)];
+  std::string pointer = self.at(at) + "/";
   records::appendPointerSegment(pointer, written);
-  return {spots.field[static_cast<size_t>(i)], std::move(pointer)};
+  return {at, std::move(pointer)};
 }
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }

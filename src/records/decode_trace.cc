@@ -1,6 +1,8 @@
 // The trace's pointer and notes of written keys: what capacity_check needs
 // to name a place as the document writes it.
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cstddef>
 
 #include "records/decode_trace.h"
@@ -49,6 +51,18 @@ std::string currentPointer(const DecodeTrace& trace) {
   return out;
 }
 
+void noteListKey(DecodeTrace& trace, std::string DecodeTrace::*field, uint64_t from,
+                 std::string_view key) {
+  trace.*field = key;
+  for (WrittenKeys& w : trace.writtenKeys) {
+    if (w.field == field) {
+      w.fromAndKey.emplace_back(from, key);
+      return;
+    }
+  }
+  trace.writtenKeys.push_back({field, {{from, std::string(key)}}});
+}
+
 // The key a field was last given under, kept when it is not the field's own.
 void noteWrittenKey(RecordSpots& spots, int row, const std::string& written) {
   auto& keys = spots.writtenKeys;
@@ -66,11 +80,14 @@ void noteWrittenKey(RecordSpots& spots, int row, const std::string& written) {
 
 const std::string& keyAt(const DecodeTrace& trace, std::string DecodeTrace::*field,
                          uint64_t offset) {
-  const std::string* found = &(trace.*field);
-  for (const WrittenKey& w : trace.writtenKeys) {
-    if (w.field == field && w.from <= offset) found = &w.key;
+  for (const WrittenKeys& w : trace.writtenKeys) {
+    if (w.field != field) continue;
+    const auto after = std::upper_bound(
+        w.fromAndKey.begin(), w.fromAndKey.end(), offset,
+        [](uint64_t at, const std::pair<uint64_t, std::string>& k) { return at < k.first; });
+    if (after != w.fromAndKey.begin()) return std::prev(after)->second;
   }
-  return *found;
+  return trace.*field;
 }
 
 }  // namespace capacity::records

@@ -86,10 +86,9 @@ struct DecodeTrace;
 // ("shift_templates" then "Shift_Templates": a later list decoded over the
 // earlier one keeps the earlier one's members where they stand, under the
 // earlier spelling).
-struct WrittenKey {
-  uint64_t from = 0;
+struct WrittenKeys {
   std::string DecodeTrace::*field = nullptr;
-  std::string key;
+  std::vector<std::pair<uint64_t, std::string>> fromAndKey;  // in document order
 };
 
 struct DecodeTrace {
@@ -121,7 +120,7 @@ struct DecodeTrace {
   std::string holidaysKey;
   std::string payloadKey;
   // Each of those keys as written each time, in document order.
-  std::vector<WrittenKey> writtenKeys;
+  std::vector<WrittenKeys> writtenKeys;
   // The document's first byte, and the first byte after it that is not
   // whitespace (line 0: nothing follows).
   json::Position document;
@@ -171,6 +170,11 @@ inline void leave(DecodeTrace& trace) { --trace.depth; }
 
 // Appends a key as one pointer segment (~ becomes ~0, / becomes ~1).
 void appendPointerSegment(std::string& out, std::string_view key);
+
+// Notes that the list or object `field` (&DecodeTrace::usersKey, ...) is
+// written as `key` for the value that starts at `from`.
+void noteListKey(DecodeTrace& trace, std::string DecodeTrace::*field, uint64_t from,
+                 std::string_view key);
 
 // Notes that a field of the record at `spots` was last given under the key
 // `written` (empty: the field's own key).

@@ -218,8 +218,7 @@ struct Traced {
         noteWrittenKey(*spots, row, givenKey[f]);
       }
       if (fields[f].writtenKey != nullptr && (!isNull || shape == FieldShape::List)) {
-        t.*fields[f].writtenKey = key.text;
-        t.writtenKeys.push_back({s.offset(), fields[f].writtenKey, key.text});
+        noteListKey(t, fields[f].writtenKey, s.offset(), key.text);
       }
     }
     void leave() { records::leave(t); }

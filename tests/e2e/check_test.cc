@@ -385,6 +385,11 @@ TEST(CapacityCheck, EachWarningSaysWhatTheToolWillDoAndTheToolDoesIt) {
        "<stdin>:1:175: warning: /payload/shift_templates/0/zst_end_time: zst_end_time \"25:00\" is no clock time HH:MM from 00:00 to 23:59: the template counts on no day; write the time as two-digit hours and minutes, such as \"07:30\"\n"
        "<stdin>:1:219: warning: /payload/shift_templates/0/zst_min_workers: zst_min_workers -1 is negative: the tool counts it as 0; write 0 or the real minimum\n",
        march(R"({"zst_id":1})")},
+      {"a field of a list given again in another spelling is named under the spelling where it stands",
+       march(day("zst_day_mask", "0"), kUser, R"(,"Shift_Templates":[{"zst_id":1}])"), {"day-mask-no-weekday", "repeated-key"},
+       "<stdin>:1:199: warning: /payload/shift_templates/0/zst_day_mask: zst_day_mask 0 selects no weekday: the template runs on no day; add the weekdays' bits (Monday=1, Tuesday=2, Wednesday=4, Thursday=8, Friday=16, Saturday=32, Sunday=64), such as 31 for Monday to Friday\n"
+       "<stdin>:1:271: warning: /payload/Shift_Templates: \"Shift_Templates\" gives shift_templates again, after \"shift_templates\" at 1:88; the later list sets the length and is decoded over the earlier one element by element; write the key once\n",
+       march(R"({"zst_id":1})")},
       {"text after the document", march() + "\n{\"payload\":{}}\n", {"text-after-document"},
        "<stdin>:2:1: warning: text after the document is not read (the tool reads the first value only)\n", march()},
   };
