@@ -8,7 +8,8 @@
 //   {"notes":"...","payload":{...}}                    a month: "notes" is neither's
 //   [1,2] or {} or "x"                                 undecided
 //
-// Month keys match in any letter case, as the tool's own reader takes them.
+// Month keys match as the tool's own reader matches them (its key tables,
+// escapes decoded, any letter case): {"payl\u006fad":{...}} is a month.
 #pragma once
 
 #include <string_view>

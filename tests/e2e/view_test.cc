@@ -348,6 +348,30 @@ TEST(ViewMonth, TheOptionReadsAMonthWhateverItsKeysAndTheRunOptionsReachTheRepor
   EXPECT_EQ(r.out.find("Nothing to cover"), std::string::npos) << r.out;
 }
 
+// A month is told from a report by the reader's own key matching: a key
+// the tool reads as "payload" (escaped, in capitals) makes a month, and the
+// tool's report of the same bytes gives the same figures.
+TEST(ViewMonth, AMonthIsRecognisedByTheKeysTheToolReads) {
+  const struct {
+    const char* what;
+    std::string doc;
+    std::string shows;  // a line of the summary
+  } cases[] = {
+      {"an escape in the envelope's key", R"({"payl\u006fad":{"year":2024,"month":5}})",
+       "\nMonth    May 2024\n"},
+      {"the envelope's key in capitals", R"({"PAYLOAD":{"year":2024,"month":5}})",
+       "\nMonth    May 2024\n"},
+      {"a payload key escaped, without the envelope", R"({"notes":1,"ye\u0061r":2024,"month":5})",
+       "The month was read without its envelope"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = runTool(viewRun({"-text"}, c.doc));
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err, "") << c.what;
+    EXPECT_NE(r.out.find(c.shows), std::string::npos) << c.what << ": " << r.out;
+  }
+}
+
 // --- The year at a glance ----------------------------------------------------
 
 const std::string kYearDir = kMonthsDir + "/year-2024";
