@@ -19,9 +19,10 @@
 // large month and report are never copied around whole. Standard input may
 // instead come from a function read(bytes) that fills bytes and returns the
 // count (0 at the end); and standard output go to options.stdout, a function
-// write(bytes), as it is written (stdout is then empty in the result). What they throw reaches the program as its errno (EPIPE,
-// ENOSPC, ...; any other as EIO). files a caller puts elsewhere
-// in FS (such as /in and /out) stay until the caller removes them.
+// write(bytes), as it is written (stdout is then empty in the result). What
+// they throw reaches the program as its errno (EPIPE, ENOSPC, ...; any other
+// as EIO). Files a caller puts elsewhere in FS (such as /in and /out) stay
+// until the caller removes them.
 
 // The module refuses to run a program without the embedded Europe/Berlin
 // file: the zone reader would fall back to UTC without a word.
