@@ -5,6 +5,10 @@ WebAssembly itself as base64 in an inert data block.
 
 Usage: assemble.py MODULE_JS MODULE_WASM OUTPUT_HTML
 
+The ward example (examples/ward-march-2024.json) rides along as an inert
+data block: the page runs capacity_view on it once after start-up, so that
+the WebAssembly the first real pick needs is already compiled.
+
 The module's JavaScript defines the factory createCapacityModule. The page
 hands it the WebAssembly bytes (wasmBinary), so the runtime never asks for a
 URL, not even a data: URL, which the page's policy would refuse. MODULE_WASM
@@ -26,6 +30,7 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+WARM_UP = os.path.join(HERE, "..", "..", "examples", "ward-march-2024.json")
 
 
 def read(path):
@@ -59,6 +64,7 @@ def main(argv):
     template = read(os.path.join(HERE, "capacity.html"))
     style = read(os.path.join(HERE, "page.css"))
     page = read(os.path.join(HERE, "page.js"))
+    warm_up = read(WARM_UP)
     module = read(module_js)
     if module_wasm == "-":
         module, wasm = take_data_url(module)
@@ -72,7 +78,7 @@ def main(argv):
     # A script may not hold "</script" (it would end the element early);
     # the module's code and the page's never do, and this says so if that
     # ever changes.
-    for name, text in (("module", module), ("page", page)):
+    for name, text in (("module", module), ("page", page), ("warm-up", warm_up)):
         if "</script" in text.lower():
             sys.stderr.write(f"assemble.py: the {name} script holds </script\n")
             return 1
@@ -84,7 +90,8 @@ def main(argv):
         "base-uri 'none'",
         "form-action 'none'",
     ])
-    parts = {"@CSP@": csp, "@STYLE@": style, "@WASM@": wasm, "@MODULE@": module, "@PAGE@": page}
+    parts = {"@CSP@": csp, "@STYLE@": style, "@WASM@": wasm, "@WARMUP@": warm_up,
+             "@MODULE@": module, "@PAGE@": page}
     html = template
     for key, value in parts.items():
         if html.count(key) != 1:

@@ -547,11 +547,20 @@
     });
   }
 
+  // WebAssembly is compiled function by function as it first runs: one run
+  // of capacity_view on a small month, whose page is not shown, makes the
+  // first real pick as quick as the ones after it.
+  function warmUp() {
+    const month = new TextEncoder().encode($('capacity-warm-up').textContent);
+    void serial(() => run('capacity_view', [], month));
+  }
+
   wire();
   startEngine().then(() => {
     for (const id of ['files', 'folder', 'apply']) $(id).disabled = false;
     void status('Ready: pick or drop files.');
     done();
+    setTimeout(warmUp, 0);
   }, (e) => {
     void status('The engine could not start: ' + String((e && e.message) || e), true);
     done();
