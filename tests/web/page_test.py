@@ -30,7 +30,8 @@ repository (its examples/ and tests/view/). The checks:
   - the zone data version shown is the build machine's tzdata version;
   - the picker, the options and the downloads are reached with the Tab key;
   - Chromium made no network request (the DevTools protocol's network
-    events, the page's own file aside) and logged no console message.
+    events, the page's own file aside) and logged no console message; a
+    fetch from the page's context is refused by its policy.
 It prints one line per failure and ends with "N passed, N failed".
 """
 
@@ -497,6 +498,16 @@ def main(argv):
         check("no network request", requests == [], "; ".join(requests))
         console = page.console()
         check("no console message", console == [], "; ".join(console))
+
+        # The policy, not only the page's restraint: a request made from the
+        # page's own context is refused before it reaches the network.
+        refused = page.driver.execute_async_script("""
+            const done = arguments[0];
+            fetch('http://127.0.0.1:9/').then(() => done('fetched'), (e) => done(e.name));""")
+        check("the policy refuses a fetch from the page", refused == "TypeError", refused)
+        check("the refused fetch made no network request", page.network_requests() == [])
+        check("the refusal is logged as the policy's",
+              any("Content Security Policy" in line for line in page.console()))
     except TimeoutException:
         check("the page answers", False, f"nothing shown within {WAIT} s; status: "
               + page.driver.find_element(By.ID, "status").text + "; console: " + "; ".join(page.console()))
