@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "checker/findings.h"
+#include "common/escape.h"
 
 namespace capacity::check {
 
@@ -119,13 +120,12 @@ Failure failureOf(const json::Error& e, const records::DecodeTrace& trace) {
   return Failure::Rejected;
 }
 
-// A byte as a person reads it in a message: 'x' when printable, else 0xNN.
+// A byte as a person reads it in a message: 'x' when printable, else 0xnn
+// (the common hex writer's digits).
 std::string byteName(int byte) {
   if (byte > 0x20 && byte < 0x7F) return std::string("'") + static_cast<char>(byte) + "'";
-  static const char kHex[] = "0123456789ABCDEF";
   std::string out = "byte 0x";
-  out += kHex[(byte >> 4) & 0xF];
-  out += kHex[byte & 0xF];
+  appendHex(out, static_cast<uint32_t>(byte) & 0xFF, 2);
   return out;
 }
 

@@ -96,7 +96,9 @@ FieldPlace fieldPlace(const records::RecordSpots& spots, const RecordPath& self,
                       records::RecordKind record, std::string_view name);
 bool given(const records::RecordSpots& spots, records::RecordKind record, std::string_view name);
 
-// Words.
+// Words. A quoted text longer than kLongestQuoted bytes is cut, with "..."
+// after the closing quote.
+inline constexpr size_t kLongestQuoted = 100;
 std::string quoted(std::string_view text);
 std::string plural(size_t n, std::string_view one, std::string_view many);
 std::string joinIds(const int64_t* ids, size_t count);

@@ -5,6 +5,7 @@
 
 #include "assessment/template_rules.h"
 #include "checker/findings.h"
+#include "records/json_scanner.h"
 
 namespace capacity::check {
 
@@ -163,7 +164,13 @@ const KeyAdvice& KeyAdvisor::advise(RecordKind record, std::string_view key) {
   if (found != known_.end()) {
     last_ = found->second;
   } else {
-    last_.closest = closestKey(record, key);
+    // A payload key written at the top, in any letter case, belongs inside
+    // the payload before it is taken for a typo of an envelope key.
+    std::string lower(key);
+    for (char& ch : lower) ch = json::foldAscii(ch);
+    const bool payloadKey =
+        record == RecordKind::Envelope && records::fieldRow(RecordKind::Payload, lower) >= 0;
+    last_.closest = payloadKey ? std::nullopt : closestKey(record, key);
     last_.belongsInPayload = !last_.closest && record == RecordKind::Envelope &&
                              closestKey(RecordKind::Payload, key).has_value();
     if (known_.size() < kRemembered) known_.emplace(std::pair(record, std::string(key)), last_);

@@ -103,9 +103,14 @@ void staffingWarnings(const TemplateContext& c, const std::unordered_map<std::st
     const size_t shifts = listed == issueCounts.end() ? 0 : listed->second;
     if (shifts > 0) {
       const FieldPlace p = c.place("zst_must_have_roles");
+      // A minimum not given (a misspelt key, say) is 0 to the tool: said as
+      // missing, not as if the month had written 0.
+      const std::string minimum =
+          c.has("zst_min_workers") ? "above zst_min_workers " + std::to_string(minW)
+                                   : "and zst_min_workers is missing, which the tool takes as 0";
       w.add(p.at, p.pointer, "must-have-above-min-workers",
-            "must-have counts add up to " + std::to_string(sumMust) + ", above zst_min_workers " +
-                std::to_string(minW) + ": the report lists a data issue for " +
+            "must-have counts add up to " + std::to_string(sumMust) + ", " + minimum +
+                ": the report lists a data issue for " +
                 (shifts == 1 ? std::string("its one shift") : "each of its " +
                  std::to_string(shifts) + " shifts") +
                 " (the demand is counted as written); raise zst_min_workers to " +
@@ -173,11 +178,9 @@ void kindWarnings(const TemplateContext& c, const std::unordered_map<int64_t, Id
     const FieldPlace p = c.place("zst_holiday_mode");
     const bool unread = !t.HolidayIds.empty() || c.has("zst_day_mask");
     w.add(p.at, p.pointer, "holiday-mode-without-parent",
-          std::string("holiday mode without zst_parent_template_id: the template runs on every "
-                      "day of the month") +
-              (unread ? ", and its holiday_ids and zst_day_mask are not read" : "") +
-              "; name the template it stands in for in zst_parent_template_id to run it on its "
-              "holidays only, or set \"zst_holiday_mode\": false to run it by its day mask");
+          std::string("holiday mode without a parent: it runs every day") +
+              (unread ? " (holiday_ids and zst_day_mask unread)" : "") +
+              "; name its parent in zst_parent_template_id, or set zst_holiday_mode false");
     return;
   }
   const int64_t parent = *t.ZstParentTemplateID;

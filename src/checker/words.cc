@@ -132,7 +132,13 @@ FieldPlace fieldPlace(const records::RecordSpots& spots, const RecordPath& self,
   return {at, std::move(pointer)};
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+  // A long key or value is cut, as excerpts are, at a character's start.
+  if (text.size() <= kLongestQuoted) return "\"" + std::string(text) + "\"";
+  size_t cut = kLongestQuoted;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return "\"" + std::string(text.substr(0, cut)) + "\"...";
+}
 
 std::string plural(size_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
@@ -223,13 +229,23 @@ std::optional<std::string> closestKey(records::RecordKind record, std::string_vi
   if (key.size() > 64) return std::nullopt;
   const std::string words = snakeWords(key);
   const std::string squeezed = withoutSeparators(words);
+  std::string lower(key);
+  for (char& c : lower) c = json::foldAscii(c);
   std::optional<std::string> best;
   size_t bestDistance = 3;
   for (const json::KeyName& k : records::fieldKeys(record)) {
     const std::string_view name(k.text, k.length);
-    // Another spelling of the same words: camelCase, hyphens, run together.
-    if (words == name || squeezed == withoutSeparators(name)) return std::string(name);
-    const size_t dist = editDistance(words, name);
+    const std::string nameSqueezed = withoutSeparators(name);
+    // Another spelling of the same words: camelCase, hyphens, run together,
+    // or without the zst_ prefix that template keys share ("minWorkers").
+    if (words == name || squeezed == nameSqueezed || "zst_" + words == name ||
+        "zst" + squeezed == nameSqueezed) {
+      return std::string(name);
+    }
+    // A typo in any letter case: the words, the key in lower case ("rOeS"),
+    // or both run together ("ZST_dA_MasK").
+    const size_t dist = std::min({editDistance(words, name), editDistance(lower, name),
+                                  editDistance(squeezed, nameSqueezed)});
     if (dist < bestDistance && dist * 2 < name.size()) {
       bestDistance = dist;
       best = std::string(name);

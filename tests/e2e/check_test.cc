@@ -252,7 +252,7 @@ TEST(CapacityCheck, EachWarningSaysWhatTheToolWillDoAndTheToolDoesIt) {
       {"a list given again as null", march(day("zst_must_have_roles", R"([{"role_id":1,"count":1}],"zst_must_have_roles":null)")), {"repeated-key"},
        "<stdin>:1:270: warning: /payload/shift_templates/0/zst_must_have_roles: \"zst_must_have_roles\" is given twice (first at 1:222); the later null empties the list: the earlier list is dropped; write the key once\n", march(day("zst_must_have_roles", "[]"))},
       {"a parent given again as null", march(kDay + "," + variant("zst_parent_template_id", "1,\"zst_parent_template_id\":null"), kUser, kHoliday7), {"holiday-mode-without-parent", "repeated-key"},
-       "<stdin>:1:371: warning: /payload/shift_templates/1/zst_holiday_mode: holiday mode without zst_parent_template_id: the template runs on every day of the month, and its holiday_ids and zst_day_mask are not read; name the template it stands in for in zst_parent_template_id to run it on its holidays only, or set \"zst_holiday_mode\": false to run it by its day mask\n"
+       "<stdin>:1:371: warning: /payload/shift_templates/1/zst_holiday_mode: holiday mode without a parent: it runs every day (holiday_ids and zst_day_mask unread); name its parent in zst_parent_template_id, or set zst_holiday_mode false\n"
        "<stdin>:1:403: warning: /payload/shift_templates/1/zst_parent_template_id: \"zst_parent_template_id\" is given twice (first at 1:376); the later null removes the earlier value; write the key once\n",
        march(kDay + "," + variant("zst_parent_template_id", "null"), kUser, kHoliday7)},
       {"the payload given again as null", march() .substr(0, march().size() - 1) + R"(,"payload":null})", {"repeated-key"},
@@ -298,13 +298,13 @@ TEST(CapacityCheck, EachWarningSaysWhatTheToolWillDoAndTheToolDoesIt) {
       {"a day mask with bits above Sunday", march(day("zst_day_mask", "159")), {"day-mask-high-bits"},
        "<stdin>:1:199: warning: /payload/shift_templates/0/zst_day_mask: zst_day_mask 159 has bits above Sunday (64), which are not read: the template runs on Monday, Tuesday, Wednesday, Thursday and Friday; write 31\n", march()},
       {"holiday mode without a parent", march(day("zst_holiday_mode", "true")), {"holiday-mode-without-parent"},
-       "<stdin>:1:289: warning: /payload/shift_templates/0/zst_holiday_mode: holiday mode without zst_parent_template_id: the template runs on every day of the month, and its holiday_ids and zst_day_mask are not read; name the template it stands in for in zst_parent_template_id to run it on its holidays only, or set \"zst_holiday_mode\": false to run it by its day mask\n", march(day("zst_day_mask", "127"))},
+       "<stdin>:1:289: warning: /payload/shift_templates/0/zst_holiday_mode: holiday mode without a parent: it runs every day (holiday_ids and zst_day_mask unread); name its parent in zst_parent_template_id, or set zst_holiday_mode false\n", march(day("zst_day_mask", "127"))},
       {"a parent id that names no template", march(kDay + "," + variant("zst_parent_template_id", "5"), kUser, kHoliday7), {"unknown-parent"},
        "<stdin>:1:401: warning: /payload/shift_templates/1/zst_parent_template_id: zst_parent_template_id 5 names no template: the variant runs on its holidays and replaces nothing; write the zst_id of the template it stands in for\n",
        march(kDay + "," + variant("zst_parent_template_id", "6"), kUser, kHoliday7)},
       {"a parent that is itself in holiday mode",
        march(day("zst_holiday_mode", "true") + "," + kVariant, kUser, kHoliday7), {"holiday-mode-without-parent", "parent-never-replaced"},
-       "<stdin>:1:289: warning: /payload/shift_templates/0/zst_holiday_mode: holiday mode without zst_parent_template_id: the template runs on every day of the month, and its holiday_ids and zst_day_mask are not read; name the template it stands in for in zst_parent_template_id to run it on its holidays only, or set \"zst_holiday_mode\": false to run it by its day mask\n"
+       "<stdin>:1:289: warning: /payload/shift_templates/0/zst_holiday_mode: holiday mode without a parent: it runs every day (holiday_ids and zst_day_mask unread); name its parent in zst_parent_template_id, or set zst_holiday_mode false\n"
        "<stdin>:1:425: warning: /payload/shift_templates/1/zst_parent_template_id: template 1 is itself in holiday mode, and such a template is never replaced: on the variant's holidays both count; name a template that is not in holiday mode\n",
        ""},
       {"a parent id outside holiday mode", march(day("zst_parent_template_id", "5")), {"unused-parent"},
@@ -390,6 +390,23 @@ TEST(CapacityCheck, EachWarningSaysWhatTheToolWillDoAndTheToolDoesIt) {
        "<stdin>:1:199: warning: /payload/shift_templates/0/zst_day_mask: zst_day_mask 0 selects no weekday: the template runs on no day; add the weekdays' bits (Monday=1, Tuesday=2, Wednesday=4, Thursday=8, Friday=16, Saturday=32, Sunday=64), such as 31 for Monday to Friday\n"
        "<stdin>:1:271: warning: /payload/Shift_Templates: \"Shift_Templates\" gives shift_templates again, after \"shift_templates\" at 1:88; the later list sets the length and is decoded over the earlier one element by element; write the key once\n",
        march(R"({"zst_id":1})")},
+      {"must-have counts after a misspelt minimum: the minimum is missing, not 0",
+       march(replaced(kDay, "\"zst_min_workers\":1", "\"zst_min_wokers\":1")), {"unknown-key", "must-have-above-min-workers"},
+       "<stdin>:1:202: warning: /payload/shift_templates/0/zst_min_wokers: unknown key \"zst_min_wokers\" in a shift template is skipped with its value; did you mean \"zst_min_workers\"?\n"
+       "<stdin>:1:243: warning: /payload/shift_templates/0/zst_must_have_roles: must-have counts add up to 1, and zst_min_workers is missing, which the tool takes as 0: the report lists a data issue for each of its 21 shifts (the demand is counted as written); raise zst_min_workers to 1 or lower the counts\n",
+       "", "zst_id=1 name=Day has sum(must_have.count)=1 > min_workers=0", 21},
+      {"suggestions for a typo in mixed letter case and for a key without its zst_ prefix",
+       march(day("ZST_dA_MasK", "127") .substr(0, day("ZST_dA_MasK", "127").size() - 1) + R"(,"minWorkers":1})", R"({"rOeS":[1],"required_hours_per_week":20})"),
+       {"user-without-demanded-role", "unknown-key", "role-without-staff", "unknown-key", "unknown-key"},
+       "<stdin>:1:44: warning: /payload/users/0: the user holds no role: the user adds no capacity\n"
+       "<stdin>:1:45: warning: /payload/users/0/rOeS: unknown key \"rOeS\" in a user is skipped with its value; did you mean \"roles\"?\n"
+       "<stdin>:1:243: warning: /payload/shift_templates/0/zst_must_have_roles: role 1 has required demand but no user holds it: its whole demand is a shortfall\n"
+       "<stdin>:1:269: warning: /payload/shift_templates/0/ZST_dA_MasK: unknown key \"ZST_dA_MasK\" in a shift template is skipped with its value; did you mean \"zst_day_mask\"?\n"
+       "<stdin>:1:287: warning: /payload/shift_templates/0/minWorkers: unknown key \"minWorkers\" in a shift template is skipped with its value; did you mean \"zst_min_workers\"?\n",
+       march(kDay, R"({"required_hours_per_week":20})")},
+      {"a long unknown key is cut in the message", march(day(std::string(150, 'q'), "1")), {"extra-key"},
+       "<stdin>:1:270: note: /payload/shift_templates/0/" + std::string(150, 'q') + ": unknown key \"" + std::string(100, 'q') + "\"... in a shift template is skipped with its value: it is near no key the tool reads, so nothing it would read is missing\n",
+       march()},
       {"text after the document", march() + "\n{\"payload\":{}}\n", {"text-after-document"},
        "<stdin>:2:1: warning: text after the document is not read (the tool reads the first value only)\n", march()},
   };
