@@ -18,6 +18,7 @@
 #include "checker/document.h"
 #include "checker/excerpt.h"
 #include "common/escape.h"
+#include "common/utf8.h"
 #include "flags/flags.h"
 #include "io/fd_io.h"
 #include "records/json_writer.h"
@@ -74,6 +75,27 @@ FileCheck openFailure(int err) {
   return failed;
 }
 
+// A JSON string whose every character a terminal would act on is a \u
+// escape: the JSON writer escapes C0 controls, and here DEL, C1 controls
+// and bidi controls join them, so a -json line printed to a terminal is as
+// safe as the text form.
+void appendJsonForTerminal(std::string& out, std::string_view text) {
+  std::string json;
+  records::appendJsonString(json, text);
+  const auto* p = reinterpret_cast<const unsigned char*>(json.data());
+  for (size_t i = 0; i < json.size();) {
+    const DecodedRune d = decodeRune(p + i, json.size() - i);
+    const size_t width = d.width > 0 ? static_cast<size_t>(d.width) : 1;
+    if (d.valid && (isControlRune(d.rune) || isBidiControl(d.rune))) {
+      out += "\\u";
+      appendHex(out, static_cast<uint32_t>(d.rune), 4);
+    } else {
+      out.append(json, i, width);
+    }
+    i += width;
+  }
+}
+
 // Text output shows this many findings of one code; the rest are counted.
 constexpr size_t kShownPerCode = 20;
 
@@ -119,7 +141,7 @@ std::string jsonLine(const std::string& name, const FileCheck& result) {
 int writeJsonLine(const std::string& name, const FileCheck& result, const ReadAt& doc,
                   const std::function<int(std::string&)>& write) {
   std::string out = "{\"file\":";
-  records::appendJsonString(out, name);
+  appendJsonForTerminal(out, name);
   out += ",\"accepted\":";
   out += result.accepted ? "true" : "false";
   out += ",\"findings\":[";
@@ -135,11 +157,11 @@ int writeJsonLine(const std::string& name, const FileCheck& result, const ReadAt
     out += severityName(f.severity);
     out += "\",\"line\":" + std::to_string(f.line) + ",\"column\":" + std::to_string(f.column);
     out += ",\"pointer\":";
-    records::appendJsonString(out, f.pointer);
+    appendJsonForTerminal(out, f.pointer);
     out += ",\"code\":";
-    records::appendJsonString(out, f.code);
+    appendJsonForTerminal(out, f.code);
     out += ",\"message\":";
-    records::appendJsonString(out, f.message);
+    appendJsonForTerminal(out, f.message);
     out += ",\"affectsFigures\":";
     out += f.affectsFigures ? "true" : "false";
     out += '}';

@@ -536,6 +536,17 @@ TEST(CapacityCheck, JsonListsEveryFindingOfAMonthWithAFindingOnEachUser) {
   EXPECT_EQ(codesOf(r.out).size(), static_cast<size_t>(kUsers));
 }
 
+// -json writes DEL, C1 and bidi controls from the input as \u escapes, as
+// the JSON writer does the C0 controls: a -json line is safe on a terminal.
+TEST(CapacityCheck, JsonEscapesEveryControlATerminalActsOn) {
+  const RunResult r = check(R"({"a\u009b\u202e\u007fb":1})", {"-json"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(R"("pointer":"/a\u009b\u202e\u007fb")"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\xC2\x9B"), std::string::npos);
+  EXPECT_EQ(r.out.find("\xE2\x80\xAE"), std::string::npos);
+  EXPECT_EQ(r.out.find('\x7F'), std::string::npos);
+}
+
 TEST(CapacityCheck, AcceptsExactlyWhatTheToolAcceptsForEveryTestInput) {
   // Each case's expected status decides where its input is the whole
   // story (no message on standard error); after an option error, the tool
