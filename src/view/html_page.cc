@@ -496,10 +496,11 @@ void appendHtmlText(std::string& out, std::string_view text) {
   }
 }
 
-std::string writePage(const Figures& figures, const PageLinks& links) {
+std::string writePage(const Figures& figures, const PageLinks& links, std::string_view preface) {
   std::string out;
   out.reserve(64 * 1024 + figures.shownRoles.size() * 1500 + figures.issues.size() * 300);
   appendHead(out, figures, links);
+  out += preface;
   if (figures.checked != nullptr) appendFindings(out, *figures.checked);
   appendOverall(out, figures);
   appendWeeks(out, figures);

@@ -21,7 +21,10 @@ struct PageLinks {
   std::string next, nextTitle;
 };
 
-std::string writePage(const Figures& figures, const PageLinks& links = {});
+// `preface`: HTML placed between the verdict and the findings (the what-if
+// section of a changed month).
+std::string writePage(const Figures& figures, const PageLinks& links = {},
+                      std::string_view preface = {});
 
 // From the doctype to the opening of <main>: the head with the content
 // security policy and the style sheet, extraStyle after the page's own.

@@ -93,6 +93,14 @@ std::unique_ptr<Loaded> loadInput(std::string_view path, const LoadOptions& opti
       return in;
     }
   }
+  in = loadInputFromFd(fd, path, options);
+  if (fd != STDIN_FILENO) ::close(fd);
+  return in;
+}
+
+std::unique_ptr<Loaded> loadInputFromFd(int fd, std::string_view path, const LoadOptions& options) {
+  auto in = std::make_unique<Loaded>();
+  in->path = std::string(path);
   std::string bytes;
   InputKind kind = InputKind::Undecided;
   int readErrno = 0;
@@ -110,7 +118,6 @@ std::unique_ptr<Loaded> loadInput(std::string_view path, const LoadOptions& opti
     }
   }
   if (!read) fail(*in, std::string("cannot read: ") + std::strerror(readErrno));
-  if (fd != STDIN_FILENO) ::close(fd);
   return in;
 }
 

@@ -42,6 +42,9 @@ struct Loaded {
 // `checked` points into it.
 std::unique_ptr<Loaded> loadInput(std::string_view path, const LoadOptions& options);
 
+// The same from a descriptor that stays the caller's, named `path` in messages.
+std::unique_ptr<Loaded> loadInputFromFd(int fd, std::string_view path, const LoadOptions& options);
+
 // The input in messages: the file as given (quoted when it holds characters
 // that would not show), or "standard input".
 std::string sourceName(std::string_view path);

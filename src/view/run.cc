@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@
 #include "view/overview.h"
 #include "view/overview_page.h"
 #include "view/text_summary.h"
+#include "view/what_if.h"
 
 namespace capacity::view {
 
@@ -41,9 +43,11 @@ struct Options {
   double reserveTarget = 0.1;
   std::string outDir;
   std::string csvDir;
+  std::string whatIf;
+  std::string changedMonth;
 };
 
-std::array<flags::Flag, 6> optionTable(Options& options) {
+std::array<flags::Flag, 8> optionTable(Options& options) {
   return {{
       {"o", "write the overview (index.html) and one page per month into this folder",
        &options.outDir},
@@ -55,6 +59,11 @@ std::array<flags::Flag, 6> optionTable(Options& options) {
       {"run-id", "run id of the report made from a month", &options.runId},
       {"reserve-pct", "target extra buffer of the report made from a month (0.10 = 10%)",
        &options.reserveTarget},
+      {"what-if", "show the month with these changes, joined by ';', beside the original "
+                  "(add:ROLE:N[:HOURS], hours:USER:HOURS, ...; see capacity_view(1))",
+       &options.whatIf},
+      {"changed-month", "with -what-if: write the changed month's JSON into this file",
+       &options.changedMonth},
   }};
 }
 
@@ -302,6 +311,87 @@ int runOverview(const Options& options, const GatheredInputs& gathered, const Lo
   return run.anyFailed && status == 0 ? 2 : status;
 }
 
+// The input whole, from a file or standard input; false after one line on
+// standard error.
+bool readWhole(const std::string& path, std::string& bytes) {
+  const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int err = fd < 0 ? errno : 0;
+  char chunk[65536];
+  while (err == 0) {
+    const ssize_t n = io::readSome(fd, chunk, sizeof chunk);
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  if (fd > STDIN_FILENO) ::close(fd);
+  if (err != 0) {
+    writeError(std::string(kProgram) + ": " + sourceName(path) + ": cannot read: " +
+               std::strerror(err) + "\n");
+  }
+  return err == 0;
+}
+
+// A month held in memory, read as any input is, through an unnamed file.
+std::unique_ptr<Loaded> loadBytes(const std::string& bytes, const std::string& path,
+                                  const LoadOptions& load) {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+      std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+    if (file != nullptr) std::fclose(file);
+    auto in = std::make_unique<Loaded>();
+    in->errorLines = std::string(kProgram) + ": cannot make a temporary file: " +
+                     std::strerror(errno) + "\n";
+    return in;
+  }
+  auto in = loadInputFromFd(::fileno(file), path, load);
+  std::fclose(file);
+  return in;
+}
+
+// -what-if: the month and the month with the changes, both assessed by the
+// engine; the changed month's page or summary with every figure beside its
+// original. Changes the month cannot take are refused whole: status 2,
+// nothing written.
+int runWhatIf(const Options& options, const std::string& path, LoadOptions load) {
+  const ParsedChanges parsed = parseChanges(options.whatIf);
+  if (!parsed.ok) {
+    writeError(std::string(kProgram) + ": -what-if: " + parsed.problem + "\n");
+    return 2;
+  }
+  std::string bytes;
+  if (!readWhole(path, bytes)) return 2;
+  const std::unique_ptr<Loaded> original = loadBytes(bytes, path, load);
+  if (!original->ok) {
+    writeError(original->errorLines);
+    return 2;
+  }
+  if (!original->isMonth) {
+    writeError(std::string(kProgram) + ": " + sourceName(path) +
+               ": -what-if changes a department month, and this is a report\n");
+    return 2;
+  }
+  load.forceMonth = true;  // the changed month is read as its original was
+  const ChangedMonth changed = applyChanges(bytes, parsed.changes);
+  const std::string refused = std::string(kProgram) + ": " + sourceName(path) +
+                              ": the changes are refused, nothing is changed: ";
+  if (!changed.ok) {
+    writeError(refused + changed.problem + "\n");
+    return 2;
+  }
+  const std::unique_ptr<Loaded> after = loadBytes(changed.document, path, load);
+  if (!after->ok) {
+    writeError(refused + "they make the month one the tool rejects:\n" + after->errorLines);
+    return 2;
+  }
+  if (!options.changedMonth.empty() && !writeFile(options.changedMonth, changed.document)) return 1;
+  const Figures before = computeFigures(original->report, &original->checked);
+  const Figures figures = computeFigures(after->report, &after->checked);
+  const std::vector<ComparedFigure> rows = compareFigures(before, figures);
+  return options.text
+             ? writeOutput("summary", whatIfText(parsed.changes, rows) + writeSummary(figures))
+             : writeOutput("page", writePage(figures, {}, whatIfSection(parsed.changes, rows)));
+}
+
 }  // namespace
 
 int runCapacityView(int argc, char** argv) {
@@ -343,7 +433,14 @@ int runCapacityView(int argc, char** argv) {
   load.run.reserveTarget = options.reserveTarget;
   load.zone = &zone;
   load.now = calendar::now(zone);
+  const bool whatIf = !options.whatIf.empty() || !options.changedMonth.empty();
+  if (overview && whatIf) {
+    writeError(std::string(kProgram) + ": -what-if changes one month; " +
+               "it cannot go with several inputs, a folder, -o or -csv\n");
+    return 2;
+  }
   if (overview) return runOverview(options, gathered, load);
+  if (whatIf) return runWhatIf(options, gathered.departments.front().paths.front(), load);
   const std::unique_ptr<Loaded> in = loadInput(gathered.departments.front().paths.front(), load);
   if (!in->ok) {
     writeError(in->errorLines);

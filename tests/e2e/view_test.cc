@@ -184,6 +184,8 @@ TEST(ViewBadInput, OneLineOnStandardErrorStatus2NothingOnStandardOutput) {
 
 const std::string kUsage =
     "Usage of capacity_view:\n"
+    "  -changed-month string\n"
+    "    \twith -what-if: write the changed month's JSON into this file\n"
     "  -csv string\n"
     "    \twrite the figures as CSV files for a spreadsheet into this folder\n"
     "  -month\n"
@@ -196,6 +198,9 @@ const std::string kUsage =
     "    \trun id of the report made from a month (default \"capacity\")\n"
     "  -text\n"
     "    \twrite a plain-text summary for an 80-column terminal instead of the page\n"
+    "  -what-if string\n"
+    "    \tshow the month with these changes, joined by ';', beside the original "
+    "(add:ROLE:N[:HOURS], hours:USER:HOURS, ...; see capacity_view(1))\n"
     "  INPUT\n"
     "    \ta report of capacity_analysis or a department month (default: standard input, also "
     "for -); several, or a folder of them, give the overview of their months, and of every "

@@ -1,0 +1,416 @@
+#include "view/what_if.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "common/work_week.h"
+#include "flags/float_text.h"
+#include "view/format.h"
+#include "view/html_page.h"
+
+namespace capacity::view {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A full-time week, the default of added people.
+constexpr double kFullTimeHours = static_cast<double>(kFullTimeWeekMinutes) / 60;
+
+struct KindName {
+  std::string_view name;
+  ChangeKind kind;
+  size_t arguments;  // after the kind; AddPeople takes one more, optional
+};
+
+constexpr KindName kKinds[] = {
+    {"add", ChangeKind::AddPeople, 2},    {"hours", ChangeKind::Hours, 2},
+    {"roles", ChangeKind::Roles, 2},      {"drop-user", ChangeKind::DropUser, 1},
+    {"required", ChangeKind::Required, 3}, {"optional", ChangeKind::Optional, 3},
+    {"days", ChangeKind::Days, 2},        {"drop-template", ChangeKind::DropTemplate, 1},
+};
+
+std::vector<std::string_view> split(std::string_view text, char at) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const size_t end = text.find(at);
+    parts.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) return parts;
+    text.remove_prefix(end + 1);
+  }
+}
+
+bool readInteger(std::string_view text, int64_t& value) {
+  const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return err == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+bool readHours(std::string_view text, double& hours) {
+  const flags::FloatResult r = flags::parseFloatText(text);
+  hours = r.value;
+  return r.status == flags::FloatStatus::Ok && std::isfinite(r.value) && r.value >= 0;
+}
+
+// One change; its problem without the change's text.
+bool parseOne(std::string_view text, MonthChange& c, std::string& problem) {
+  const std::vector<std::string_view> parts = split(text, ':');
+  const KindName* kind = nullptr;
+  for (const KindName& k : kKinds) {
+    if (k.name == parts[0]) kind = &k;
+  }
+  if (kind == nullptr) {
+    problem = "unknown kind of change";
+    return false;
+  }
+  c.kind = kind->kind;
+  const size_t given = parts.size() - 1;
+  const bool optionalHours = c.kind == ChangeKind::AddPeople && given == kind->arguments + 1;
+  if (given != kind->arguments && !optionalHours) {
+    problem = "wants " + std::to_string(kind->arguments) + " values after the kind";
+    return false;
+  }
+  if (!readInteger(parts[1], c.target)) {
+    problem = "the id is not a whole number";
+    return false;
+  }
+  switch (c.kind) {
+    case ChangeKind::AddPeople:
+      c.hours = kFullTimeHours;
+      if (!readInteger(parts[2], c.count) || c.count < 1 || c.count > 10000) {
+        problem = "the number of people is not a whole number from 1 to 10000";
+        return false;
+      }
+      if (optionalHours && !readHours(parts[3], c.hours)) {
+        problem = "the weekly hours are not a number of 0 or more";
+        return false;
+      }
+      return true;
+    case ChangeKind::Hours:
+      if (!readHours(parts[2], c.hours)) {
+        problem = "the weekly hours are not a number of 0 or more";
+        return false;
+      }
+      return true;
+    case ChangeKind::Roles:
+      for (std::string_view role : split(parts[2], ',')) {
+        if (parts[2].empty()) break;
+        int64_t id = 0;
+        if (!readInteger(role, id)) {
+          problem = "a role is not a whole number";
+          return false;
+        }
+        c.roles.push_back(id);
+      }
+      return true;
+    case ChangeKind::Required:
+    case ChangeKind::Optional:
+      if (!readInteger(parts[2], c.role) || !readInteger(parts[3], c.count) || c.count < 0) {
+        problem = "the role and the count are not whole numbers, the count 0 or more";
+        return false;
+      }
+      return true;
+    case ChangeKind::Days:
+      if (!readInteger(parts[2], c.count) || c.count < 0 || c.count > 127) {
+        problem = "the weekdays are not a mask from 0 to 127";
+        return false;
+      }
+      return true;
+    case ChangeKind::DropUser:
+    case ChangeKind::DropTemplate:
+      return true;
+  }
+  return true;
+}
+
+std::string hoursWords(double hours) { return wholeText(hours); }
+
+// The object whose id key holds `id`, or nothing.
+Json* findById(Json& list, std::string_view key, int64_t id) {
+  if (!list.is_array()) return nullptr;
+  for (Json& item : list) {
+    if (!item.is_object()) continue;
+    const auto at = item.find(key);
+    if (at != item.end() && at->is_number_integer() && at->get<int64_t>() == id) return &item;
+  }
+  return nullptr;
+}
+
+void eraseById(Json& list, std::string_view key, int64_t id) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (Json* found = findById(list, key, id); found == &*it) {
+      list.erase(it);
+      return;
+    }
+  }
+}
+
+bool setRoleCount(Json& tmpl, const char* key, int64_t role, int64_t count) {
+  Json& list = tmpl[key];
+  if (list.is_null()) list = Json::array();
+  if (!list.is_array()) return false;
+  if (Json* entry = findById(list, "role_id", role)) {
+    if (count == 0) {
+      eraseById(list, "role_id", role);
+    } else {
+      (*entry)["count"] = count;
+    }
+  } else if (count > 0) {
+    list.push_back(Json{{"role_id", role}, {"count", count}});
+  }
+  return true;
+}
+
+int64_t largestUserId(const Json& users) {
+  int64_t largest = 0;
+  for (const Json& u : users) {
+    if (!u.is_object()) continue;
+    const auto at = u.find("user_id");
+    if (at != u.end() && at->is_number_integer()) largest = std::max(largest, at->get<int64_t>());
+  }
+  return largest;
+}
+
+bool applyOne(Json& payload, const MonthChange& c, std::string& problem) {
+  const bool onUser = c.kind == ChangeKind::Hours || c.kind == ChangeKind::Roles ||
+                      c.kind == ChangeKind::DropUser;
+  if (c.kind == ChangeKind::AddPeople) {
+    Json& users = payload["users"];
+    if (users.is_null()) users = Json::array();
+    if (!users.is_array()) {
+      problem = "the month's users are not a list";
+      return false;
+    }
+    int64_t id = largestUserId(users);
+    for (int64_t i = 0; i < c.count; ++i) {
+      id = id < INT64_MAX ? id + 1 : id;
+      users.push_back(Json{{"user_id", id},
+                           {"name", "Added " + std::to_string(i + 1) + " with role " +
+                                        std::to_string(c.target)},
+                           {"roles", Json::array({c.target})},
+                           {"required_hours_per_week", c.hours}});
+    }
+    return true;
+  }
+  const char* listKey = onUser ? "users" : "shift_templates";
+  const char* idKey = onUser ? "user_id" : "zst_id";
+  const auto list = payload.find(listKey);
+  Json* item = list == payload.end() ? nullptr : findById(*list, idKey, c.target);
+  if (item == nullptr) {
+    problem = std::string("the month holds no ") + (onUser ? "user" : "template") + " with " +
+              idKey + " " + std::to_string(c.target);
+    return false;
+  }
+  switch (c.kind) {
+    case ChangeKind::Hours: (*item)["required_hours_per_week"] = c.hours; break;
+    case ChangeKind::Roles: (*item)["roles"] = c.roles; break;
+    case ChangeKind::DropUser:
+    case ChangeKind::DropTemplate: eraseById(*list, idKey, c.target); break;
+    case ChangeKind::Days: (*item)["zst_day_mask"] = c.count; break;
+    case ChangeKind::Required:
+    case ChangeKind::Optional: {
+      const char* key = c.kind == ChangeKind::Required ? "zst_must_have_roles" : "zst_nice_to_have_roles";
+      if (!setRoleCount(*item, key, c.role, c.count)) {
+        problem = std::string("the template's ") + key + " is not a list";
+        return false;
+      }
+      break;
+    }
+    case ChangeKind::AddPeople: break;
+  }
+  return true;
+}
+
+std::string signedInteger(bool negative, uint64_t magnitude) {
+  return (negative ? "-" : "+") + groupedCount(magnitude);
+}
+
+void addPercent(std::vector<ComparedFigure>& rows, std::string label, double a, double b) {
+  ComparedFigure row{std::move(label), percentText(a), percentText(b), ""};
+  if (row.original != row.changed) {
+    const double points = std::round((b - a) * 100);
+    row.difference = (points < 0 ? "-" : "+") + wholeText(std::fabs(points)) + " points";
+  }
+  rows.push_back(std::move(row));
+}
+
+void addMinutes(std::vector<ComparedFigure>& rows, std::string label, int64_t a, int64_t b) {
+  ComparedFigure row{std::move(label), hoursText(a) + " h", hoursText(b) + " h", ""};
+  if (a != b) {
+    // Wrapping unsigned: two int64 minutes may lie further apart than int64 reaches.
+    const bool negative = b < a;
+    const uint64_t gap = negative ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
+                                  : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
+    row.difference = (negative ? "-" : "+") + hoursText(false, gap) + " h";
+  }
+  rows.push_back(std::move(row));
+}
+
+std::string peopleText(const std::optional<uint64_t>& people) {
+  return people ? groupedCount(*people) : "-";
+}
+
+void addPeople(std::vector<ComparedFigure>& rows, std::string label,
+               const std::optional<uint64_t>& a, const std::optional<uint64_t>& b) {
+  ComparedFigure row{std::move(label), peopleText(a), peopleText(b), ""};
+  if (a && b && *a != *b) row.difference = signedInteger(*b < *a, *b < *a ? *a - *b : *b - *a);
+  rows.push_back(std::move(row));
+}
+
+}  // namespace
+
+ParsedChanges parseChanges(std::string_view text) {
+  ParsedChanges out;
+  for (std::string_view part : split(text, ';')) {
+    if (part.empty()) continue;
+    MonthChange c;
+    std::string problem;
+    if (!parseOne(part, c, problem)) {
+      out.problem = "change " + std::to_string(out.changes.size() + 1) + ": " + problem;
+      return out;
+    }
+    out.changes.push_back(std::move(c));
+  }
+  out.ok = true;
+  return out;
+}
+
+std::string describeChange(const MonthChange& c) {
+  const std::string id = std::to_string(c.target);
+  switch (c.kind) {
+    case ChangeKind::AddPeople:
+      return std::to_string(c.count) + (c.count == 1 ? " person" : " people") +
+             " added with role " + id + ", " + hoursWords(c.hours) + " hours a week";
+    case ChangeKind::Hours: return "User " + id + " works " + hoursWords(c.hours) + " hours a week";
+    case ChangeKind::Roles: {
+      std::string roles;
+      for (int64_t r : c.roles) roles += (roles.empty() ? "" : ", ") + std::to_string(r);
+      return "User " + id + " holds " + (roles.empty() ? std::string("no role") : "roles " + roles);
+    }
+    case ChangeKind::DropUser: return "User " + id + " left out";
+    case ChangeKind::Required:
+    case ChangeKind::Optional:
+      return "Template " + id + " " + (c.kind == ChangeKind::Required ? "requires " : "would like ") +
+             std::to_string(c.count) + " of role " + std::to_string(c.role);
+    case ChangeKind::Days: return "Template " + id + " runs on weekday mask " + std::to_string(c.count);
+    case ChangeKind::DropTemplate: return "Template " + id + " left out";
+  }
+  return {};
+}
+
+ChangedMonth applyChanges(std::string_view month, const std::vector<MonthChange>& changes) {
+  ChangedMonth out;
+  Json doc = Json::parse(month, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    out.problem = "the month is not a JSON object";
+    return out;
+  }
+  const auto envelope = doc.find("payload");
+  Json& payload = envelope != doc.end() && envelope->is_object() ? *envelope : doc;
+  for (size_t i = 0; i < changes.size(); ++i) {
+    std::string problem;
+    if (!applyOne(payload, changes[i], problem)) {
+      out.problem = "change " + std::to_string(i + 1) + ": " + problem;
+      return out;
+    }
+  }
+  out.document = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  out.ok = true;
+  return out;
+}
+
+std::vector<ComparedFigure> compareFigures(const Figures& a, const Figures& b) {
+  std::vector<ComparedFigure> rows;
+  const auto oa = overallMeasures(a.report->Overall);
+  const auto ob = overallMeasures(b.report->Overall);
+  for (size_t i = 0; i < oa.size(); ++i) {
+    if (i + 1 == oa.size()) {
+      ComparedFigure row{oa[i].label, oa[i].shown, ob[i].shown, ""};
+      if (row.original != row.changed) row.difference = fractionText(ob[i].value - oa[i].value);
+      if (!row.difference.empty() && row.difference[0] != '-') row.difference.insert(0, "+");
+      rows.push_back(std::move(row));
+    } else {
+      addPercent(rows, oa[i].label, oa[i].value, ob[i].value);
+    }
+  }
+  // Roles by id, either month's.
+  std::map<int64_t, std::pair<const RoleFigures*, const RoleFigures*>> roles;
+  for (const RoleFigures& r : a.shownRoles) roles[r.line->RoleId].first = &r;
+  for (const RoleFigures& r : b.shownRoles) roles[r.line->RoleId].second = &r;
+  for (const auto& [id, pair] : roles) {
+    const std::string name = "Role " + std::to_string(id) + " ";
+    const records::RoleAssessment none;
+    const records::RoleAssessment& ra = pair.first ? *pair.first->line : none;
+    const records::RoleAssessment& rb = pair.second ? *pair.second->line : none;
+    addMinutes(rows, name + "required demand", ra.RequiredMinutes, rb.RequiredMinutes);
+    addMinutes(rows, name + "capacity", ra.CapacityMinutes, rb.CapacityMinutes);
+    addMinutes(rows, name + "required shortfall", ra.RequiredShortfallMinutes,
+               rb.RequiredShortfallMinutes);
+    addMinutes(rows, name + "optional shortfall", ra.NiceShortfallMinutes, rb.NiceShortfallMinutes);
+    addPeople(rows, name + "people needed for required",
+              pair.first ? pair.first->peopleForRequired : std::optional<uint64_t>(0),
+              pair.second ? pair.second->peopleForRequired : std::optional<uint64_t>(0));
+    addPeople(rows, name + "people needed for all",
+              pair.first ? pair.first->peopleForAll : std::optional<uint64_t>(0),
+              pair.second ? pair.second->peopleForAll : std::optional<uint64_t>(0));
+  }
+  // The weeks: the same month has the same weeks.
+  for (size_t w = 0; w < a.weeks.size() && w < b.weeks.size(); ++w) {
+    const std::string name = "Week of " + a.weeks[w].line->WeekStartISO.substr(0, 10) + " ";
+    addMinutes(rows, name + "required demand", a.weeks[w].line->RequiredMinutes,
+               b.weeks[w].line->RequiredMinutes);
+    addMinutes(rows, name + "optional demand", a.weeks[w].line->NiceMinutes,
+               b.weeks[w].line->NiceMinutes);
+    addMinutes(rows, name + "capacity", a.weeks[w].line->CapacityMinutes,
+               b.weeks[w].line->CapacityMinutes);
+  }
+  return rows;
+}
+
+std::string whatIfSection(const std::vector<MonthChange>& changes,
+                          const std::vector<ComparedFigure>& figures) {
+  std::string out = "<section id=\"what-if\">\n<h2>What if</h2>\n<p id=\"what-if-note\">This page shows a "
+                    "changed month: the figures below and every figure on the page are those of the "
+                    "month with these changes.</p>\n<ol id=\"what-if-changes\">\n";
+  for (size_t i = 0; i < changes.size(); ++i) {
+    out += "<li id=\"change-" + std::to_string(i + 1) + "\">";
+    appendHtmlText(out, describeChange(changes[i]));
+    out += "</li>\n";
+  }
+  out += "</ol>\n<table id=\"what-if-figures\">\n<thead><tr><th scope=\"col\">Figure</th>"
+         "<th scope=\"col\">Original</th><th scope=\"col\">Changed</th>"
+         "<th scope=\"col\">Difference</th></tr></thead>\n<tbody>\n";
+  for (const ComparedFigure& f : figures) {
+    out += f.difference.empty() ? "<tr>" : "<tr class=\"moved\">";
+    out += "<th scope=\"row\">";
+    appendHtmlText(out, f.label);
+    out += "</th><td>";
+    appendHtmlText(out, f.original);
+    out += "</td><td>";
+    appendHtmlText(out, f.original == f.changed ? f.changed : f.original + " \xE2\x86\x92 " + f.changed);
+    out += "</td><td>";
+    appendHtmlText(out, f.difference);
+    out += "</td></tr>\n";
+  }
+  out += "</tbody>\n</table>\n</section>\n";
+  return out;
+}
+
+std::string whatIfText(const std::vector<MonthChange>& changes,
+                       const std::vector<ComparedFigure>& figures) {
+  std::string out = "What if: this summary is of a changed month.\n";
+  for (size_t i = 0; i < changes.size(); ++i) {
+    out += "  " + std::to_string(i + 1) + ". " + describeChange(changes[i]) + "\n";
+  }
+  out += "\n";
+  for (const ComparedFigure& f : figures) {
+    if (f.difference.empty()) continue;
+    out += f.label + ": " + f.original + " \xE2\x86\x92 " + f.changed + " (" + f.difference + ")\n";
+  }
+  out += "\n";
+  return out;
+}
+
+}  // namespace capacity::view

@@ -1,0 +1,88 @@
+// What if: a planner's changes applied to a department month's document, and
+// the changed month's figures set beside the original ones. The changed month
+// is assessed by the same engine as any month (capacity_view -what-if), so no
+// rule of the run is restated here: this unit only edits the document.
+//
+// A change is written as KIND:ARGUMENTS, several joined by ';':
+//
+//   add:ROLE:N[:HOURS]        N people holding only ROLE, HOURS a week (38.5)
+//   hours:USER:HOURS          the user's weekly hours
+//   roles:USER:R1,R2          the user's roles (none when empty)
+//   drop-user:USER            the user left out
+//   required:TEMPLATE:ROLE:N  the template's required count for ROLE (0 drops it)
+//   optional:TEMPLATE:ROLE:N  the same for its optional count
+//   days:TEMPLATE:MASK        the template's weekdays, Monday the lowest bit
+//   drop-template:TEMPLATE    the template left out
+//
+// USER is a user_id and TEMPLATE a zst_id as the month holds them. Keys are
+// looked for as the month's documents write them (user_id, zst_must_have_roles).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "view/figures.h"
+
+namespace capacity::view {
+
+enum class ChangeKind { AddPeople, Hours, Roles, DropUser, Required, Optional, Days, DropTemplate };
+
+struct MonthChange {
+  ChangeKind kind = ChangeKind::AddPeople;
+  int64_t target = 0;  // the user's or template's id; the role for AddPeople
+  int64_t role = 0;    // Required, Optional
+  int64_t count = 0;   // AddPeople, Required, Optional; the mask for Days
+  double hours = 0;    // AddPeople, Hours
+  std::vector<int64_t> roles;  // Roles
+};
+
+struct ParsedChanges {
+  bool ok = false;
+  std::vector<MonthChange> changes;
+  std::string problem;  // when not ok: which change and why, one line without a full stop
+};
+
+// Reads "add:1:2;hours:201:30"; empty parts between the ';' are skipped.
+ParsedChanges parseChanges(std::string_view text);
+
+// The change in words for the page's list: "2 people added with role 1, 38.5 hours a week".
+std::string describeChange(const MonthChange& change);
+
+struct ChangedMonth {
+  bool ok = false;
+  std::string document;  // the changed month as JSON, the original's keys in their order
+  std::string problem;   // when not ok: one line without a full stop
+};
+
+// Applies the changes in order to the month's JSON text. A change that names
+// a user or template the month does not hold, or a document that is not a
+// month's object, refuses them all.
+ChangedMonth applyChanges(std::string_view month, const std::vector<MonthChange>& changes);
+
+// One figure of the original and the changed month, as the page and the
+// summary show it: "Required coverage", "85%", "100%", "+15 points".
+struct ComparedFigure {
+  std::string label;
+  std::string original;
+  std::string changed;
+  std::string difference;  // empty when the two are equal
+};
+
+// The overall measures, the shortfalls and people needed of the month and of
+// every role either month lists, and each week's demand and capacity.
+std::vector<ComparedFigure> compareFigures(const Figures& original, const Figures& changed);
+
+// The what-if section of the changed month's page: that it is a changed
+// month, the list of changes (ids "change-N") and the table of figures
+// (id "what-if-figures", a row per figure: label, original, changed,
+// difference).
+std::string whatIfSection(const std::vector<MonthChange>& changes,
+                          const std::vector<ComparedFigure>& figures);
+
+// The same for the terminal, before the changed month's summary.
+std::string whatIfText(const std::vector<MonthChange>& changes,
+                       const std::vector<ComparedFigure>& figures);
+
+}  // namespace capacity::view

@@ -1,0 +1,191 @@
+// capacity_view -what-if as a planner's caller sees it: the ward example
+// with changes, the changed month's summary with each moved figure beside its
+// original, and the changed month written out, which capacity_analysis
+// assesses to exactly the figures shown. Changes the month cannot take are
+// refused with one line and status 2, and nothing is written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "process.h"
+
+namespace capacity::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kWard = kExamplesDir + "/ward-march-2024.json";
+
+RunOptions viewRun(std::vector<std::string> args, std::string input = {}) {
+  RunOptions options;
+  options.program = CAPACITY_VIEW_BINARY;
+  options.argv0 = "capacity_view";
+  options.args = std::move(args);
+  options.input = std::move(input);
+  return options;
+}
+
+// The summary from "Overall" on.
+std::string figuresPart(const std::string& summary) {
+  const size_t at = summary.find("\nOverall\n");
+  return at == std::string::npos ? "no Overall section in:\n" + summary : summary.substr(at);
+}
+
+// The what-if block: everything before the changed month's verdict, which
+// follows the block's closing empty line.
+std::string whatIfPart(const std::string& summary) {
+  const size_t at = summary.find("\n\n", summary.find("\n\n") + 2);
+  return summary.substr(0, at == std::string::npos ? summary.size() : at + 2);
+}
+
+std::string scratchFile(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("view_what_if_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  return (dir / name).string();
+}
+
+struct ChangeCase {
+  const char* changes;
+  // Lines the what-if block must hold, worked out by hand from the ward
+  // month (5 weeks of its window; Anna Becker, user 201, 38.5 hours, role 1;
+  // Jonas Weber, user 202, the same).
+  std::vector<std::string> lines;
+};
+
+// 2 people x 38.5 h x 5 weeks = 385 h; 20 h x 5 = 100 h; 202 at 30 h: 8.5 x 5 = 42.5 h less;
+// Anna left out or moved to role 2: 192.5 h.
+const ChangeCase kCases[] = {
+    {"add:1:2", {"  1. 2 people added with role 1, 38.5 hours a week\n",
+                 "Role 1 capacity: 1,558.8 h \xE2\x86\x92 1,943.8 h (+385.0 h)\n"}},
+    {"add:2:1:20", {"  1. 1 person added with role 2, 20 hours a week\n",
+                    "Role 2 capacity: 877.5 h \xE2\x86\x92 977.5 h (+100.0 h)\n"}},
+    {"hours:202:30", {"  1. User 202 works 30 hours a week\n",
+                      "Role 1 capacity: 1,558.8 h \xE2\x86\x92 1,516.3 h (-42.5 h)\n"}},
+    {"drop-user:201", {"  1. User 201 left out\n",
+                       "Role 1 capacity: 1,558.8 h \xE2\x86\x92 1,366.3 h (-192.5 h)\n"}},
+    {"roles:201:2", {"  1. User 201 holds roles 2\n",
+                     "Role 1 capacity: 1,558.8 h \xE2\x86\x92 1,366.3 h (-192.5 h)\n",
+                     "Role 2 capacity: 877.5 h \xE2\x86\x92 1,070.0 h (+192.5 h)\n"}},
+    {"required:1:1:2;optional:1:2:0", {"  1. Template 1 requires 2 of role 1\n",
+                                       "  2. Template 1 would like 0 of role 2\n"}},
+    {"days:1:0", {"  1. Template 1 runs on weekday mask 0\n"}},
+    {"drop-template:1", {"  1. Template 1 left out\n"}},
+};
+
+class WhatIf : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(WhatIf, TheChangedMonthGivesTheFiguresShownAndCapacityAnalysisAgrees) {
+  const std::string changedPath = scratchFile("changed.json");
+  fs::remove(changedPath);
+  const RunResult shown = runTool(viewRun(
+      {"-text", "-what-if", GetParam().changes, "-changed-month", changedPath, kWard}));
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.err, "");
+  EXPECT_TRUE(shown.out.starts_with("What if: this summary is of a changed month.\n"));
+  for (const std::string& line : GetParam().lines) {
+    EXPECT_NE(whatIfPart(shown.out).find(line), std::string::npos) << line << "\nin:\n" << shown.out;
+  }
+
+  // The file written out, assessed by the filter, then shown from its report.
+  RunOptions analysis;
+  analysis.input = readFile(changedPath);
+  const RunResult report = runTool(analysis);
+  ASSERT_EQ(report.status, 0) << report.err;
+  const std::string reportPath = scratchFile("changed.report.json");
+  {
+    std::FILE* f = std::fopen(reportPath.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(report.out.data(), 1, report.out.size(), f);
+    std::fclose(f);
+  }
+  const RunResult fromReport = runTool(viewRun({"-text", reportPath}));
+  ASSERT_EQ(fromReport.status, 0) << fromReport.err;
+  EXPECT_EQ(figuresPart(shown.out), figuresPart(fromReport.out));
+
+  // The original file is never changed.
+  EXPECT_EQ(readFile(kWard), readFile(kExamplesDir + "/ward-march-2024.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ward, WhatIf, testing::ValuesIn(kCases));
+
+// A template that never runs and a template left out are the same month.
+TEST(WhatIfMonth, ATemplateOnNoWeekdayIsTheTemplateLeftOut) {
+  const RunResult noDays = runTool(viewRun({"-text", "-what-if", "days:1:0", kWard}));
+  const RunResult dropped = runTool(viewRun({"-text", "-what-if", "drop-template:1", kWard}));
+  ASSERT_EQ(noDays.status, 0);
+  EXPECT_EQ(figuresPart(noDays.out), figuresPart(dropped.out));
+  EXPECT_NE(figuresPart(noDays.out), figuresPart(runTool(viewRun({"-text", kWard})).out));
+}
+
+// A change that changes nothing (Anna works 38.5 hours already), or two
+// that undo each other, leave every figure as it was: nothing is listed as
+// moved and the figures are the original month's.
+TEST(WhatIfMonth, ChangesThatUndoEachOtherLeaveEveryFigure) {
+  const std::string original = figuresPart(runTool(viewRun({"-text", kWard})).out);
+  for (const char* changes : {"hours:201:38.5", "hours:202:30;hours:202:38.5"}) {
+    const RunResult r = runTool(viewRun({"-text", "-what-if", changes, kWard}));
+    ASSERT_EQ(r.status, 0) << changes;
+    EXPECT_EQ(figuresPart(r.out), original) << changes;
+    EXPECT_EQ(whatIfPart(r.out).find("\xE2\x86\x92"), std::string::npos) << r.out;
+  }
+}
+
+// The page: the section names the changes and sets each figure beside its
+// original; the verdict is the changed month's.
+TEST(WhatIfMonth, ThePageSaysItShowsAChangedMonth) {
+  const RunResult page = runTool(viewRun({"-what-if", "add:1:2", kWard}));
+  ASSERT_EQ(page.status, 0);
+  EXPECT_NE(page.out.find("<section id=\"what-if\">"), std::string::npos);
+  EXPECT_NE(page.out.find("<li id=\"change-1\">2 people added with role 1, 38.5 hours a week</li>"),
+            std::string::npos);
+  EXPECT_NE(page.out.find("<tr class=\"moved\"><th scope=\"row\">Role 1 capacity</th><td>1,558.8 h</td>"
+                          "<td>1,558.8 h \xE2\x86\x92 1,943.8 h</td><td>+385.0 h</td></tr>"),
+            std::string::npos);
+}
+
+struct Refusal {
+  std::vector<std::string> args;
+  std::string err;
+};
+
+TEST(WhatIfRefused, OneLineStatus2AndNothingWritten) {
+  const std::string changedPath = scratchFile("refused.json");
+  const std::string refused =
+      "capacity_view: " + kWard + ": the changes are refused, nothing is changed: ";
+  const Refusal cases[] = {
+      {{"-what-if", "add:1:2;drop-user:999"}, refused + "change 2: the month holds no user with user_id 999\n"},
+      {{"-what-if", "required:77:1:1"}, refused + "change 1: the month holds no template with zst_id 77\n"},
+      {{"-what-if", "hire:1"}, "capacity_view: -what-if: change 1: unknown kind of change\n"},
+      {{"-what-if", "add:1:0"},
+       "capacity_view: -what-if: change 1: the number of people is not a whole number from 1 to 10000\n"},
+      {{"-what-if", "hours:201:-5"},
+       "capacity_view: -what-if: change 1: the weekly hours are not a number of 0 or more\n"},
+      {{"-what-if", "days:1:128"}, "capacity_view: -what-if: change 1: the weekdays are not a mask from 0 to 127\n"},
+      {{"-what-if", "drop-user"}, "capacity_view: -what-if: change 1: wants 1 values after the kind\n"},
+  };
+  for (const Refusal& c : cases) {
+    fs::remove(changedPath);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-changed-month", changedPath, kWard});
+    const RunResult r = runTool(viewRun(args));
+    EXPECT_EQ(r.status, 2) << c.args[1];
+    EXPECT_EQ(r.out, "") << c.args[1];
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(fs::exists(changedPath)) << c.args[1];
+  }
+  // Not a month, or with several inputs.
+  const RunResult report = runTool(viewRun(
+      {"-what-if", "add:1:1", kExamplesDir + "/ward-march-2024.report.json"}));
+  EXPECT_EQ(report.err, "capacity_view: " + kExamplesDir +
+                        "/ward-march-2024.report.json: -what-if changes a department month, "
+                        "and this is a report\n");
+  EXPECT_EQ(report.status, 2);
+  const RunResult two = runTool(viewRun({"-what-if", "add:1:1", kWard, kWard}));
+  EXPECT_EQ(two.err, "capacity_view: -what-if changes one month; it cannot go with several inputs, "
+                     "a folder, -o or -csv\n");
+  EXPECT_EQ(two.status, 2);
+}
+
+}  // namespace
+}  // namespace capacity::e2e
