@@ -114,7 +114,8 @@ std::optional<std::string> closestKey(records::RecordKind record, std::string_vi
 // What an unknown key most likely means, remembered per record and key: a
 // month may repeat one unknown key on each of its 500,000 users.
 struct KeyAdvice {
-  std::optional<std::string> closest;  // closestKey
+  std::optional<std::string> closest;  // closestKey, of the key without invisible characters
+  char32_t invisible = 0;              // the first invisible character of the key, if any
   bool belongsInPayload = false;       // a payload key outside the payload
   // Near a key the tool reads: a warning (unknown-key); else a note (extra-key).
   bool nearKnownKey() const { return closest || belongsInPayload; }

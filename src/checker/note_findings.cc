@@ -1,10 +1,13 @@
 // Warnings from what the decoder noted: keys it skipped, fields given twice,
 // nulls and role counts left incomplete. What null does to each field comes
 // from the field's shape in the key tables (records::fieldShape).
+#include <cctype>
 #include <string>
 
 #include "assessment/template_rules.h"
 #include "checker/findings.h"
+#include "common/escape.h"
+#include "common/utf8.h"
 #include "records/json_scanner.h"
 
 namespace capacity::check {
@@ -45,6 +48,12 @@ void unknownKey(const records::DecodeNote& n, KeyAdvisor& keys, Warnings& w) {
                         " is skipped with its value";
   if (advice.closest) {
     message += "; did you mean " + quoted(*advice.closest) + "?";
+    if (advice.invisible != 0) {
+      std::string hex;
+      appendHex(hex, static_cast<uint32_t>(advice.invisible), 4);
+      for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      message += " It contains an invisible U+" + hex;
+    }
   } else if (advice.belongsInPayload) {
     message += "; it belongs inside \"payload\"";
   } else {
@@ -170,7 +179,21 @@ const KeyAdvice& KeyAdvisor::advise(RecordKind record, std::string_view key) {
     for (char& ch : lower) ch = json::foldAscii(ch);
     const bool payloadKey =
         record == RecordKind::Envelope && records::fieldRow(RecordKind::Payload, lower) >= 0;
-    last_.closest = payloadKey ? std::nullopt : closestKey(record, key);
+    // A key that is a known one with an invisible character in it is told so.
+    std::string visible;
+    last_.invisible = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(key.data());
+    for (size_t i = 0; i < key.size();) {
+      const DecodedRune d = decodeRune(p + i, key.size() - i);
+      const size_t width = d.width > 0 ? static_cast<size_t>(d.width) : 1;
+      if (d.valid && isInvisibleRune(d.rune)) {
+        if (last_.invisible == 0) last_.invisible = d.rune;
+      } else {
+        visible.append(key.substr(i, width));
+      }
+      i += width;
+    }
+    last_.closest = payloadKey ? std::nullopt : closestKey(record, visible);
     last_.belongsInPayload = !last_.closest && record == RecordKind::Envelope &&
                              closestKey(RecordKind::Payload, key).has_value();
     if (known_.size() < kRemembered) known_.emplace(std::pair(record, std::string(key)), last_);

@@ -24,7 +24,7 @@ void appendEscapedUntrusted(std::string& out, std::string_view text) {
     const size_t width = static_cast<size_t>(d.width);
     if (!d.valid || d.rune < 0x20 || d.rune == 0x7F) {
       appendByteEscape(out, p[0]);
-    } else if (isControlRune(d.rune) || isBidiControl(d.rune)) {
+    } else if (isControlRune(d.rune) || isBidiControl(d.rune) || isInvisibleRune(d.rune)) {
       out += "\\u";
       appendHex(out, d.rune, 4);
     } else {

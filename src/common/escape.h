@@ -36,9 +36,17 @@ constexpr bool isBidiControl(char32_t r) {
          (r >= 0x2066 && r <= 0x2069);
 }
 
-// The text with every control character, bidi control and invalid UTF-8 byte
-// escaped: bytes (invalid ones, C0, DEL) as \xhh, C1 and bidi controls as
-// \uhhhh. Appends to out; escapeUntrusted returns a new text.
+// Characters that show nothing, or a line break, where they stand: a key
+// "zst\u200B_day_mask" looks like "zst_day_mask" on a terminal. U+00AD,
+// U+180E, U+200B, U+2028, U+2029, U+2060..U+2064 and U+FEFF.
+constexpr bool isInvisibleRune(char32_t r) {
+  return r == 0x00AD || r == 0x180E || r == 0x200B || r == 0x2028 || r == 0x2029 ||
+         (r >= 0x2060 && r <= 0x2064) || r == 0xFEFF;
+}
+
+// The text with every control character, bidi control, invisible character
+// and invalid UTF-8 byte escaped: bytes (invalid ones, C0, DEL) as \xhh, C1
+// and bidi controls and invisible characters as \uhhhh. Appends to out; escapeUntrusted returns a new text.
 void appendEscapedUntrusted(std::string& out, std::string_view text);
 std::string escapeUntrusted(std::string_view text);
 

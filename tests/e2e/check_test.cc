@@ -407,6 +407,10 @@ TEST(CapacityCheck, EachWarningSaysWhatTheToolWillDoAndTheToolDoesIt) {
       {"a long unknown key is cut in the message", march(day(std::string(150, 'q'), "1")), {"extra-key"},
        "<stdin>:1:270: note: /payload/shift_templates/0/" + std::string(150, 'q') + ": unknown key \"" + std::string(100, 'q') + "\"... in a shift template is skipped with its value: it is near no key the tool reads, so nothing it would read is missing\n",
        march()},
+      {"a key with an invisible character is shown with it escaped and told so",
+       march(day("zst\u200B_day_mask", "127")), {"unknown-key"},
+       "<stdin>:1:270: warning: /payload/shift_templates/0/zst\\u200b_day_mask: unknown key \"zst\\u200b_day_mask\" in a shift template is skipped with its value; did you mean \"zst_day_mask\"? It contains an invisible U+200B\n",
+       march()},
       {"text after the document", march() + "\n{\"payload\":{}}\n", {"text-after-document"},
        "<stdin>:2:1: warning: text after the document is not read (the tool reads the first value only)\n", march()},
   };
