@@ -5,7 +5,8 @@
 # program tests/engine/assess_stdin.c with pkg-config into one that writes
 # the tool's report, also after the installed tree is moved.
 # Arguments: BUILD_DIR, WORK_DIR (emptied first), SOURCE_DIR, C_COMPILER,
-# C_FLAGS (may be empty), PKG_CONFIG.
+# C_FLAGS (may be empty), PKG_CONFIG, WEB_PAGE_INSTALLED (whether this build
+# installs capacity.html).
 
 # The text of the first block fenced with ```FENCE (after a blank line)
 # under the README's heading, before the next heading.
@@ -72,6 +73,11 @@ run_as_written("the README's install line" "${install_line}")
 readme_block("### Into a prefix" "" listing)
 string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" listed "${listing}")
+# The page is listed too; a tree configured before scripts/build-web made it
+# installs none.
+if(NOT WEB_PAGE_INSTALLED)
+  list(REMOVE_ITEM listed share/capacity/capacity.html)
+endif()
 list(SORT listed)
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${prefix} ${prefix}/*)
 list(SORT installed)
