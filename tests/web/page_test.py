@@ -447,6 +447,90 @@ def check_hostile(page, native, work, good):
     check_page_of_file(page, native, "after the hostile files", good, "", "")
 
 
+def check_what_if(page, native, ward, work):
+    """The what-if panel through its own controls: each change is capacity_view
+    -what-if's page of the changes so far; the changed month downloaded is
+    -changed-month's bytes and capacity_analysis assesses it to the figures
+    shown; a refused change changes nothing; undo one, undo all."""
+    from selenium.webdriver.support.ui import Select
+    page.set_options("", "")
+    page.pick([ward])
+    check("what if: the panel is offered for a month",
+          page.js("return !document.getElementById('what-if-panel').hidden"))
+
+    def apply(kind, values):
+        Select(page.driver.find_element(By.ID, "change-kind")).select_by_value(kind)
+        field = page.driver.find_element(By.ID, "change-values")
+        field.clear()
+        field.send_keys(values)
+        page.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
+        page.driver.find_element(By.ID, "change-apply").click()
+        page.wait_idle()
+
+    def listed():
+        return page.js("return [...document.querySelectorAll('#change-list code')].map(c => c.textContent)")
+
+    def native_what_if(changes, out=None):
+        args = ["-what-if", ";".join(changes)] + (["-changed-month", out] if out else [])
+        return native.page(args, ward)
+
+    def body_from_overall(text):
+        parsed = page.js("return new DOMParser().parseFromString(arguments[0], 'text/html')"
+                         ".documentElement.outerHTML;", text)
+        return masked(parsed[parsed.find('<section id="overall">'):])
+
+    made = []
+    for kind, values in [("add", "1:2"), ("hours", "202:30"), ("roles", "203:1,2"), ("drop-user", "204"),
+                         ("required", "1:1:2"), ("optional", "1:2:0"), ("days", "2:31"),
+                         ("drop-template", "4")]:
+        apply(kind, values)
+        made.append(kind + ":" + values)
+        status, expected, err = native_what_if(made)
+        check(f"what if: after {kind}, the frame shows capacity_view -what-if's page",
+              status == 0 and page.same(page.shown(), expected), err + page.messages())
+    check("what if: the panel lists every change", listed() == made, str(listed()))
+
+    # The download: -changed-month's bytes, which capacity_analysis assesses
+    # to the figures the frame shows.
+    changed = os.path.join(work, "ward.changed.json")
+    native_what_if(made, changed)
+    got = page.download("ward-march-2024.changed.json")
+    check("what if: the changed month downloaded is capacity_view -changed-month's",
+          got is not None and got == open(changed, "rb").read())
+    if got is not None:
+        report = os.path.join(work, "ward.changed.report.json")
+        with open(report, "wb") as f:
+            f.write(native.run(native.analysis, [], work, got).stdout)
+        status, from_report, _ = native.page([], report)
+        check("what if: capacity_analysis's report of the download gives the figures shown",
+              status == 0 and body_from_overall(page.shown()) == body_from_overall(from_report))
+
+    # Refused: the page and the list stay; the words are text.
+    before = page.shown()
+    apply("drop-user", '999<b id="evil">x</b>')
+    check("what if: a change the month cannot take is refused with a message",
+          "refused" in page.messages() and listed() == made, page.messages())
+    check("what if: a refused change changes nothing", page.shown() == before)
+    check("what if: hostile words stay text",
+          page.js("return document.getElementById('evil') === null"
+                  " && document.getElementById('view').contentDocument.getElementById('evil') === null"))
+
+    # Undo one (the first), then all.
+    page.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
+    page.driver.find_element(By.CSS_SELECTOR, "#change-list button.undo").click()
+    page.wait_idle()
+    status, expected, _ = native_what_if(made[1:])
+    check("what if: undo takes back one change", listed() == made[1:] and page.same(page.shown(), expected))
+    page.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
+    page.driver.find_element(By.ID, "undo-all").click()
+    page.wait_idle()
+    status, expected, _ = native.page([], ward)
+    check("what if: undo all returns every figure to the original",
+          listed() == [] and page.same(page.shown(), expected))
+    check("what if: no changed month to download without changes",
+          page.download_names("changed") == [], str(page.download_names("changed")))
+
+
 def check_keyboard(page):
     """From the first picker, the Tab key alone reaches the other picker,
     the options and a download, in that order."""
@@ -487,6 +571,7 @@ def main(argv):
         check_page_of_file(page, native, "a report", os.path.join(examples, "ward-march-2024.report.json"), "", "")
         check("a report: nothing to download", page.download_names() == [], str(page.download_names()))
         check_downloads(page, native, ward, "ward-7", "0.15", work)
+        check_what_if(page, native, ward, work)
         check_keyboard(page)
         check_rejected(page, native, os.path.join(view_cases, "december-2024-rejected.json"))
         check_overview(page, native, os.path.join(view_cases, "year-2024"), work)

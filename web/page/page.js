@@ -8,6 +8,9 @@
 //   several / folder  capacity_view -o /out -csv /csv [options] -- OPERANDS
 //                       index.html and the pages it links to, the CSV files
 //   a month's report  capacity_analysis [options] < MONTH     NAME.report.json
+//   what if           capacity_view -what-if 'CHANGE;CHANGE' -changed-month /changed.json
+//                       [options] -- FILE   the changed month's page and JSON; a
+//                       change the month cannot take is refused by the program
 'use strict';
 
 (() => {
@@ -15,11 +18,14 @@
   const WORK = '/pick';  // the picked files, as the user named them
   const OUT = '/out';    // capacity_view -o writes its pages here
   const CSV = '/csv';    // and -csv its figures
+  const CHANGED = '/changed.json';  // capacity_view -changed-month writes here
 
   let engine = null;        // the module's instance, or null while starting
   let picked = null;        // {inputs: [{path, name}], operands: [...], problems: [...]}
   let shown = null;         // {pages: Map(name -> html), first: name, overview: bool}
   let pickStart = 0;
+  let changes = [];         // the planner's what-if changes, as capacity_view -what-if reads them
+  let changedMonth = null;  // the changed month's JSON, while there are changes
 
   // --- The engine --------------------------------------------------------
 
@@ -224,7 +230,8 @@
 
   // The page of one file, or the overview and pages of several: whatever
   // capacity_view makes of them, with its standard error as messages.
-  async function render() {
+  async function render(candidate) {
+    const list = candidate || changes;
     const {inputs, operands} = picked;  // picked is dropped when a run stops the module
     const problems = [...picked.problems];
     shown = null;
@@ -236,10 +243,27 @@
     const single = operands.length === 1 && inputs.length === 1 && inputs[0].path === operands[0];
     // -csv makes capacity_view write files in place of one file's page, so
     // one file's CSV files come from a run of their own, when asked for.
-    const args = [...(single ? [] : ['-o', OUT, '-csv', CSV]), ...optionArgs(), '--',
-                  ...operands.map(operand)];
+    const whatIf = single && list.length > 0;
+    const args = [...(single ? [] : ['-o', OUT, '-csv', CSV]),
+                  ...(whatIf ? ['-what-if', list.join(';'), '-changed-month', CHANGED] : []),
+                  ...optionArgs(), '--', ...operands.map(operand)];
+    removeTree(CHANGED);
     const result = await run('capacity_view', args);
     performance.mark('capacity-ran');
+    if (whatIf && result.status !== 0) {
+      // Refused: the page shown and the changes stay as they were.
+      finish([...problems, {title: 'The change is refused, nothing is changed: capacity_view says',
+                            text: result.stderr}], null);
+      void status('The change is refused: see the messages.', true);
+      done();
+      return false;
+    }
+    changes = list;
+    changedMonth = null;
+    if (whatIf) {
+      try { changedMonth = engine.FS.readFile(CHANGED); } catch (e) { changedMonth = null; }
+      removeTree(CHANGED);
+    }
     if (result.stderr !== '') problems.push({title: 'capacity_view says', text: result.stderr});
     if (single && result.status === 0) {
       shown = {pages: new Map([[operands[0], new TextDecoder().decode(result.stdout)]]),
@@ -256,8 +280,57 @@
       return;
     }
     showDownloads(inputs, tables);
+    showWhatIf(single && kindOf(WORK + '/' + inputs[0].path) === 'month');
     finish(problems, null);
     showPage(shown.first, false);
+    return true;
+  }
+
+  // --- What if -----------------------------------------------------------
+
+  function changedName(name) {
+    return (name.endsWith('.json') ? name.slice(0, -5) : name) + '.changed.json';
+  }
+
+  // The panel with the changes so far, each with its undo; the changed
+  // month's download among the others.
+  function showWhatIf(month) {
+    $('what-if-panel').hidden = !month;
+    const list = $('change-list');
+    list.replaceChildren();
+    changes.forEach((change, i) => {
+      const item = document.createElement('li');
+      const code = document.createElement('code');
+      code.textContent = change;
+      const undo = document.createElement('button');
+      undo.type = 'button';
+      undo.className = 'undo';
+      undo.textContent = 'Undo';
+      undo.setAttribute('aria-label', 'Undo ' + change);
+      undo.addEventListener('click', () => void serial(() => rerun(changes.filter((_, j) => j !== i))));
+      item.append(code, ' ', undo);
+      list.append(item);
+    });
+    $('undo-all').disabled = changes.length === 0;
+    if (month && changedMonth !== null) {
+      const name = changedName(picked.inputs[0].name);
+      const bytes = changedMonth;
+      downloadItem('changed', name, 'the changed month, as capacity_view -changed-month writes it', () => {
+        save(name, bytes, 'application/json');
+        void status('Saved ' + name);
+      });
+      $('downloads').hidden = false;
+    }
+  }
+
+  async function rerun(candidate) {
+    await rerunChecked(candidate);
+  }
+
+  async function rerunChecked(candidate) {
+    if (picked === null) return false;
+    $('main').setAttribute('aria-busy', 'true');
+    return render(candidate);
   }
 
   // --- Showing -----------------------------------------------------------
@@ -507,6 +580,8 @@
     const selection = await selectionPromise;
     await status('Reading ' + selection.entries.length + ' files…');
     picked = await load(selection);
+    changes = [];
+    $('what-if-panel').hidden = true;
     performance.mark('capacity-read');
     await status('Running capacity_view…');
     history.replaceState(null, '', location.pathname);
@@ -554,6 +629,12 @@
       $('main').setAttribute('aria-busy', 'true');
       await render();
     }));
+    $('change-apply').addEventListener('click', () => void serial(async () => {
+      const values = $('change-values').value.trim();
+      const change = $('change-kind').value + (values === '' ? '' : ':' + values);
+      if (await rerunChecked([...changes, change])) $('change-values').value = '';
+    }));
+    $('undo-all').addEventListener('click', () => void serial(() => rerun([])));
     acceptDrops(document);
     $('to-overview').addEventListener('click', () => {
       if (shown && shown.overview) {
