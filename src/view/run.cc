@@ -45,9 +45,10 @@ struct Options {
   std::string csvDir;
   std::string whatIf;
   std::string changedMonth;
+  bool closeGaps = false;
 };
 
-std::array<flags::Flag, 8> optionTable(Options& options) {
+std::array<flags::Flag, 9> optionTable(Options& options) {
   return {{
       {"o", "write the overview (index.html) and one page per month into this folder",
        &options.outDir},
@@ -64,6 +65,9 @@ std::array<flags::Flag, 8> optionTable(Options& options) {
        &options.whatIf},
       {"changed-month", "with -what-if: write the changed month's JSON into this file",
        &options.changedMonth},
+      {"close-gaps", "for each role short of demand, the fewest full-time people of only that role "
+                     "who close it (with -what-if: in the changed month)",
+       &options.closeGaps},
   }};
 }
 
@@ -387,9 +391,19 @@ int runWhatIf(const Options& options, const std::string& path, LoadOptions load)
   const Figures before = computeFigures(original->report, &original->checked);
   const Figures figures = computeFigures(after->report, &after->checked);
   const std::vector<ComparedFigure> rows = compareFigures(before, figures);
-  return options.text
-             ? writeOutput("summary", whatIfText(parsed.changes, rows) + writeSummary(figures))
-             : writeOutput("page", writePage(figures, {}, whatIfSection(parsed.changes, rows)));
+  std::vector<GapClosure> closures;
+  if (options.closeGaps) {
+    closures = closeGaps(changed.document, after->report, load.run, *load.zone, load.now);
+  }
+  const bool listChanges = !parsed.changes.empty();
+  if (options.text) {
+    return writeOutput("summary", (listChanges ? whatIfText(parsed.changes, rows) : "") +
+                                      (options.closeGaps ? closeGapsText(closures) : "") +
+                                      writeSummary(figures));
+  }
+  return writeOutput("page", writePage(figures, {},
+                                       (listChanges ? whatIfSection(parsed.changes, rows) : "") +
+                                           (options.closeGaps ? closeGapsSection(closures) : "")));
 }
 
 }  // namespace
@@ -433,7 +447,7 @@ int runCapacityView(int argc, char** argv) {
   load.run.reserveTarget = options.reserveTarget;
   load.zone = &zone;
   load.now = calendar::now(zone);
-  const bool whatIf = !options.whatIf.empty() || !options.changedMonth.empty();
+  const bool whatIf = !options.whatIf.empty() || !options.changedMonth.empty() || options.closeGaps;
   if (overview && whatIf) {
     writeError(std::string(kProgram) + ": -what-if changes one month; " +
                "it cannot go with several inputs, a folder, -o or -csv\n");

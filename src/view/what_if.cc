@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -411,6 +412,96 @@ std::string whatIfText(const std::vector<MonthChange>& changes,
   }
   out += "\n";
   return out;
+}
+
+namespace {
+
+// The role's shortfall in the month with `people` full-time people of only
+// that role added; nothing when the changed month gives no report.
+std::optional<int64_t> shortfallWith(std::string_view month, int64_t role, int64_t people,
+                                     bool required, const engine::RunOptions& options,
+                                     const calendar::Zone& zone, const calendar::Instant& now) {
+  MonthChange add;
+  add.target = role;
+  add.count = people;
+  add.hours = kFullTimeHours;
+  const ChangedMonth changed = applyChanges(month, {add});
+  if (!changed.ok) return std::nullopt;
+  const engine::AssessedRecords r = engine::assessToRecords(changed.document, options, zone, now);
+  if (r.outcome != engine::Outcome::Report) return std::nullopt;
+  for (const records::RoleAssessment& line : r.report.Roles) {
+    if (line.RoleId == role) {
+      return required ? line.RequiredShortfallMinutes
+                      : line.RequiredShortfallMinutes + line.NiceShortfallMinutes;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<GapClosure> closeGaps(std::string_view month, const records::AssessResponse& report,
+                                  const engine::RunOptions& options, const calendar::Zone& zone,
+                                  const calendar::Instant& now) {
+  std::vector<GapClosure> out;
+  for (const bool required : {true, false}) {
+    for (const records::RoleAssessment& line : report.Roles) {
+      const bool short_ = required ? line.RequiredShortfallMinutes > 0
+                                   : line.NiceShortfallMinutes > 0 || line.RequiredShortfallMinutes > 0;
+      if (!short_) continue;
+      GapClosure c;
+      c.role = line.RoleId;
+      c.required = required;
+      for (int64_t people = 1; people <= kMostPeopleTried; ++people) {
+        const std::optional<int64_t> left =
+            shortfallWith(month, line.RoleId, people, required, options, zone, now);
+        if (!left) break;
+        if (*left <= 0) {
+          c.people = people;
+          c.change = "add:" + std::to_string(line.RoleId) + ":" + std::to_string(people);
+          break;
+        }
+      }
+      out.push_back(std::move(c));
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::string closureWords(const GapClosure& c) {
+  std::string words = "Role " + std::to_string(c.role) + ", " +
+                      (c.required ? "required demand: " : "required and optional demand: ");
+  if (c.people == 0) return words + "not closed by " + std::to_string(kMostPeopleTried) + " people";
+  return words + std::to_string(c.people) +
+         (c.people == 1 ? " full-time person holding only this role closes it"
+                        : " full-time people holding only this role close it");
+}
+
+}  // namespace
+
+std::string closeGapsSection(const std::vector<GapClosure>& closures) {
+  std::string out = "<section id=\"close-gaps\">\n<h2>Close the gaps</h2>\n";
+  if (closures.empty()) return out + "<p>No role is short.</p>\n</section>\n";
+  out += "<p class=\"note\">Found by assessing the month with 1, 2, ... people added.</p>\n<ul>\n";
+  for (const GapClosure& c : closures) {
+    out += "<li data-change=\"";
+    appendHtmlText(out, c.change);
+    out += "\">";
+    appendHtmlText(out, closureWords(c));
+    out += "</li>\n";
+  }
+  return out + "</ul>\n</section>\n";
+}
+
+std::string closeGapsText(const std::vector<GapClosure>& closures) {
+  std::string out = "Close the gaps:\n";
+  if (closures.empty()) out += "  No role is short.\n";
+  for (const GapClosure& c : closures) {
+    out += "  " + closureWords(c) + (c.change.empty() ? "" : " (" + c.change + ")") + "\n";
+  }
+  return out + "\n";
 }
 
 }  // namespace capacity::view

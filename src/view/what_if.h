@@ -23,6 +23,9 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar/civil_time.h"
+#include "calendar/zone.h"
+#include "engine/engine.h"
 #include "view/figures.h"
 
 namespace capacity::view {
@@ -73,6 +76,26 @@ struct ComparedFigure {
 // The overall measures, the shortfalls and people needed of the month and of
 // every role either month lists, and each week's demand and capacity.
 std::vector<ComparedFigure> compareFigures(const Figures& original, const Figures& changed);
+
+// Close the gaps: for each role short of required demand, then for each
+// role short of optional demand, the smallest number of full-time people
+// holding only that role that closes its shortfall, found by assessing the
+// month with 1, 2, ... such people added, up to kMostPeopleTried.
+inline constexpr int64_t kMostPeopleTried = 200;
+struct GapClosure {
+  int64_t role = 0;
+  bool required = true;  // false: the required and optional shortfall together
+  int64_t people = 0;    // 0: not closed by kMostPeopleTried people
+  std::string change;    // "add:ROLE:N", for -what-if
+};
+std::vector<GapClosure> closeGaps(std::string_view month, const records::AssessResponse& report,
+                                  const engine::RunOptions& options, const calendar::Zone& zone,
+                                  const calendar::Instant& now);
+
+// The section (id "close-gaps", an item per closure with the change as its
+// data-change) and the lines for the terminal.
+std::string closeGapsSection(const std::vector<GapClosure>& closures);
+std::string closeGapsText(const std::vector<GapClosure>& closures);
 
 // The what-if section of the changed month's page: that it is a changed
 // month, the list of changes (ids "change-N") and the table of figures

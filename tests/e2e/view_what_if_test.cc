@@ -144,6 +144,45 @@ TEST(WhatIfMonth, ThePageSaysItShowsAChangedMonth) {
             std::string::npos);
 }
 
+// Close the gaps, in the ward month without Anna Becker (role 1 then lacks
+// 5.3 hours of required demand): each number of people found closes the
+// role's shortfall, and one person fewer leaves the role short.
+TEST(WhatIfCloseGaps, ThePeopleFoundCloseTheGapAndOneFewerDoNot) {
+  const std::string base = scratchFile("without-anna.json");
+  ASSERT_EQ(runTool(viewRun({"-text", "-what-if", "drop-user:201", "-changed-month", base, kWard})).status, 0);
+  const RunResult gaps = runTool(viewRun({"-text", "-close-gaps", base}));
+  ASSERT_EQ(gaps.status, 0) << gaps.err;
+  const std::string expected =
+      "Close the gaps:\n"
+      "  Role 1, required demand: 1 full-time person holding only this role closes it (add:1:1)\n"
+      "  Role 1, required and optional demand: 3 full-time people holding only this role close it (add:1:3)\n"
+      "  Role 2, required and optional demand: 1 full-time person holding only this role closes it (add:2:1)\n\n";
+  ASSERT_TRUE(gaps.out.starts_with(expected)) << gaps.out;
+
+  struct Step {
+    const char* change;
+    std::string line;  // in the what-if block against the month without Anna
+  };
+  const Step steps[] = {
+      // Required: 1 closes it; none leaves it short (the base).
+      {"add:1:1", "Role 1 required shortfall: 5.3 h \xE2\x86\x92 0.0 h (-5.3 h)\n"},
+      {"add:1:1", "Role 1 people needed for required: 1 \xE2\x86\x92 0 (-1)\n"},
+      // Required and optional: 3 close both, 2 leave optional demand short.
+      {"add:1:3", "Role 1 optional shortfall: 441.5 h \xE2\x86\x92 0.0 h (-441.5 h)\n"},
+      {"add:1:2", "Role 1 optional shortfall: 441.5 h \xE2\x86\x92 61.8 h (-379.8 h)\n"},
+      {"add:2:1", "Role 2 optional shortfall: 29.0 h \xE2\x86\x92 0.0 h (-29.0 h)\n"},
+  };
+  for (const Step& step : steps) {
+    const RunResult r = runTool(viewRun({"-text", "-what-if", step.change, base}));
+    ASSERT_EQ(r.status, 0) << step.change;
+    EXPECT_NE(r.out.find(step.line), std::string::npos) << step.change << "\n" << r.out;
+  }
+  // The page offers each closure as its change.
+  const RunResult page = runTool(viewRun({"-close-gaps", base}));
+  EXPECT_NE(page.out.find("<li data-change=\"add:1:1\">Role 1, required demand: 1 full-time person"),
+            std::string::npos);
+}
+
 struct Refusal {
   std::vector<std::string> args;
   std::string err;
