@@ -530,6 +530,23 @@ def check_what_if(page, native, ward, work):
     check("what if: no changed month to download without changes",
           page.download_names("changed") == [], str(page.download_names("changed")))
 
+    # Close the gaps: the closures capacity_view -close-gaps finds, one
+    # click each.
+    page.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
+    page.driver.find_element(By.ID, "close-gaps").click()
+    page.wait_idle()
+    offered = page.js("return [...document.querySelectorAll('#gap-list button.apply-gap')].map(b => b.textContent)")
+    check("what if: close the gaps offers capacity_view's closures",
+          offered == ["Apply add:1:2", "Apply add:2:1"], str(offered))
+    page.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
+    page.driver.find_element(By.CSS_SELECTOR, "#gap-list button.apply-gap").click()
+    page.wait_idle()
+    status, expected, _ = native_what_if(["add:1:2"])
+    check("what if: one click applies a closure", listed() == ["add:1:2"] and page.same(page.shown(), expected))
+    page.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
+    page.driver.find_element(By.ID, "undo-all").click()
+    page.wait_idle()
+
 
 def check_keyboard(page):
     """From the first picker, the Tab key alone reaches the other picker,

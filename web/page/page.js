@@ -26,6 +26,7 @@
   let pickStart = 0;
   let changes = [];         // the planner's what-if changes, as capacity_view -what-if reads them
   let changedMonth = null;  // the changed month's JSON, while there are changes
+  let gapsAsked = false;    // the next run adds -close-gaps
 
   // --- The engine --------------------------------------------------------
 
@@ -246,6 +247,7 @@
     const whatIf = single && list.length > 0;
     const args = [...(single ? [] : ['-o', OUT, '-csv', CSV]),
                   ...(whatIf ? ['-what-if', list.join(';'), '-changed-month', CHANGED] : []),
+                  ...(single && gapsAsked ? ['-close-gaps'] : []),
                   ...optionArgs(), '--', ...operands.map(operand)];
     removeTree(CHANGED);
     const result = await run('capacity_view', args);
@@ -312,6 +314,27 @@
       list.append(item);
     });
     $('undo-all').disabled = changes.length === 0;
+    // Close the gaps: what capacity_view -close-gaps found, read inertly from
+    // its page, each with a button that applies its change.
+    const gaps = $('gap-list');
+    gaps.replaceChildren();
+    if (gapsAsked && shown) {
+      const page = new DOMParser().parseFromString(shown.pages.get(shown.first), 'text/html');
+      for (const found of page.querySelectorAll('#close-gaps li[data-change]')) {
+        const change = found.getAttribute('data-change');
+        const item = document.createElement('li');
+        item.append(found.textContent + ' ');
+        if (change !== '') {
+          const apply = document.createElement('button');
+          apply.type = 'button';
+          apply.className = 'apply-gap';
+          apply.textContent = 'Apply ' + change;
+          apply.addEventListener('click', () => void serial(() => rerun([...changes, change])));
+          item.append(apply);
+        }
+        gaps.append(item);
+      }
+    }
     if (month && changedMonth !== null) {
       const name = changedName(picked.inputs[0].name);
       const bytes = changedMonth;
@@ -635,6 +658,14 @@
       if (await rerunChecked([...changes, change])) $('change-values').value = '';
     }));
     $('undo-all').addEventListener('click', () => void serial(() => rerun([])));
+    $('close-gaps').addEventListener('click', () => void serial(async () => {
+      gapsAsked = true;
+      try {
+        await rerun(changes);
+      } finally {
+        gapsAsked = false;
+      }
+    }));
     acceptDrops(document);
     $('to-overview').addEventListener('click', () => {
       if (shown && shown.overview) {
