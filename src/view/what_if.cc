@@ -416,8 +416,9 @@ std::string whatIfText(const std::vector<MonthChange>& changes,
 
 namespace {
 
-// The role's shortfall in the month with `people` full-time people of only
-// that role added; nothing when the changed month gives no report.
+// 1 while the role is still short (of required demand, or of any when not
+// `required`) with `people` full-time people of only that role added, else
+// 0; nothing when the changed month gives no report.
 std::optional<int64_t> shortfallWith(std::string_view month, int64_t role, int64_t people,
                                      bool required, const engine::RunOptions& options,
                                      const calendar::Zone& zone, const calendar::Instant& now) {
@@ -431,8 +432,9 @@ std::optional<int64_t> shortfallWith(std::string_view month, int64_t role, int64
   if (r.outcome != engine::Outcome::Report) return std::nullopt;
   for (const records::RoleAssessment& line : r.report.Roles) {
     if (line.RoleId == role) {
-      return required ? line.RequiredShortfallMinutes
-                      : line.RequiredShortfallMinutes + line.NiceShortfallMinutes;
+      // Either shortfall left counts: never summed, since two int64 minutes may overflow.
+      const bool open = line.RequiredShortfallMinutes > 0 || (!required && line.NiceShortfallMinutes > 0);
+      return open ? 1 : 0;
     }
   }
   return 0;
