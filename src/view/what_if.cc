@@ -128,13 +128,45 @@ bool parseOne(std::string_view text, MonthChange& c, std::string& problem) {
 
 std::string hoursWords(double hours) { return wholeText(hours); }
 
+// A member of an object as the tool's reader finds it: escapes decoded (the
+// parser has done that) and any ASCII letter case, so a month that writes
+// "Users" gets its own list changed, not a second one beside it. The last
+// of several spellings is taken; nothing when there is none.
+bool sameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+Json* member(Json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  Json* found = nullptr;
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    if (sameKey(it.key(), key)) found = &it.value();
+  }
+  return found;
+}
+
+const Json* member(const Json& object, std::string_view key) {
+  return member(const_cast<Json&>(object), key);
+}
+
+// The member, made (null) under its usual spelling when the object has none.
+Json& memberOrAdd(Json& object, std::string_view key) {
+  if (Json* found = member(object, key)) return *found;
+  return object[std::string(key)];
+}
+
 // The object whose id key holds `id`, or nothing.
 Json* findById(Json& list, std::string_view key, int64_t id) {
   if (!list.is_array()) return nullptr;
   for (Json& item : list) {
     if (!item.is_object()) continue;
-    const auto at = item.find(key);
-    if (at != item.end() && at->is_number_integer() && at->get<int64_t>() == id) return &item;
+    const Json* at = member(item, key);
+    if (at != nullptr && at->is_number_integer() && at->get<int64_t>() == id) return &item;
   }
   return nullptr;
 }
@@ -149,14 +181,14 @@ void eraseById(Json& list, std::string_view key, int64_t id) {
 }
 
 bool setRoleCount(Json& tmpl, const char* key, int64_t role, int64_t count) {
-  Json& list = tmpl[key];
+  Json& list = memberOrAdd(tmpl, key);
   if (list.is_null()) list = Json::array();
   if (!list.is_array()) return false;
   if (Json* entry = findById(list, "role_id", role)) {
     if (count == 0) {
       eraseById(list, "role_id", role);
     } else {
-      (*entry)["count"] = count;
+      memberOrAdd(*entry, "count") = count;
     }
   } else if (count > 0) {
     list.push_back(Json{{"role_id", role}, {"count", count}});
@@ -168,8 +200,8 @@ int64_t largestUserId(const Json& users) {
   int64_t largest = 0;
   for (const Json& u : users) {
     if (!u.is_object()) continue;
-    const auto at = u.find("user_id");
-    if (at != u.end() && at->is_number_integer()) largest = std::max(largest, at->get<int64_t>());
+    const Json* at = member(u, "user_id");
+    if (at != nullptr && at->is_number_integer()) largest = std::max(largest, at->get<int64_t>());
   }
   return largest;
 }
@@ -178,7 +210,7 @@ bool applyOne(Json& payload, const MonthChange& c, std::string& problem) {
   const bool onUser = c.kind == ChangeKind::Hours || c.kind == ChangeKind::Roles ||
                       c.kind == ChangeKind::DropUser;
   if (c.kind == ChangeKind::AddPeople) {
-    Json& users = payload["users"];
+    Json& users = memberOrAdd(payload, "users");
     if (users.is_null()) users = Json::array();
     if (!users.is_array()) {
       problem = "the month's users are not a list";
@@ -197,19 +229,19 @@ bool applyOne(Json& payload, const MonthChange& c, std::string& problem) {
   }
   const char* listKey = onUser ? "users" : "shift_templates";
   const char* idKey = onUser ? "user_id" : "zst_id";
-  const auto list = payload.find(listKey);
-  Json* item = list == payload.end() ? nullptr : findById(*list, idKey, c.target);
+  Json* list = member(payload, listKey);
+  Json* item = list == nullptr ? nullptr : findById(*list, idKey, c.target);
   if (item == nullptr) {
     problem = std::string("the month holds no ") + (onUser ? "user" : "template") + " with " +
               idKey + " " + std::to_string(c.target);
     return false;
   }
   switch (c.kind) {
-    case ChangeKind::Hours: (*item)["required_hours_per_week"] = c.hours; break;
-    case ChangeKind::Roles: (*item)["roles"] = c.roles; break;
+    case ChangeKind::Hours: memberOrAdd(*item, "required_hours_per_week") = c.hours; break;
+    case ChangeKind::Roles: memberOrAdd(*item, "roles") = c.roles; break;
     case ChangeKind::DropUser:
     case ChangeKind::DropTemplate: eraseById(*list, idKey, c.target); break;
-    case ChangeKind::Days: (*item)["zst_day_mask"] = c.count; break;
+    case ChangeKind::Days: memberOrAdd(*item, "zst_day_mask") = c.count; break;
     case ChangeKind::Required:
     case ChangeKind::Optional: {
       const char* key = c.kind == ChangeKind::Required ? "zst_must_have_roles" : "zst_nice_to_have_roles";
@@ -308,8 +340,8 @@ ChangedMonth applyChanges(std::string_view month, const std::vector<MonthChange>
     out.problem = "the month is not a JSON object";
     return out;
   }
-  const auto envelope = doc.find("payload");
-  Json& payload = envelope != doc.end() && envelope->is_object() ? *envelope : doc;
+  Json* envelope = member(doc, "payload");
+  Json& payload = envelope != nullptr && envelope->is_object() ? *envelope : doc;
   for (size_t i = 0; i < changes.size(); ++i) {
     std::string problem;
     if (!applyOne(payload, changes[i], problem)) {

@@ -118,6 +118,25 @@ TEST(WhatIfMonth, ATemplateOnNoWeekdayIsTheTemplateLeftOut) {
   EXPECT_NE(figuresPart(noDays.out), figuresPart(runTool(viewRun({"-text", kWard})).out));
 }
 
+// Keys in another letter case are the month's own keys, as the tool reads
+// them: the changes go into them, not into a second spelling beside them.
+TEST(WhatIfMonth, KeysInAnyLetterCaseAreChangedWhereTheyAre) {
+  std::string month = readFile(kWard);
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"users\"", "\"Users\""},
+                                 {"\"zst_day_mask\"", "\"ZST_Day_Mask\""},
+                                 {"\"user_id\": 201", "\"USER_ID\": 201"}}) {
+    for (size_t at = month.find(from); at != std::string::npos; at = month.find(from, at + to.size())) {
+      month.replace(at, from.size(), to);
+    }
+  }
+  const std::string changes = "add:1:2;days:1:0;hours:201:30";
+  const RunResult ward = runTool(viewRun({"-text", "-what-if", changes, kWard}));
+  const RunResult spelt = runTool(viewRun({"-text", "-what-if", changes, "-"}, month));
+  ASSERT_EQ(spelt.status, 0) << spelt.err;
+  EXPECT_EQ(figuresPart(spelt.out), figuresPart(ward.out));
+  EXPECT_EQ(whatIfPart(spelt.out), whatIfPart(ward.out));
+}
+
 // A change that changes nothing (Anna works 38.5 hours already), or two
 // that undo each other, leave every figure as it was: nothing is listed as
 // moved and the figures are the original month's.
