@@ -25,6 +25,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+import headless_chromium  # noqa: E402
+
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
@@ -34,12 +37,7 @@ PARTS = ["capacity-pick-to-paint", "capacity-read", "capacity-run", "capacity-sh
 
 
 def open_page(html):
-    options = webdriver.ChromeOptions()
-    for flag in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                 "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--window-size=1100,900"]:
-        options.add_argument(flag)
-    options.binary_location = shutil.which("chromium")
+    options = headless_chromium.selenium_options()
     driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
     driver.get("file://" + os.path.abspath(html))
     wait_idle(driver)

@@ -49,6 +49,9 @@ import sys
 import tempfile
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import headless_chromium  # noqa: E402
+
 SHOWN_ROLES = 500
 SHOWN_ISSUE_TEXTS = 2000
 BAR_BLUE = (0x00, 0x72, 0xB2)
@@ -69,9 +72,7 @@ def render(chromium, page, work, width, height):
     profile = tempfile.mkdtemp(prefix="profile-", dir=work)
     png = page + ".png"
     command = [
-        chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-        "--no-first-run", "--disable-background-networking", "--disable-component-update",
-        "--disable-sync", "--user-data-dir=" + profile, "--enable-logging=stderr", "--v=0",
+        chromium, "--headless", *headless_chromium.FLAGS, "--user-data-dir=" + profile, "--enable-logging=stderr", "--v=0",
         f"--window-size={width},{height}", "--hide-scrollbars",
         "--screenshot=" + png, "--dump-dom", "file://" + os.path.abspath(page),
     ]

@@ -13,21 +13,12 @@
 #include <regex>
 
 #include "process.h"
+#include "view_process.h"
 
 namespace capacity::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-
-RunOptions viewRun(std::vector<std::string> args, std::string input = {}) {
-  RunOptions options;
-  options.program = CAPACITY_VIEW_BINARY;
-  options.argv0 = "capacity_view";
-  options.args = std::move(args);
-  options.input = std::move(input);
-  return options;
-}
 
 std::string exampleReport(const std::string& name) {
   return readFile(kExamplesDir + "/" + name + ".report.json");

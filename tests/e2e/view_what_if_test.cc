@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "process.h"
+#include "view_process.h"
 
 namespace capacity::e2e {
 namespace {
@@ -16,15 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kWard = kExamplesDir + "/ward-march-2024.json";
-
-RunOptions viewRun(std::vector<std::string> args, std::string input = {}) {
-  RunOptions options;
-  options.program = CAPACITY_VIEW_BINARY;
-  options.argv0 = "capacity_view";
-  options.args = std::move(args);
-  options.input = std::move(input);
-  return options;
-}
 
 // The summary from "Overall" on.
 std::string figuresPart(const std::string& summary) {
