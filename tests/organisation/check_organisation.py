@@ -69,8 +69,8 @@ TREE = {
 }
 
 
-def run(args, stdin=None):
-    done = subprocess.run(args, input=stdin, capture_output=True)
+def run(args, stdin=None, cwd=None):
+    done = subprocess.run(args, input=stdin, capture_output=True, cwd=cwd)
     return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
 
 
@@ -183,10 +183,13 @@ def check_findings(view, analysis, work):
     with open(os.path.join(root, "shop", "2024-03.json"), "w") as out:
         out.write(other)
     csv_dir = os.path.join(work, "twice-csv")
-    status, out, err = run([view, "-text", "-csv", csv_dir, root])
+    # The tree is given by a relative name, so the findings' file names stay
+    # shorter than a line of the text form wherever the build tree lies (a
+    # name longer than the line is cut to fit it).
+    status, out, err = run([view, "-text", "-csv", csv_dir, "twice"], cwd=work)
     expect(what + ": status", status, 0)
     expect(what + ": standard error", err, "")
-    ward = os.path.join(root, "ward")
+    ward = "twice/ward"
     words = (f"March 2024 of ward is given twice, by {ward}/2024-03.json and "
              f"{ward}/2024-03.report.json: the figures take the first.")
     section = out[out.find("Findings about the inputs"):out.find("People needed")]
