@@ -159,15 +159,9 @@ void appendGrid(std::string& out, const Organisation& o, bool links) {
     gap[g.department][g.month] = true;
   }
   appendShadeLegend(out, o.largestRequired);
-  if (!o.largestGaps.empty()) {
-    out += "<p>Largest gaps, outlined in the grid:</p>\n<ol id=\"largest-gaps\">\n";
-    for (const OrgGap& g : o.largestGaps) {
-      out += "<li>";
-      appendHtmlText(out, organisationGapText(o, g));
-      out += "</li>\n";
-    }
-    out += "</ol>\n";
-  }
+  std::vector<std::string> gapTexts;
+  for (const OrgGap& g : o.largestGaps) gapTexts.push_back(organisationGapText(o, g));
+  appendGapList(out, gapTexts);
   appendGrids(out, o, links, false, byColumn, gap);
   // Closed, the optional grid costs the browser no layout at all.
   out += "<details class=\"grid-optional\" id=\"optional\"><summary>People needed for the "

@@ -133,15 +133,9 @@ void appendMonths(std::string& out, const Overview& o, bool links) {
 
 void appendLegend(std::string& out, const Overview& o) {
   appendShadeLegend(out, o.largestCell);
-  if (!o.largestGaps.empty()) {
-    out += "<p>Largest gaps, outlined in the grid:</p>\n<ol id=\"largest-gaps\">\n";
-    for (const Gap& g : o.largestGaps) {
-      out += "<li>";
-      appendHtmlText(out, gapText(o, g));
-      out += "</li>\n";
-    }
-    out += "</ol>\n";
-  }
+  std::vector<std::string> gaps;
+  for (const Gap& g : o.largestGaps) gaps.push_back(gapText(o, g));
+  appendGapList(out, gaps);
 }
 
 }  // namespace
@@ -170,6 +164,17 @@ void appendShadeLegend(std::string& out, uint64_t largest) {
     out += "</li>";
   }
   out += "</ul>\n";
+}
+
+void appendGapList(std::string& out, const std::vector<std::string>& gapTexts) {
+  if (gapTexts.empty()) return;
+  out += "<p>Largest gaps, outlined in the grid:</p>\n<ol id=\"largest-gaps\">\n";
+  for (const std::string& text : gapTexts) {
+    out += "<li>";
+    appendHtmlText(out, text);
+    out += "</li>\n";
+  }
+  out += "</ol>\n";
 }
 
 namespace {

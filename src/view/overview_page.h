@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "view/overview.h"
 
@@ -26,9 +27,11 @@ std::string departmentText(const Overview& o);  // "ward, department_id 3", "dep
 
 // What the organisation's page shares with the overview's: the grid's style
 // sheet (shades s0 to s6, .grid, .block), the legend of the shades up to
-// the largest cell, and a block laid out only when it scrolls into view.
+// the largest cell, the numbered list of the largest gaps (nothing when
+// there are none), and a block laid out only when it scrolls into view.
 std::string_view gridStyle();
 void appendShadeLegend(std::string& out, uint64_t largest);
+void appendGapList(std::string& out, const std::vector<std::string>& gapTexts);
 void openLazyBlock(std::string& out, size_t rows);
 
 }  // namespace capacity::view
