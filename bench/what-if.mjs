@@ -19,9 +19,8 @@ const runs = Number(runsText);
 const kinds = {
   page: [],
   what_if: ['-what-if', 'add:101:1', '-changed-month', '/bench-changed.json'],
+  close_gaps: ['-close-gaps'],
 };
-// Close the gaps on S only (bench/what-if says why).
-if (basename(monthPath, '.json') === 'S') kinds.close_gaps = ['-close-gaps'];
 const times = Object.fromEntries(Object.keys(kinds).map((k) => [k, []]));
 for (let i = 0; i <= runs; ++i) {
   for (const [kind, args] of Object.entries(kinds)) {

@@ -83,6 +83,41 @@ AssessedRecords assessToRecords(std::string_view document, const RunOptions& opt
   return result;
 }
 
+std::optional<PreparedMonth> prepareMonth(std::string_view document, const calendar::Zone& zone,
+                                          const calendar::Instant& now) {
+  PreparedMonth month;
+  if (records::decodeEnvelopeFromBytes(document, month.input, records::Keep::AssessedOnly) ==
+      records::DecodeOutcome::Failed) {
+    return std::nullopt;
+  }
+  month.run = assessment::runMonth(month.input.Payload, zone, now);
+  return month;
+}
+
+records::AssessResponse reportWithPeopleAdded(PreparedMonth& month,
+                                              std::span<const AddedPeople> added, double hours,
+                                              const RunOptions& options,
+                                              const calendar::Zone& zone,
+                                              const calendar::Instant& now) {
+  // The month's users stay as decoded; the added ones go after them in the
+  // roster, the order in which a document lists them after its own, and are
+  // taken off again afterwards.
+  records::UserRoster& roster = month.input.Payload.Roster;
+  const size_t users = records::rosterSize(roster);
+  const size_t roles = roster.roles.size();
+  for (const AddedPeople& a : added) {
+    const int64_t only[] = {a.role};
+    for (int64_t i = 0; i < a.people; ++i) records::addRosterUser(roster, only, hours);
+  }
+  assessment::MonthRun run = month.run;
+  records::AssessResponse report =
+      reportFromRun(month.input.Payload, std::move(run), options, zone, now);
+  roster.roles.resize(roles);
+  roster.rolesEnd.resize(users);
+  roster.hours.resize(users);
+  return report;
+}
+
 Assessment assessDocument(std::string_view document, const RunOptions& options,
                           const calendar::Zone& zone, const calendar::Instant& now) {
   Assessment result;

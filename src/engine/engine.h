@@ -18,6 +18,9 @@
 //   // at that instant.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -76,6 +79,35 @@ struct AssessedRecords {
 
 AssessedRecords assessToRecords(std::string_view document, const RunOptions& options,
                                 const calendar::Zone& zone, const calendar::Instant& now);
+
+// One month decoded and run once, to be reported on again with people
+// added. What if's search for the people that close a gap asks for many
+// reports of one month that differ only in its staff; the month's demand
+// does not depend on its staff, so decoding and running it once saves all
+// but the capacity and the rollups of every further report.
+struct PreparedMonth {
+  records::InputEnvelope input;  // decoded as the tool decodes it
+  assessment::MonthRun run;
+};
+
+// Nothing when the document is rejected.
+std::optional<PreparedMonth> prepareMonth(std::string_view document, const calendar::Zone& zone,
+                                          const calendar::Instant& now);
+
+// People added to a month: `people` users holding only `role`.
+struct AddedPeople {
+  int64_t role = 0;
+  int64_t people = 0;
+};
+
+// The prepared month's report with the added people after its own users,
+// each working `hours` a week: the report of the document with such users
+// appended to its list of users. The month is left as it was.
+records::AssessResponse reportWithPeopleAdded(PreparedMonth& month,
+                                              std::span<const AddedPeople> added, double hours,
+                                              const RunOptions& options,
+                                              const calendar::Zone& zone,
+                                              const calendar::Instant& now);
 
 // Decodes the first JSON value of `document` exactly as capacity_analysis
 // decodes its standard input (what follows that value is ignored; empty or

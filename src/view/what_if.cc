@@ -1,5 +1,6 @@
 #include "view/what_if.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -448,28 +449,70 @@ std::string whatIfText(const std::vector<MonthChange>& changes,
 
 namespace {
 
-// 1 while the role is still short (of required demand, or of any when not
-// `required`) with `people` full-time people of only that role added, else
-// 0; nothing when the changed month gives no report.
-std::optional<int64_t> shortfallWith(std::string_view month, int64_t role, int64_t people,
-                                     bool required, const engine::RunOptions& options,
-                                     const calendar::Zone& zone, const calendar::Instant& now) {
-  MonthChange add;
-  add.target = role;
-  add.count = people;
-  add.hours = kFullTimeHours;
-  const ChangedMonth changed = applyChanges(month, {add});
-  if (!changed.ok) return std::nullopt;
-  const engine::AssessedRecords r = engine::assessToRecords(changed.document, options, zone, now);
-  if (r.outcome != engine::Outcome::Report) return std::nullopt;
-  for (const records::RoleAssessment& line : r.report.Roles) {
-    if (line.RoleId == role) {
-      // Either shortfall left counts: never summed, since two int64 minutes may overflow.
-      const bool open = line.RequiredShortfallMinutes > 0 || (!required && line.NiceShortfallMinutes > 0);
-      return open ? 1 : 0;
-    }
+// The search for one role's fewest people: the most people known to leave
+// it short, the fewest known to close its gap (0 while none is known), and
+// the count to try next.
+struct PeopleSearch {
+  int64_t role = 0;
+  int64_t open = 0;
+  int64_t closed = 0;
+  int64_t trying = 1;
+  bool done = false;
+};
+
+bool stillShort(const records::RoleAssessment& line, bool required) {
+  // Either shortfall left counts: never summed, since two int64 minutes may overflow.
+  return line.RequiredShortfallMinutes > 0 || (!required && line.NiceShortfallMinutes > 0);
+}
+
+// After a trial: people only add capacity, so a count that closes the gap
+// is followed by counts that close it too. Counts double until one closes
+// the gap, then the range between the last that did not and the first
+// that did is halved down to one.
+void narrow(PeopleSearch& s, bool closes) {
+  if (closes) {
+    s.closed = s.trying;
+  } else {
+    s.open = s.trying;
   }
-  return 0;
+  if (s.closed == 0) {
+    if (s.open == kMostPeopleTried) {
+      s.done = true;  // not closed by the most people tried
+      return;
+    }
+    s.trying = std::min(s.open * 2, kMostPeopleTried);
+    return;
+  }
+  s.done = s.closed - s.open <= 1;
+  s.trying = s.open + (s.closed - s.open) / 2;
+}
+
+// The fewest people for each role of `searches`. A person holding only one
+// role adds to that role's capacity alone, so one assessment tries a count
+// for every role still searched at once.
+void searchPeople(engine::PreparedMonth& month, std::vector<PeopleSearch>& searches, bool required,
+                  const engine::RunOptions& options, const calendar::Zone& zone,
+                  const calendar::Instant& now) {
+  for (;;) {
+    std::vector<engine::AddedPeople> added;
+    std::map<int64_t, PeopleSearch*> byRole;
+    for (PeopleSearch& s : searches) {
+      if (s.done) continue;
+      added.push_back({s.role, s.trying});
+      byRole[s.role] = &s;
+    }
+    if (added.empty()) return;
+    const records::AssessResponse report =
+        engine::reportWithPeopleAdded(month, added, kFullTimeHours, options, zone, now);
+    for (const records::RoleAssessment& line : report.Roles) {
+      if (const auto at = byRole.find(line.RoleId); at != byRole.end()) {
+        narrow(*at->second, !stillShort(line, required));
+        byRole.erase(at);
+      }
+    }
+    // A role the report no longer lists has nothing left to close.
+    for (auto& [role, s] : byRole) narrow(*s, true);
+  }
 }
 
 }  // namespace
@@ -478,24 +521,20 @@ std::vector<GapClosure> closeGaps(std::string_view month, const records::AssessR
                                   const engine::RunOptions& options, const calendar::Zone& zone,
                                   const calendar::Instant& now) {
   std::vector<GapClosure> out;
+  std::optional<engine::PreparedMonth> prepared = engine::prepareMonth(month, zone, now);
   for (const bool required : {true, false}) {
+    std::vector<PeopleSearch> searches;
     for (const records::RoleAssessment& line : report.Roles) {
-      const bool short_ = required ? line.RequiredShortfallMinutes > 0
-                                   : line.NiceShortfallMinutes > 0 || line.RequiredShortfallMinutes > 0;
-      if (!short_) continue;
+      const bool short_ = required ? line.RequiredShortfallMinutes > 0 : stillShort(line, false);
+      if (short_) searches.push_back({.role = line.RoleId});
+    }
+    if (prepared) searchPeople(*prepared, searches, required, options, zone, now);
+    for (const PeopleSearch& s : searches) {
       GapClosure c;
-      c.role = line.RoleId;
+      c.role = s.role;
       c.required = required;
-      for (int64_t people = 1; people <= kMostPeopleTried; ++people) {
-        const std::optional<int64_t> left =
-            shortfallWith(month, line.RoleId, people, required, options, zone, now);
-        if (!left) break;
-        if (*left <= 0) {
-          c.people = people;
-          c.change = "add:" + std::to_string(line.RoleId) + ":" + std::to_string(people);
-          break;
-        }
-      }
+      c.people = prepared ? s.closed : 0;
+      if (c.people > 0) c.change = "add:" + std::to_string(s.role) + ":" + std::to_string(c.people);
       out.push_back(std::move(c));
     }
   }
@@ -518,7 +557,7 @@ std::string closureWords(const GapClosure& c) {
 std::string closeGapsSection(const std::vector<GapClosure>& closures) {
   std::string out = "<section id=\"close-gaps\">\n<h2>Close the gaps</h2>\n";
   if (closures.empty()) return out + "<p>No role is short.</p>\n</section>\n";
-  out += "<p class=\"note\">Found by assessing the month with 1, 2, ... people added.</p>\n<ul>\n";
+  out += "<p class=\"note\">Found by assessing the month with people added: the fewest with whom the role is no longer short.</p>\n<ul>\n";
   for (const GapClosure& c : closures) {
     out += "<li data-change=\"";
     appendHtmlText(out, c.change);

@@ -79,8 +79,11 @@ std::vector<ComparedFigure> compareFigures(const Figures& original, const Figure
 
 // Close the gaps: for each role short of required demand, then for each
 // role short of optional demand, the smallest number of full-time people
-// holding only that role that closes its shortfall, found by assessing the
-// month with 1, 2, ... such people added, up to kMostPeopleTried.
+// holding only that role that closes its shortfall, up to kMostPeopleTried.
+// Found by assessing the month with such people added (1, 2, 4, ... until
+// the gap closes, then narrowing down), never by a formula: the month is
+// decoded and its demand run once (engine::prepareMonth), each trial only
+// adds the people and reports again.
 inline constexpr int64_t kMostPeopleTried = 200;
 struct GapClosure {
   int64_t role = 0;
