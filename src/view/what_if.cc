@@ -6,8 +6,6 @@
 #include <map>
 #include <optional>
 
-#include <nlohmann/json.hpp>
-
 #include "common/work_week.h"
 #include "flags/float_text.h"
 #include "view/format.h"
@@ -16,8 +14,6 @@
 namespace capacity::view {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // A full-time week, the default of added people.
 constexpr double kFullTimeHours = static_cast<double>(kFullTimeWeekMinutes) / 60;
@@ -129,134 +125,6 @@ bool parseOne(std::string_view text, MonthChange& c, std::string& problem) {
 
 std::string hoursWords(double hours) { return wholeText(hours); }
 
-// A member of an object as the tool's reader finds it: escapes decoded (the
-// parser has done that) and any ASCII letter case, so a month that writes
-// "Users" gets its own list changed, not a second one beside it. The last
-// of several spellings is taken; nothing when there is none.
-bool sameKey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-Json* member(Json& object, std::string_view key) {
-  if (!object.is_object()) return nullptr;
-  Json* found = nullptr;
-  for (auto it = object.begin(); it != object.end(); ++it) {
-    if (sameKey(it.key(), key)) found = &it.value();
-  }
-  return found;
-}
-
-const Json* member(const Json& object, std::string_view key) {
-  return member(const_cast<Json&>(object), key);
-}
-
-// The member, made (null) under its usual spelling when the object has none.
-Json& memberOrAdd(Json& object, std::string_view key) {
-  if (Json* found = member(object, key)) return *found;
-  return object[std::string(key)];
-}
-
-// The object whose id key holds `id`, or nothing.
-Json* findById(Json& list, std::string_view key, int64_t id) {
-  if (!list.is_array()) return nullptr;
-  for (Json& item : list) {
-    if (!item.is_object()) continue;
-    const Json* at = member(item, key);
-    if (at != nullptr && at->is_number_integer() && at->get<int64_t>() == id) return &item;
-  }
-  return nullptr;
-}
-
-void eraseById(Json& list, std::string_view key, int64_t id) {
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (Json* found = findById(list, key, id); found == &*it) {
-      list.erase(it);
-      return;
-    }
-  }
-}
-
-bool setRoleCount(Json& tmpl, const char* key, int64_t role, int64_t count) {
-  Json& list = memberOrAdd(tmpl, key);
-  if (list.is_null()) list = Json::array();
-  if (!list.is_array()) return false;
-  if (Json* entry = findById(list, "role_id", role)) {
-    if (count == 0) {
-      eraseById(list, "role_id", role);
-    } else {
-      memberOrAdd(*entry, "count") = count;
-    }
-  } else if (count > 0) {
-    list.push_back(Json{{"role_id", role}, {"count", count}});
-  }
-  return true;
-}
-
-int64_t largestUserId(const Json& users) {
-  int64_t largest = 0;
-  for (const Json& u : users) {
-    if (!u.is_object()) continue;
-    const Json* at = member(u, "user_id");
-    if (at != nullptr && at->is_number_integer()) largest = std::max(largest, at->get<int64_t>());
-  }
-  return largest;
-}
-
-bool applyOne(Json& payload, const MonthChange& c, std::string& problem) {
-  const bool onUser = c.kind == ChangeKind::Hours || c.kind == ChangeKind::Roles ||
-                      c.kind == ChangeKind::DropUser;
-  if (c.kind == ChangeKind::AddPeople) {
-    Json& users = memberOrAdd(payload, "users");
-    if (users.is_null()) users = Json::array();
-    if (!users.is_array()) {
-      problem = "the month's users are not a list";
-      return false;
-    }
-    int64_t id = largestUserId(users);
-    for (int64_t i = 0; i < c.count; ++i) {
-      id = id < INT64_MAX ? id + 1 : id;
-      users.push_back(Json{{"user_id", id},
-                           {"name", "Added " + std::to_string(i + 1) + " with role " +
-                                        std::to_string(c.target)},
-                           {"roles", Json::array({c.target})},
-                           {"required_hours_per_week", c.hours}});
-    }
-    return true;
-  }
-  const char* listKey = onUser ? "users" : "shift_templates";
-  const char* idKey = onUser ? "user_id" : "zst_id";
-  Json* list = member(payload, listKey);
-  Json* item = list == nullptr ? nullptr : findById(*list, idKey, c.target);
-  if (item == nullptr) {
-    problem = std::string("the month holds no ") + (onUser ? "user" : "template") + " with " +
-              idKey + " " + std::to_string(c.target);
-    return false;
-  }
-  switch (c.kind) {
-    case ChangeKind::Hours: memberOrAdd(*item, "required_hours_per_week") = c.hours; break;
-    case ChangeKind::Roles: memberOrAdd(*item, "roles") = c.roles; break;
-    case ChangeKind::DropUser:
-    case ChangeKind::DropTemplate: eraseById(*list, idKey, c.target); break;
-    case ChangeKind::Days: memberOrAdd(*item, "zst_day_mask") = c.count; break;
-    case ChangeKind::Required:
-    case ChangeKind::Optional: {
-      const char* key = c.kind == ChangeKind::Required ? "zst_must_have_roles" : "zst_nice_to_have_roles";
-      if (!setRoleCount(*item, key, c.role, c.count)) {
-        problem = std::string("the template's ") + key + " is not a list";
-        return false;
-      }
-      break;
-    }
-    case ChangeKind::AddPeople: break;
-  }
-  return true;
-}
-
 std::string signedInteger(bool negative, uint64_t magnitude) {
   return (negative ? "-" : "+") + groupedCount(magnitude);
 }
@@ -332,27 +200,6 @@ std::string describeChange(const MonthChange& c) {
     case ChangeKind::DropTemplate: return "Template " + id + " left out";
   }
   return {};
-}
-
-ChangedMonth applyChanges(std::string_view month, const std::vector<MonthChange>& changes) {
-  ChangedMonth out;
-  Json doc = Json::parse(month, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    out.problem = "the month is not a JSON object";
-    return out;
-  }
-  Json* envelope = member(doc, "payload");
-  Json& payload = envelope != nullptr && envelope->is_object() ? *envelope : doc;
-  for (size_t i = 0; i < changes.size(); ++i) {
-    std::string problem;
-    if (!applyOne(payload, changes[i], problem)) {
-      out.problem = "change " + std::to_string(i + 1) + ": " + problem;
-      return out;
-    }
-  }
-  out.document = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-  out.ok = true;
-  return out;
 }
 
 std::vector<ComparedFigure> compareFigures(const Figures& a, const Figures& b) {

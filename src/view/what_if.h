@@ -14,8 +14,9 @@
 //   days:TEMPLATE:MASK        the template's weekdays, Monday the lowest bit
 //   drop-template:TEMPLATE    the template left out
 //
-// USER is a user_id and TEMPLATE a zst_id as the month holds them. Keys are
-// looked for as the month's documents write them (user_id, zst_must_have_roles).
+// USER is a user_id and TEMPLATE a zst_id as the month holds them. The
+// changes are written into the month's document by applyChanges
+// (month_edit.h).
 #pragma once
 
 #include <cstdint>
@@ -27,19 +28,9 @@
 #include "calendar/zone.h"
 #include "engine/engine.h"
 #include "view/figures.h"
+#include "view/month_edit.h"
 
 namespace capacity::view {
-
-enum class ChangeKind { AddPeople, Hours, Roles, DropUser, Required, Optional, Days, DropTemplate };
-
-struct MonthChange {
-  ChangeKind kind = ChangeKind::AddPeople;
-  int64_t target = 0;  // the user's or template's id; the role for AddPeople
-  int64_t role = 0;    // Required, Optional
-  int64_t count = 0;   // AddPeople, Required, Optional; the mask for Days
-  double hours = 0;    // AddPeople, Hours
-  std::vector<int64_t> roles;  // Roles
-};
 
 struct ParsedChanges {
   bool ok = false;
@@ -52,17 +43,6 @@ ParsedChanges parseChanges(std::string_view text);
 
 // The change in words for the page's list: "2 people added with role 1, 38.5 hours a week".
 std::string describeChange(const MonthChange& change);
-
-struct ChangedMonth {
-  bool ok = false;
-  std::string document;  // the changed month as JSON, the original's keys in their order
-  std::string problem;   // when not ok: one line without a full stop
-};
-
-// Applies the changes in order to the month's JSON text. A change that names
-// a user or template the month does not hold, or a document that is not a
-// month's object, refuses them all.
-ChangedMonth applyChanges(std::string_view month, const std::vector<MonthChange>& changes);
 
 // One figure of the original and the changed month, as the page and the
 // summary show it: "Required coverage", "85%", "100%", "+15 points".
