@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "view/figures.h"
 #include "view/html_page.h"
 #include "view/load.h"
+#include "view/month_choices.h"
 #include "view/organisation.h"
 #include "view/organisation_page.h"
 #include "view/overview.h"
@@ -46,9 +48,10 @@ struct Options {
   std::string whatIf;
   std::string changedMonth;
   bool closeGaps = false;
+  bool choices = false;
 };
 
-std::array<flags::Flag, 9> optionTable(Options& options) {
+std::array<flags::Flag, 10> optionTable(Options& options) {
   return {{
       {"o", "write the overview (index.html) and one page per month into this folder",
        &options.outDir},
@@ -68,6 +71,9 @@ std::array<flags::Flag, 9> optionTable(Options& options) {
       {"close-gaps", "for each role short of demand, the fewest full-time people of only that role "
                      "who close it (with -what-if: in the changed month)",
        &options.closeGaps},
+      {"what-if-choices", "write what -what-if can change in the month as JSON: its users, "
+                          "templates and roles (see capacity_view(1))",
+       &options.choices},
   }};
 }
 
@@ -406,6 +412,30 @@ int runWhatIf(const Options& options, const std::string& path, LoadOptions load)
                                            (options.closeGaps ? closeGapsSection(closures) : "")));
 }
 
+// -what-if-choices: the users, templates and roles of the month as JSON, for
+// a page that offers them to pick from. A month the tool rejects, or a
+// report, is refused as -what-if refuses it.
+int runChoices(const std::string& path, const LoadOptions& load) {
+  std::string bytes;
+  if (!readWhole(path, bytes)) return 2;
+  const std::unique_ptr<Loaded> month = loadBytes(bytes, path, load);
+  if (!month->ok) {
+    writeError(month->errorLines);
+    return 2;
+  }
+  if (!month->isMonth) {
+    writeError(std::string(kProgram) + ": " + sourceName(path) +
+               ": -what-if-choices lists what a department month holds, and this is a report\n");
+    return 2;
+  }
+  const std::optional<std::string> choices = monthChoices(bytes);
+  if (!choices) {  // the reader took these bytes a moment ago
+    writeError(std::string(kProgram) + ": " + sourceName(path) + ": cannot be read again\n");
+    return 2;
+  }
+  return writeOutput("choices", *choices);
+}
+
 }  // namespace
 
 int runCapacityView(int argc, char** argv) {
@@ -453,6 +483,13 @@ int runCapacityView(int argc, char** argv) {
                "it cannot go with several inputs, a folder, -o or -csv\n");
     return 2;
   }
+  if (options.choices && (overview || whatIf || options.text)) {
+    writeError(std::string(kProgram) + ": -what-if-choices lists one month's choices as JSON; " +
+               "it cannot go with several inputs, a folder, -o, -csv, -text or the other " +
+               "what-if options\n");
+    return 2;
+  }
+  if (options.choices) return runChoices(gathered.departments.front().paths.front(), load);
   if (overview) return runOverview(options, gathered, load);
   if (whatIf) return runWhatIf(options, gathered.departments.front().paths.front(), load);
   const std::unique_ptr<Loaded> in = loadInput(gathered.departments.front().paths.front(), load);

@@ -237,5 +237,80 @@ TEST(WhatIfRefused, OneLineStatus2AndNothingWritten) {
   EXPECT_EQ(two.status, 2);
 }
 
+// -what-if-choices: what a page offers to pick from, on one line of JSON.
+// The expected line is the fixture read by eye: user 8 gives no hours, so a
+// full week is counted; the roles are those of both users and the template.
+TEST(WhatIfChoices, TheUsersTemplatesAndRolesOfTheMonth) {
+  const std::string month =
+      R"({"user_id":1,"payload":{"year":2024,"month":3,"users":[)"
+      R"({"user_id":7,"name":"Ana <b>","roles":[2],"required_hours_per_week":20},)"
+      R"({"USER_ID":8,"roles":[1,2]}],"shift_templates":[{"zst_id":3,"zst_name":"Early",)"
+      R"("zst_start_time":"06:00","zst_end_time":"14:00","zst_day_mask":31,)"
+      R"("zst_must_have_roles":[{"role_id":2,"count":1}],"zst_nice_to_have_roles":[{"role_id":4,"count":1}]}]}})";
+  const std::string expected =
+      R"({"full_time_hours":38.5,"roles":[1,2,4],"users":[)"
+      R"({"user_id":7,"name":"Ana <b>","roles":[2],"required_hours_per_week":20.0,"counted_hours_per_week":20.0},)"
+      R"({"user_id":8,"roles":[1,2],"required_hours_per_week":0.0,"counted_hours_per_week":38.5}],)"
+      R"("templates":[{"zst_id":3,"zst_name":"Early","zst_start_time":"06:00","zst_end_time":"14:00",)"
+      R"("zst_day_mask":31,"zst_must_have_roles":[{"role_id":2,"count":1}],)"
+      R"("zst_nice_to_have_roles":[{"role_id":4,"count":1}]}]})"
+      "\n";
+  const std::string path = scratchFile("choices.json");
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(month.data(), 1, month.size(), f);
+    std::fclose(f);
+  }
+  for (const RunOptions& run : {viewRun({"-what-if-choices"}, month), viewRun({"-what-if-choices", path}),
+                                viewRun({"-what-if-choices", "-month", "-run-id=x", "--", path})}) {
+    const RunResult r = runTool(run);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, expected);
+  }
+  // The ward example: a user for each of its users, a template for each of
+  // its templates.
+  const RunResult ward = runTool(viewRun({"-what-if-choices", kWard}));
+  ASSERT_EQ(ward.status, 0) << ward.err;
+  EXPECT_TRUE(ward.out.starts_with(R"({"full_time_hours":38.5,"roles":[1,2,3,4,6],"users":[)"
+                                   R"({"user_id":201,"name":"Anna Becker","roles":[1],)"
+                                   R"("required_hours_per_week":38.5,"counted_hours_per_week":38.5},)"))
+      << ward.out.substr(0, 200);
+}
+
+// Refused as -what-if refuses: a rejected month gives the checker's lines,
+// a report one line, and neither goes with other inputs or options; status
+// 2 and nothing on standard output each time.
+TEST(WhatIfChoices, RefusedAsWhatIfRefuses) {
+  const std::string rejected = R"({"payload":{"year":2.0}})";
+  const std::string checkerLine =
+      "<stdin>:1:20: error: /payload/year: 2.0 is not a whole number; integer fields take digits "
+      "only, without fraction or exponent\n";
+  const std::string report = kExamplesDir + "/ward-march-2024.report.json";
+  const std::string notWith =
+      "capacity_view: -what-if-choices lists one month's choices as JSON; it cannot go with several "
+      "inputs, a folder, -o, -csv, -text or the other what-if options\n";
+  const Refusal cases[] = {
+      {{"-what-if-choices", "-"}, checkerLine},
+      {{"-what-if-choices", report},
+       "capacity_view: " + report +
+           ": -what-if-choices lists what a department month holds, and this is a report\n"},
+      {{"-what-if-choices", kWard, kWard}, notWith},
+      {{"-what-if-choices", "-text", kWard}, notWith},
+      {{"-what-if-choices", "-what-if", "add:1:1", kWard}, notWith},
+      {{"-what-if-choices", "-close-gaps", kWard}, notWith},
+      {{"-what-if-choices", "-o", scratchFile("pages"), kWard}, notWith},
+  };
+  for (const Refusal& c : cases) {
+    const RunResult r = runTool(viewRun(c.args, rejected));
+    EXPECT_EQ(r.status, 2) << c.args[1];
+    EXPECT_EQ(r.out, "") << c.args[1];
+    EXPECT_EQ(r.err, c.err) << c.args[1];
+  }
+  // The rejected month's lines are those -what-if gives.
+  EXPECT_EQ(runTool(viewRun({"-what-if", "add:1:1"}, rejected)).err, checkerLine);
+}
+
 }  // namespace
 }  // namespace capacity::e2e
