@@ -51,6 +51,10 @@ struct Field {
   int given = 0;  // how often the object gives the key, in any spelling
 };
 
+// Where the scanner stands in the text, which is in memory, so its offset
+// fits a size_t on every target.
+size_t here(const json::Scanner& s, size_t base) { return base + static_cast<size_t>(s.offset()); }
+
 template <size_t N>
 struct Members {
   Span span;                 // from '{' to past '}'
@@ -64,18 +68,18 @@ struct Members {
 template <size_t N, class OnField>
 bool mapObject(json::Scanner& s, size_t base, const KeyRow (&rows)[N], Members<N>& out,
                OnField&& onField) {
-  out.span.begin = base + s.offset();
+  out.span.begin = here(s, base);
   const bool ok = s.forEachMember(rows, [&](int row) {
-    const size_t begin = base + s.offset();
+    const size_t begin = here(s, base);
     if (!(row >= 0 ? onField(row) : s.skipValue())) return false;
     if (row >= 0) {
-      out.fields[static_cast<size_t>(row)].value = {begin, base + s.offset()};
+      out.fields[static_cast<size_t>(row)].value = {begin, here(s, base)};
       ++out.fields[static_cast<size_t>(row)].given;
     }
-    out.lastValueEnd = base + s.offset();
+    out.lastValueEnd = here(s, base);
     return true;
   });
-  out.span.end = base + s.offset();
+  out.span.end = here(s, base);
   return ok;
 }
 
@@ -101,11 +105,11 @@ bool mapElements(json::Scanner& s, size_t base, const KeyRow (&rows)[N], List<N>
   list.array = true;
   return s.forEachItem<'['>([&] {
     Element<N>& e = list.elements.emplace_back();
-    e.span.begin = base + s.offset();
+    e.span.begin = here(s, base);
     e.object = s.peek() == '{';
     const bool ok = e.object ? mapObject(s, base, rows, e.members, [&](int) { return s.skipValue(); })
                              : s.skipValue();
-    e.span.end = base + s.offset();
+    e.span.end = here(s, base);
     return ok;
   });
 }
