@@ -112,7 +112,9 @@ std::string textLines(const std::string& name, const FileCheck& result, const Re
     line += f.message;
     appendEscapedUntrusted(out, line);
     out += '\n';
-    if (readAt != nullptr && f.line != 0) out += excerptLines(*readAt, f.offset, f.column);
+    if (readAt != nullptr && f.line != 0) {
+      out += excerptLines(excerptAt(*readAt, f.offset, f.column));
+    }
   }
   // Counted by the check, those it did not keep too.
   for (const auto& [code, count] : result.perCode) {

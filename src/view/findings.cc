@@ -3,21 +3,11 @@
 #include <algorithm>
 #include <set>
 
-#include "common/escape.h"
 #include "view/format.h"
-#include "view/text_layout.h"
 
 namespace capacity::view {
 
 namespace {
-
-// Around the place: enough to show the key and its value, short enough to
-// stay on one 80-column line with its indent.
-constexpr size_t kBytesBefore = 32;
-constexpr size_t kBytesAfter = 40;
-constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // …
-
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 std::string countText(size_t n, const char* one, const char* many) {
   return groupedCount(n) + " " + (n == 1 ? one : many);
@@ -108,68 +98,6 @@ Tally tally(const check::FileCheck& check) {
 
 }  // namespace
 
-namespace {
-
-// Whether the line that starts at `lineStart` has a byte other than a blank
-// before `end`: read in blocks from the line's start, which is rarely more
-// than its indentation away from the first such byte.
-bool textBefore(const check::ReadAt& doc, uint64_t lineStart, uint64_t end) {
-  char block[4096];
-  for (uint64_t at = lineStart; at < end;) {
-    const size_t got = doc(at, block, static_cast<size_t>(std::min<uint64_t>(sizeof block, end - at)));
-    if (got == 0) return false;
-    for (size_t i = 0; i < got; ++i) {
-      if (block[i] != ' ' && block[i] != '\t') return true;
-    }
-    at += got;
-  }
-  return false;
-}
-
-}  // namespace
-
-ShownFinding excerptAt(const check::ReadAt& doc, uint64_t offset, uint64_t column) {
-  ShownFinding shown;
-  if (column == 0 || column - 1 > offset) return shown;
-  const uint64_t lineStart = offset - (column - 1);
-  // The window read: the bytes shown and a few more on each side, to keep
-  // whole characters and to see whether the line goes on.
-  constexpr size_t kSlack = 8;
-  const uint64_t windowStart = offset - std::min<uint64_t>(column - 1, kBytesBefore + kSlack);
-  const size_t place = static_cast<size_t>(offset - windowStart);
-  std::string w(place + kBytesAfter + kSlack, '\0');
-  w.resize(doc(windowStart, w.data(), w.size()));
-  size_t lineEnd = std::min(w.find('\n', place), w.size());
-  if (lineEnd > 0 && w[lineEnd - 1] == '\r') --lineEnd;
-  if (place > lineEnd) return shown;  // beyond the line, or the document
-  const bool atLineStart = windowStart == lineStart;
-
-  // The window: whole characters, leading blanks of the line dropped.
-  size_t from = place - std::min(kBytesBefore, place);
-  while (from < place && isContinuationByte(w[from])) ++from;
-  if (from == 0 && atLineStart) {
-    while (from < place && (w[from] == ' ' || w[from] == '\t')) ++from;
-  }
-  size_t to = place + std::min(kBytesAfter, lineEnd - place);
-  while (to > place && to < lineEnd && isContinuationByte(w[to])) --to;
-
-  auto safe = [](std::string_view text) {
-    std::string plain(text);
-    std::replace(plain.begin(), plain.end(), '\t', ' ');
-    return escapeUntrusted(plain);
-  };
-  const bool cutBefore = (from > 0 || !atLineStart) &&
-                         (w.find_first_not_of(" \t") < from ||
-                          (!atLineStart && textBefore(doc, lineStart, windowStart)));
-  const std::string_view bytes(w);
-  const std::string before = (cutBefore ? std::string(kEllipsis) : "") +
-                             safe(bytes.substr(from, place - from));
-  shown.excerpt = before + safe(bytes.substr(place, to - place)) +
-                  (to < lineEnd ? std::string(kEllipsis) : "");
-  shown.caretColumn = displayWidth(before);
-  return shown;
-}
-
 std::string placeText(const check::Finding& finding) {
   return "line " + std::to_string(finding.line) + ", column " + std::to_string(finding.column);
 }
@@ -192,9 +120,7 @@ CheckedMonth checkedMonth(const check::FileCheck& check, const check::ReadAt& do
   if (shown > 0) {
     for (size_t i = 0; i < shown; ++i) {
       const check::Finding& f = check.findings[i];
-      ShownFinding s = f.line == 0 ? ShownFinding{} : excerptAt(doc, f.offset, f.column);
-      s.finding = &f;
-      out.shown.push_back(std::move(s));
+      out.shown.push_back({&f, check::excerptAt(doc, f.offset, f.line == 0 ? 0 : f.column)});
     }
   }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "checker/check.h"
+#include "checker/excerpt.h"
 
 namespace capacity::view {
 
@@ -26,11 +27,9 @@ inline constexpr size_t kShownFindings = 200;
 
 struct ShownFinding {
   const check::Finding* finding = nullptr;
-  // The finding's line, at most about 72 columns of it around the place, made
-  // safe to print (controls and tabs as shown in text_layout.h); empty when
-  // the place lies beyond the document.
-  std::string excerpt;
-  size_t caretColumn = 0;  // columns before the caret under the excerpt
+  // The finding's line around its place, as capacity_check's text form
+  // shows it (checker/excerpt.h).
+  check::Excerpt excerpt;
 };
 
 struct CheckedMonth {
@@ -51,10 +50,6 @@ struct CheckedMonth {
 // written.
 CheckedMonth checkedMonth(const check::FileCheck& check, const check::ReadAt& doc,
                           std::string_view monthTitle);
-
-// An excerpt of the document at byte `offset`, whose byte column is
-// `column` (from 1), read through `doc`.
-ShownFinding excerptAt(const check::ReadAt& doc, uint64_t offset, uint64_t column);
 
 // "line 41, column 25"
 std::string placeText(const check::Finding& finding);

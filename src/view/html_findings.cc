@@ -41,10 +41,10 @@ void appendFindings(std::string& out, const CheckedMonth& checked) {
     out += "<span class=\"message\">";
     appendHtmlText(out, f.message);
     out += "</span>";
-    if (!s.excerpt.empty()) {
+    if (s.excerpt.shown) {
       out += "<pre class=\"excerpt\">";
-      appendHtmlText(out, s.excerpt);
-      out += "\n" + std::string(s.caretColumn, ' ') + "^</pre>";
+      appendHtmlText(out, s.excerpt.text);
+      out += "\n" + std::string(s.excerpt.caretColumn, ' ') + "^</pre>";
     }
     out += "</div>\n";
   }

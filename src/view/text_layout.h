@@ -13,13 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/display_width.h"
+
 namespace capacity::view {
 
 inline constexpr size_t kTerminalColumns = 80;
 
-// Columns a text takes in a terminal: 2 for East Asian wide and fullwidth
-// characters, 0 for combining marks, 1 for the rest.
-size_t displayWidth(std::string_view text);
+// Columns a text takes in a terminal (common/display_width.h).
+using capacity::displayWidth;
 
 // Breaks text at spaces into lines of at most width columns, the first
 // starting with firstIndent, the rest with restIndent. A word longer than a

@@ -11,22 +11,6 @@
 namespace capacity::view {
 namespace {
 
-TEST(TextLayout, ColumnsOfUtf8Text) {
-  const struct {
-    const char* text;
-    size_t columns;
-  } cases[] = {
-      {"", 0},
-      {"abc", 3},
-      {"Stra\xC3\x9F" "e", 6},                  // ß is one column
-      {"\xE7\x97\x85\xE6\xA3\x9F", 4},          // 病棟: wide
-      {"e\xCC\x81", 1},                         // e and a combining acute accent
-      {"\xE2\x86\x92", 1},                      // →
-      {"\xF0\x9F\x98\x80", 2},                  // an emoji
-  };
-  for (const auto& c : cases) EXPECT_EQ(displayWidth(c.text), c.columns) << c.text;
-}
-
 // records::AssessResponse texts reach the terminal through appendWrapped, which escapes them
 // with the common escaper: what could steer the terminal is shown as an
 // escape, in plain ASCII.

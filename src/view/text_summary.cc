@@ -93,10 +93,7 @@ void appendFindings(std::string& out, const CheckedMonth& checked) {
     std::string line = placeText(f) + ": " + std::string(severityText(f)) + " " + f.code + ": ";
     if (!f.pointer.empty()) line += f.pointer + ": ";
     appendWrapped(out, line + f.message, "", "    ");
-    if (!s.excerpt.empty()) {
-      appendLine(out, "    " + s.excerpt);
-      appendLine(out, "    " + std::string(s.caretColumn, ' ') + "^");
-    }
+    out += check::excerptLines(s.excerpt);
   }
   if (checked.hidden > 0) {
     appendWrapped(out, groupedCount(checked.hidden) +

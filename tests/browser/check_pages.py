@@ -104,7 +104,8 @@ class PageParser(html.parser.HTMLParser):
         self.cautions = 0
         self.links = []
         self.findings_heading = None
-        self.excerpts = 0
+        self.excerpts = []       # each excerpt's text and caret line, as rendered
+        self._in_excerpt = False
         self.people_note = None
         self._role = None
         self._in_people_note = False
@@ -134,7 +135,8 @@ class PageParser(html.parser.HTMLParser):
         elif tag == "section" and a.get("id") == "findings":
             self.findings_heading = ""
         elif tag == "pre" and "excerpt" in classes:
-            self.excerpts += 1
+            self._in_excerpt = True
+            self._capture = []
         elif tag == "p" and a.get("id") == "people-note":
             self._in_people_note = True
             self._capture = []
@@ -154,6 +156,10 @@ class PageParser(html.parser.HTMLParser):
         if tag == "p" and self._in_people_note:
             self.people_note = "".join(self._capture)
             self._in_people_note = False
+            self._capture = None
+        if tag == "pre" and self._in_excerpt:
+            self.excerpts.append("".join(self._capture))
+            self._in_excerpt = False
             self._capture = None
         if tag == "h1" and self._in_verdict:
             self.verdict = "".join(self._capture).strip()
@@ -330,6 +336,17 @@ def summary_of(view, source, args=()):
     return done.stdout.decode("utf-8")
 
 
+def summary_excerpts(summary):
+    """The excerpt lines of a summary, each with the caret line under it,
+    without their indent of four spaces."""
+    lines = summary.split("\n")
+    out = []
+    for i in range(1, len(lines)):
+        if lines[i].startswith("    ") and lines[i].strip() == "^":
+            out += [lines[i - 1][4:], lines[i][4:]]
+    return out
+
+
 def first_paragraph(text):
     return " ".join(text.split("\n\n", 1)[0].splitlines())
 
@@ -374,8 +391,13 @@ def check_months(chromium, view, analysis, months, work):
                 "1 shift template was left out because its clock texts cannot be read: "
                 "the figures below do not include it."):
             fail(name, f"{parsed.cautions} cautions, verdict {parsed.verdict!r}")
-        if parsed.excerpts != len(parsed.findings):
-            fail(name, f"{parsed.excerpts} excerpts for {len(parsed.findings)} findings")
+        if len(parsed.excerpts) != len(parsed.findings):
+            fail(name, f"{len(parsed.excerpts)} excerpts for {len(parsed.findings)} findings")
+        # The page shows the excerpts of the summary, which are capacity_check's
+        # (tests/e2e/view_test.cc): the same text, the caret in the same column.
+        on_page = [line for e in parsed.excerpts for line in e.split("\n")]
+        if on_page != summary_excerpts(summary):
+            fail(name, f"excerpts on the page {on_page!r}, in the summary {summary_excerpts(summary)!r}")
 
     # A rejected month: no page at all.
     page = os.path.join(work, "rejected.html")

@@ -463,16 +463,24 @@ TEST(CapacityCheck, ExcerptsShowTheLineWindowedEscapedAndMarked) {
        "<stdin>:1:13: warning: /payload/yaer: unknown key \"yaer\" in the payload is skipped with its value; did you mean \"year\"?\n"
        "    {\"payload\":{\"yaer\":2024}}\n"
        "                ^\n"},
-      {"a long line cut on both sides, 40 bytes before the place and 56 from it", longLine,
+      {"a long line cut on both sides, 32 bytes before the place and 40 from it", longLine,
        "<stdin>:1:12: warning: /payload: no shift templates: the report will show no demand and every coverage at 1\n"
-       "    {\"payload\":{\"year\":2024,\"month\":3,\"users\":[                       ...\n"
+       "    {\"payload\":{\"year\":2024,\"month\":3,\"users\":[        \u2026\n"
        "               ^\n"
        "<stdin>:1:244: warning: /payload/users/0: no weekly hours (missing, null or 0): the tool counts the user with 38.5 hours; write the user's hours in required_hours_per_week\n"
-       "    ...                                        {\"roles\":[1],\"hourz\":1}                                ...\n"
-       "                                               ^\n"
+       "    \u2026                                {\"roles\":[1],\"hourz\":1}                 \u2026\n"
+       "                                     ^\n"
        "<stdin>:1:257: note: /payload/users/0/hourz: unknown key \"hourz\" in a user is skipped with its value: it is near no key the tool reads, so nothing it would read is missing\n"
-       "    ...                           {\"roles\":[1],\"hourz\":1}                                             ...\n"
-       "                                               ^\n"},
+       "    \u2026                   {\"roles\":[1],\"hourz\":1}                              \u2026\n"
+       "                                     ^\n"},
+      {"an indented line without its indentation, a wide key counting two columns before the caret",
+       "{\n  \"payload\": {\"year\": 2024, \"month\": 3, \"\u75c5\u68df\": 1, \"shift_templates\": []}\n}\n",
+       "<stdin>:2:41: note: /payload/\u75c5\u68df: unknown key \"\u75c5\u68df\" in the payload is skipped with its value: it is near no key the tool reads, so nothing it would read is missing\n"
+       "    \u2026ad\": {\"year\": 2024, \"month\": 3, \"\u75c5\u68df\": 1, \"shift_templates\": []}\n"
+       "                                     ^\n"
+       "<stdin>:2:73: warning: /payload/shift_templates: no shift templates: the report will show no demand and every coverage at 1\n"
+       "    \u2026\"\u75c5\u68df\": 1, \"shift_templates\": []}\n"
+       "                                   ^\n"},
       {"a raw tab escaped in the excerpt, the caret moved with it", "{\"a\tb\":1}",
        "<stdin>:1:4: error: control character byte 0x09 inside a string; write it as an escape (\\n, \\t or \\u00XX)\n"
        "    {\"a\\x09b\":1}\n"

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 #include "process.h"
 #include "view_process.h"
@@ -304,6 +305,44 @@ TEST_P(ViewMonths, SummaryOrRejectionMatchesTheExpectedOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TestMonths, ViewMonths, testing::ValuesIn(testMonths()), testName);
+
+// The excerpt lines of a text output, each with the caret line under it.
+std::vector<std::string> excerptsOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::vector<std::string> out;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].starts_with("    ") && lines[i].find_first_not_of(' ') == lines[i].size() - 1 &&
+        lines[i].back() == '^') {
+      out.push_back(lines[i - 1]);
+      out.push_back(lines[i]);
+    }
+  }
+  return out;
+}
+
+// A planner who reads the summary and a colleague who runs capacity_check
+// see the same excerpt under each finding: the same window of the line, the
+// caret in the same column.
+TEST(ViewFindings, ExcerptsAreThoseOfCapacityCheck) {
+  const std::vector<std::string> months = {
+      kMonthsDir + "/december-2024-mistakes.json",
+      kMonthsDir + "/december-2024-misspelt-templates.json",
+      kExamplesDir + "/ward-march-2024.json",
+      kExamplesDir + "/data-issues-may-2024.json",
+  };
+  for (const std::string& path : months) {
+    const RunResult summary = runTool(viewRun({"-text", path}));
+    RunOptions check;
+    check.program = CAPACITY_CHECK_BINARY;
+    check.argv0 = "capacity_check";
+    check.args = {path};
+    const std::vector<std::string> checked = excerptsOf(runTool(check).out);
+    EXPECT_FALSE(checked.empty()) << path << ": a month with findings";
+    EXPECT_EQ(excerptsOf(summary.out), checked) << path;
+  }
+}
 
 // The month without {"payload": ...} around it: the tool assesses an empty
 // current month, and the verdict says so first instead of "Nothing to cover".
