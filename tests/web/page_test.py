@@ -27,6 +27,13 @@ repository (its examples/ and tests/view/). The checks:
     once each give a message (for the files the native program reads, its
     own lines) and the page keeps working; a file name that is markup is
     shown as text;
+  - the What if panel: the month's users, templates and roles offered in
+    lists (as capacity_view -what-if-choices reads them, checked against the
+    month's JSON), each kind's fields alone, labelled and reached by Tab,
+    starting from the month's values; each kind of change made through them
+    gives capacity_view -what-if's page, and the changed month downloaded
+    gives capacity_analysis's figures; names that are markup stay text; a
+    list longer than the page shows is searched;
   - the zone data version shown is the build machine's tzdata version;
   - the picker, the options and the downloads are reached with the Tab key;
   - Chromium made no network request (the DevTools protocol's network
@@ -54,7 +61,7 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 CREATED = re.compile(r'<dt>Created</dt><dd><time datetime="[^"]*">[^<]*</time>')
 CREATED_AT = re.compile(rb'"createdAtISO":"[^"]*"')
@@ -183,6 +190,67 @@ class Page:
             const v = d.getElementById('verdict');
             return {verdict: v ? v.textContent : null, roles: n('tr.role'),
                     weeks: n('tr.week-row'), findings: n('div.finding')};""")
+
+    # The what-if panel's fields by short name: selects, inputs and the
+    # weekday boxes.
+    FIELD_IDS = {"user": "change-user", "template": "change-template", "role": "change-role",
+                 "roles": "change-roles", "people": "change-people", "hours": "change-hours",
+                 "count": "change-count", "days": "change-days"}
+
+    def options(self, name):
+        """A select's options as [text, value]."""
+        return self.js("return [...document.getElementById(arguments[0]).options]"
+                       ".map(o => [o.textContent, o.value]);", self.FIELD_IDS[name])
+
+    def choose_kind(self, kind):
+        Select(self.driver.find_element(By.ID, "change-kind")).select_by_value(kind)
+
+    def choose(self, name, value):
+        Select(self.driver.find_element(By.ID, self.FIELD_IDS[name])).select_by_value(value)
+
+    def visible_fields(self):
+        """The short names of the fields shown, each with its label."""
+        shown = self.js("""
+            return [...document.querySelectorAll('#change-fields [data-kinds]')].filter(f => !f.hidden)
+              .map(f => f.id === 'change-days'
+                 ? (f.querySelector('legend') && f.querySelectorAll('label > input[type=checkbox]').length === 7
+                    ? 'change-days' : 'unlabelled')
+                 : (f.querySelector('label[for]') && document.getElementById(f.querySelector('label[for]').htmlFor)
+                    ? f.querySelector('label[for]').htmlFor : 'unlabelled'));""")
+        names = {v: k for k, v in self.FIELD_IDS.items()}
+        return [names.get(i, i) for i in shown]
+
+    def field(self, name):
+        if name == "roles":
+            return [o.get_attribute("value") for o in
+                    Select(self.driver.find_element(By.ID, "change-roles")).all_selected_options]
+        if name == "days":
+            return self.js("return [...document.querySelectorAll('#change-days input')].map(b => b.checked)")
+        return self.driver.find_element(By.ID, self.FIELD_IDS[name]).get_attribute("value")
+
+    def set_field(self, name, value):
+        """Types into an input, picks the roles of the list, or ticks the
+        weekday boxes (Monday first), each as a planner would."""
+        if name == "roles":
+            select = Select(self.driver.find_element(By.ID, "change-roles"))
+            select.deselect_all()
+            for v in value:
+                select.select_by_value(v)
+        elif name == "days":
+            for box, on in zip(self.driver.find_elements(By.CSS_SELECTOR, "#change-days input"), value):
+                if box.is_selected() != on:
+                    box.send_keys(Keys.SPACE)
+        else:
+            element = self.driver.find_element(By.ID, self.FIELD_IDS[name])
+            element.clear()
+            element.send_keys(value)
+
+    def apply_change(self):
+        self.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
+        button = self.driver.find_element(By.ID, "change-apply")
+        self.js("arguments[0].focus()", button)
+        button.send_keys(Keys.ENTER)
+        self.wait_idle()
 
     def messages(self):
         return self.js("const m = document.getElementById('messages');"
@@ -446,24 +514,43 @@ def check_hostile(page, native, work, good):
 
 
 def check_what_if(page, native, ward, work):
-    """The what-if panel through its own controls: each change is capacity_view
-    -what-if's page of the changes so far; the changed month downloaded is
-    -changed-month's bytes and capacity_analysis assesses it to the figures
-    shown; a refused change changes nothing; undo one, undo all."""
-    from selenium.webdriver.support.ui import Select
+    """The what-if panel through its own controls: the month's users,
+    templates and roles to pick from, each field starting from what the month
+    holds; each change is capacity_view -what-if's page of the changes so
+    far; the changed month downloaded is -changed-month's bytes and
+    capacity_analysis assesses it to the figures shown; a refused change
+    changes nothing; undo one, undo all."""
     page.set_options("", "")
     page.pick([ward])
     check("what if: the panel is offered for a month",
           page.js("return !document.getElementById('what-if-panel').hidden"))
 
-    def apply(kind, values):
-        Select(page.driver.find_element(By.ID, "change-kind")).select_by_value(kind)
-        field = page.driver.find_element(By.ID, "change-values")
-        field.clear()
-        field.send_keys(values)
-        page.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
-        page.driver.find_element(By.ID, "change-apply").click()
-        page.wait_idle()
+    # What the panel offers, worked out here from the month's own JSON.
+    with open(ward, encoding="utf-8") as f:
+        month = json.load(f)["payload"]
+    users = month["users"]
+    templates = month["shift_templates"]
+    roles = sorted({r for u in users for r in u["roles"]}
+                   | {c["role_id"] for t in templates
+                      for c in t.get("zst_must_have_roles", []) + t.get("zst_nice_to_have_roles", [])})
+    offered = {name: page.options(name) for name in ("user", "template", "role", "roles")}
+    check("what if: every user offered as its id and name",
+          offered["user"] == [[f"{u['user_id']} {u['name']}", str(u["user_id"])] for u in users],
+          str(offered["user"][:3]))
+    check("what if: every template offered as its id, name and clock times",
+          offered["template"] == [[f"{t['zst_id']} {t['zst_name']} {t['zst_start_time']}\u2013{t['zst_end_time']}",
+                                   str(t["zst_id"])] for t in templates], str(offered["template"][:3]))
+    check("what if: the month's roles offered, ascending",
+          offered["role"] == offered["roles"] == [[str(r), str(r)] for r in roles], str(offered["role"]))
+
+    def user_of(user_id):
+        return next(u for u in users if u["user_id"] == user_id)
+
+    def template_of(zst_id):
+        return next(t for t in templates if t["zst_id"] == zst_id)
+
+    def count_of(zst_id, key, role):
+        return next((c["count"] for c in template_of(zst_id).get(key, []) if c["role_id"] == role), 0)
 
     def listed():
         return page.js("return [...document.querySelectorAll('#change-list code')].map(c => c.textContent)")
@@ -477,16 +564,46 @@ def check_what_if(page, native, ward, work):
                          ".documentElement.outerHTML;", text)
         return masked(parsed[parsed.find('<section id="overall">'):])
 
+    # Each kind: the fields it shows, what they hold once the user or
+    # template is chosen (the month's values), what is then typed or ticked,
+    # and the change the page must give capacity_view for it.
+    cases = [
+        ("add", {"role": "1"}, {"people": "1", "hours": "38.5"}, {"people": "2"}, "add:1:2:38.5"),
+        ("hours", {"user": "202"}, {"hours": str(user_of(202)["required_hours_per_week"])},
+         {"hours": "30"}, "hours:202:30"),
+        ("roles", {"user": "203"}, {"roles": [str(r) for r in user_of(203)["roles"]]},
+         {"roles": ["1", "2"]}, "roles:203:1,2"),
+        ("drop-user", {"user": "204"}, {}, {}, "drop-user:204"),
+        ("required", {"template": "1", "role": "1"},
+         {"count": str(count_of(1, "zst_must_have_roles", 1))}, {"count": "2"}, "required:1:1:2"),
+        ("optional", {"template": "1", "role": "2"},
+         {"count": str(count_of(1, "zst_nice_to_have_roles", 2))}, {"count": "0"}, "optional:1:2:0"),
+        ("days", {"template": "2"},
+         {"days": [bool(template_of(2)["zst_day_mask"] >> bit & 1) for bit in range(7)]},
+         {"days": [True] * 5 + [False] * 2}, "days:2:31"),
+        ("drop-template", {"template": "4"}, {}, {}, "drop-template:4"),
+    ]
+    fields_of = {"add": ["role", "people", "hours"], "hours": ["user", "hours"], "roles": ["user", "roles"],
+                 "drop-user": ["user"], "required": ["template", "role", "count"],
+                 "optional": ["template", "role", "count"], "days": ["template", "days"],
+                 "drop-template": ["template"]}
     made = []
-    for kind, values in [("add", "1:2"), ("hours", "202:30"), ("roles", "203:1,2"), ("drop-user", "204"),
-                         ("required", "1:1:2"), ("optional", "1:2:0"), ("days", "2:31"),
-                         ("drop-template", "4")]:
-        apply(kind, values)
-        made.append(kind + ":" + values)
+    for kind, chosen, prefilled, typed, change in cases:
+        page.choose_kind(kind)
+        check(f"what if: {kind} shows its own fields, labelled", page.visible_fields() == fields_of[kind],
+              str(page.visible_fields()))
+        for name, value in chosen.items():
+            page.choose(name, value)
+        got = {name: page.field(name) for name in prefilled}
+        check(f"what if: {kind} starts from the month's values", got == prefilled, f"{got} against {prefilled}")
+        for name, value in typed.items():
+            page.set_field(name, value)
+        page.apply_change()
+        made.append(change)
         status, expected, err = native_what_if(made)
-        check(f"what if: after {kind}, the frame shows capacity_view -what-if's page",
-              status == 0 and page.same(page.shown(), expected), err + page.messages())
-    check("what if: the panel lists every change", listed() == made, str(listed()))
+        check(f"what if: after {kind}, the frame shows capacity_view -what-if's page of {change}",
+              listed() == made and status == 0 and page.same(page.shown(), expected),
+              f"{listed()} {err}{page.messages()}")
 
     # The download: -changed-month's bytes, which capacity_analysis assesses
     # to the figures the frame shows.
@@ -503,15 +620,43 @@ def check_what_if(page, native, ward, work):
         check("what if: capacity_analysis's report of the download gives the figures shown",
               status == 0 and body_from_overall(page.shown()) == body_from_overall(from_report))
 
-    # Refused: the page and the list stay; the words are text.
+    # The keyboard alone: from the kind, Tab reaches the kind's fields in
+    # order, then the button.
+    page.choose_kind("required")
+    page.js("document.getElementById('change-kind').focus()")
+    reached = []
+    for _ in range(4):
+        ActionChains(page.driver).send_keys(Keys.TAB).perform()
+        reached.append(page.js("return document.activeElement.id"))
+    check("what if: Tab reaches the template, role and count, then the button",
+          reached == ["change-template", "change-role", "change-count", "change-apply"], str(reached))
+    page.choose_kind("days")
+    page.js("document.getElementById('change-kind').focus()")
+    reached = []
+    for _ in range(9):
+        ActionChains(page.driver).send_keys(Keys.TAB).perform()
+        reached.append(page.js("return document.activeElement.id"))
+    check("what if: Tab reaches the template, the seven weekdays, then the button",
+          reached == ["change-template"] + [f"day-{d}" for d in ("mon", "tue", "wed", "thu", "fri", "sat", "sun")]
+          + ["change-apply"], str(reached))
+
+    # Refused: user 204 is left out already; the page and the list stay.
     before = page.shown()
-    apply("drop-user", '999<b id="evil">x</b>')
-    check("what if: a change the month cannot take is refused with a message",
-          "refused" in page.messages() and listed() == made, page.messages())
+    page.choose_kind("drop-user")
+    page.choose("user", "204")
+    page.apply_change()
+    check("what if: a change the month cannot take is refused with capacity_view's words",
+          "refused" in page.messages() and "user_id 204" in page.messages() and listed() == made,
+          page.messages())
     check("what if: a refused change changes nothing", page.shown() == before)
-    check("what if: hostile words stay text",
-          page.js("return document.getElementById('evil') === null"
-                  " && document.getElementById('view').contentDocument.getElementById('evil') === null"))
+    # A typed number that would read as two values is not run at all.
+    page.choose_kind("hours")
+    page.choose("user", "202")
+    page.set_field("hours", "30;drop-user:201")
+    page.apply_change()
+    check("what if: a number holding ';' is refused by the page, nothing run",
+          "Weekly hours takes one number" in page.messages() and listed() == made
+          and page.shown() == before, page.messages())
 
     # Undo one (the first), then all.
     page.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
@@ -544,6 +689,65 @@ def check_what_if(page, native, ward, work):
     page.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
     page.driver.find_element(By.ID, "undo-all").click()
     page.wait_idle()
+
+
+def check_long_lists(page, native, ward, work):
+    """A month with more users than one list shows: the first of them, how
+    many there are, and a search box that finds the one wanted, whose
+    change is then capacity_view -what-if's."""
+    with open(ward, encoding="utf-8") as f:
+        month = json.load(f)
+    extra = [{"user_id": 1000 + i, "name": f"Extra {i:04}", "roles": [1], "required_hours_per_week": 20}
+             for i in range(1100)]
+    month["payload"]["users"] += extra
+    path = os.path.join(work, "long-lists.json")
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(month, f)
+    total = len(month["payload"]["users"])
+    page.pick([path])
+    page.choose_kind("hours")
+    users = page.options("user")
+    check("long lists: the first 1,000 users shown, and how many there are",
+          len(users) == 1000 and users[0] == ["201 Anna Becker", "201"]
+          and page.js("return document.getElementById('change-user-shown').textContent")
+          == f"1,000 of {total:,} shown: search to narrow", str(len(users)))
+    find = page.driver.find_element(By.ID, "find-user")
+    check("long lists: the search box is shown and labelled",
+          find.is_displayed() and find.get_attribute("aria-label") != "")
+    find.send_keys("extra 1099")
+    check("long lists: the search finds the user by name, in any case",
+          page.options("user") == [["2099 Extra 1099", "2099"]], str(page.options("user")[:3]))
+    check("long lists: the found user's hours are filled in", page.field("hours") == "20", page.field("hours"))
+    page.set_field("hours", "10")
+    page.apply_change()
+    status, expected, err = native.page(["-what-if", "hours:2099:10"], path)
+    check("long lists: the found user's change is capacity_view -what-if's",
+          status == 0 and page.same(page.shown(), expected), err + page.messages())
+
+
+def check_hostile_names(page, ward, work):
+    """A user's and a template's name that are markup show as text in the
+    panel's lists, and nothing of them becomes an element."""
+    with open(ward, encoding="utf-8") as f:
+        month = json.load(f)
+    name = '<img src=x onerror="document.title=1">'
+    template = '<b id="evil">Early</b>'
+    month["payload"]["users"][0]["name"] = name
+    month["payload"]["shift_templates"][0]["zst_name"] = template
+    path = os.path.join(work, "hostile-names.json")
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(month, f)
+    page.pick([path])
+    users = page.options("user")
+    templates = page.options("template")
+    check("hostile names: the user's name is its text in the list",
+          bool(users) and users[0] == [f"201 {name}", "201"], str(users[:1]))
+    check("hostile names: the template's name is its text in the list",
+          bool(templates) and templates[0] == [f"1 {template} 06:00\u201314:00", "1"], str(templates[:1]))
+    check("hostile names: no element made of them",
+          page.js("return document.querySelectorAll('img, #evil').length === 0"
+                  " && document.getElementById('view').contentDocument.querySelectorAll('img, #evil').length === 0"
+                  " && document.title.startsWith('Capacity')"))
 
 
 def check_keyboard(page):
@@ -587,6 +791,8 @@ def main(argv):
         check("a report: nothing to download", page.download_names() == [], str(page.download_names()))
         check_downloads(page, native, ward, "ward-7", "0.15", work)
         check_what_if(page, native, ward, work)
+        check_hostile_names(page, ward, work)
+        check_long_lists(page, native, ward, work)
         check_keyboard(page)
         check_rejected(page, native, os.path.join(view_cases, "december-2024-rejected.json"))
         check_overview(page, native, os.path.join(view_cases, "year-2024"), work)

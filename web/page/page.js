@@ -11,6 +11,8 @@
 //   what if           capacity_view -what-if 'CHANGE;CHANGE' -changed-month /changed.json
 //                       [options] -- FILE   the changed month's page and JSON; a
 //                       change the month cannot take is refused by the program
+//                     capacity_view -what-if-choices -- FILE   once per pick: the
+//                       users, templates and roles the panel offers to pick from
 'use strict';
 
 (() => {
@@ -27,6 +29,8 @@
   let changes = [];         // the planner's what-if changes, as capacity_view -what-if reads them
   let changedMonth = null;  // the changed month's JSON, while there are changes
   let gapsAsked = false;    // the next run adds -close-gaps
+  let choices = null;       // the picked month's users, templates and roles (-what-if-choices)
+  let choicesPending = false;  // a pick waits for its choices before it is done
 
   // --- The engine --------------------------------------------------------
 
@@ -346,6 +350,205 @@
     }
   }
 
+  // --- The panel's choices ----------------------------------------------
+
+  const DAYS = ['mon', 'tue', 'wed', 'thu', 'fri', 'sat', 'sun'];  // the mask's bits, Monday lowest
+  // Options in one list at most; a longer list shows the first of them and
+  // a search box narrows it. Chromium took 0.4 s to make L's 50,000 users
+  // as options and 1.3 s to lay out their list each time it was shown
+  // (bench/what_if_panel.py); 1,000 take a few milliseconds.
+  const MOST_SHOWN = 1000;
+  const LISTS = ['change-user', 'change-template', 'change-role', 'change-roles'];
+  const lists = new Map();  // select id -> {texts, lower, values, shown: the items shown, by index}
+  let chosenRoles = new Set();  // the roles picked in #change-roles, also those a search hides
+
+  // Ids as the month writes them: a whole number beyond what a JavaScript
+  // number holds exactly is kept as its text, so the change names it.
+  function exactIntegers(key, value, context) {
+    if (typeof value === 'number' && !Number.isSafeInteger(value) && context &&
+        /^-?[0-9]+$/.test(context.source)) {
+      return context.source;
+    }
+    return value;
+  }
+
+  // A reviver made the parse of L's choices seven times slower; only a
+  // number of 16 digits or more can be beyond a safe integer.
+  function parseChoices(text) {
+    return /[0-9]{16}/.test(text) ? JSON.parse(text, exactIntegers) : JSON.parse(text);
+  }
+
+  function setList(id, texts, values) {
+    lists.set(id, {texts, lower: texts.map((text) => text.toLowerCase()), values, shown: []});
+    const find = $(id.replace('change-', 'find-'));
+    find.value = '';
+    find.parentElement.hidden = texts.length <= MOST_SHOWN;
+    showMatches(id);
+  }
+
+  // The items whose text holds the search box's text (any case), the first
+  // MOST_SHOWN of them, made at once in a DocumentFragment; names are set
+  // as text, never as markup.
+  function showMatches(id) {
+    const list = lists.get(id);
+    const query = $(id.replace('change-', 'find-')).value.trim().toLowerCase();
+    const shown = [];
+    let matches = 0;
+    list.lower.forEach((text, i) => {
+      if (query !== '' && !text.includes(query)) return;
+      if (++matches <= MOST_SHOWN) shown.push(i);
+    });
+    const options = document.createDocumentFragment();
+    for (const i of shown) {
+      const option = new Option(list.texts[i], list.values[i]);
+      if (id === 'change-roles') option.selected = chosenRoles.has(list.values[i]);
+      options.append(option);
+    }
+    $(id).replaceChildren(options);
+    list.shown = shown;
+    $(id + '-shown').textContent = matches > shown.length
+      ? shown.length.toLocaleString('en') + ' of ' + matches.toLocaleString('en') + ' shown: search to narrow'
+      : (query === '' ? '' : matches.toLocaleString('en') + ' found');
+  }
+
+  // The item of the list chosen, or undefined.
+  function chosen(id, items) {
+    const list = lists.get(id);
+    return list ? items[list.shown[$(id).selectedIndex]] : undefined;
+  }
+
+  function clearChoices() {
+    choices = null;
+    chosenRoles = new Set();
+    lists.clear();
+    for (const id of LISTS) {
+      $(id).replaceChildren();
+      $(id + '-shown').textContent = '';
+      $(id.replace('change-', 'find-')).parentElement.hidden = true;
+    }
+    $('change-hours').value = '';
+    $('change-count').value = '';
+  }
+
+  // What the picked month offers, from capacity_view -what-if-choices.
+  async function fillChoices() {
+    performance.mark('capacity-choices-asked');
+    const result = await run('capacity_view', ['-what-if-choices', '--', operand(picked.operands[0])]);
+    performance.mark('capacity-choices-ran');
+    if (result.status !== 0) {
+      finish([{title: 'The users and templates to pick from cannot be listed: capacity_view says',
+               text: result.stderr}], null);
+      return;
+    }
+    choices = parseChoices(new TextDecoder().decode(result.stdout));
+    setList('change-user', choices.users.map((u) => String(u.user_id) + (u.name === undefined ? '' : ' ' + u.name)),
+            choices.users.map((u) => String(u.user_id)));
+    setList('change-template', choices.templates.map((t) =>
+      [String(t.zst_id), t.zst_name, t.zst_start_time + '–' + t.zst_end_time].filter((part) => part !== '').join(' ')),
+            choices.templates.map((t) => String(t.zst_id)));
+    const roles = choices.roles.map(String);
+    setList('change-role', roles, roles);
+    setList('change-roles', roles, roles);
+    performance.mark('capacity-choices-filled');
+    showFields(true);
+    await painted();
+    performance.mark('capacity-choices-painted');
+    performance.measure('capacity-choices-run', 'capacity-choices-asked', 'capacity-choices-ran');
+    performance.measure('capacity-choices-fill', 'capacity-choices-ran', 'capacity-choices-filled');
+    performance.measure('capacity-choices-shown', 'capacity-choices-ran', 'capacity-choices-painted');
+  }
+
+  // The fields of the chosen kind; the others are hidden, so Tab skips them.
+  function showFields(kindChanged) {
+    const kind = $('change-kind').value;
+    for (const field of document.querySelectorAll('#change-fields [data-kinds]')) {
+      field.hidden = !field.dataset.kinds.split(' ').includes(kind);
+    }
+    if (kindChanged) prefill('kind');
+  }
+
+  // The chosen user's or template's values as the month has them, so a
+  // change starts from what is there.
+  function prefill(what) {
+    if (choices === null) return;
+    const kind = $('change-kind').value;
+    const user = chosen('change-user', choices.users);
+    const template = chosen('change-template', choices.templates);
+    const role = $('change-role').value;
+    if (kind === 'add' && what === 'kind') $('change-hours').value = String(choices.full_time_hours);
+    if (kind === 'hours' && user) $('change-hours').value = String(user.counted_hours_per_week);
+    if (kind === 'roles' && user && what !== 'roles') {
+      chosenRoles = new Set(user.roles.map(String));
+      for (const option of $('change-roles').options) option.selected = chosenRoles.has(option.value);
+    }
+    if ((kind === 'required' || kind === 'optional') && template) {
+      const list = kind === 'required' ? template.zst_must_have_roles : template.zst_nice_to_have_roles;
+      const entry = list.find((c) => String(c.role_id) === role);
+      $('change-count').value = String(entry ? entry.count : 0);
+    }
+    if (kind === 'days' && template) {
+      const mask = BigInt(template.zst_day_mask);
+      DAYS.forEach((day, bit) => { $('day-' + day).checked = ((mask >> BigInt(bit)) & 1n) === 1n; });
+    }
+  }
+
+  // The roles picked or unpicked among those shown; the others stay.
+  function pickRoles() {
+    for (const option of $('change-roles').options) {
+      if (option.selected) chosenRoles.add(option.value);
+      else chosenRoles.delete(option.value);
+    }
+  }
+
+  function wireChoices() {
+    for (const id of LISTS) {
+      $(id.replace('change-', 'find-')).addEventListener('input', () => {
+        showMatches(id);
+        if (id !== 'change-roles') prefill(id.slice('change-'.length));
+      });
+    }
+    $('change-kind').addEventListener('change', () => showFields(true));
+    $('change-user').addEventListener('change', () => prefill('user'));
+    $('change-template').addEventListener('change', () => prefill('template'));
+    $('change-role').addEventListener('change', () => prefill('role'));
+    $('change-roles').addEventListener('change', pickRoles);
+    showFields(false);
+  }
+
+  // The change as capacity_view -what-if reads it, from the fields; null
+  // after a message when a typed number would read as more than one value.
+  function changeText() {
+    const kind = $('change-kind').value;
+    const typed = (id) => $(id).value.trim();
+    for (const id of ['change-people', 'change-hours', 'change-count']) {
+      if ($(id).closest('[data-kinds]').hidden || !/[:;]/.test(typed(id))) continue;
+      const label = document.querySelector('label[for="' + id + '"]').textContent;
+      finish([{title: label + ' takes one number, without ":" or ";"', text: typed(id)}], null);
+      void status('The change was not applied: see the messages.', true);
+      done();
+      return null;
+    }
+    const user = $('change-user').value;
+    const template = $('change-template').value;
+    const role = $('change-role').value;
+    let mask = 0;
+    DAYS.forEach((day, bit) => { if ($('day-' + day).checked) mask += 2 ** bit; });
+    const hours = typed('change-hours');
+    // The roles in the month's order (ascending), those a search hides too.
+    const roles = lists.has('change-roles') ? lists.get('change-roles').values.filter((r) => chosenRoles.has(r)) : [];
+    const values = {
+      'add': [role, typed('change-people'), ...(hours === '' ? [] : [hours])],
+      'hours': [user, hours],
+      'roles': [user, roles.join(',')],
+      'drop-user': [user],
+      'required': [template, role, typed('change-count')],
+      'optional': [template, role, typed('change-count')],
+      'days': [template, String(mask)],
+      'drop-template': [template],
+    }[kind];
+    return [kind, ...values].join(':');
+  }
+
   async function rerun(candidate) {
     await rerunChecked(candidate);
   }
@@ -429,7 +632,7 @@
         performance.measure('capacity-show', 'capacity-ran', 'capacity-painted');
       }
       if (fromFrame) view.contentWindow.focus();
-      done();
+      if (!choicesPending) done();
     }));
   }
 
@@ -605,10 +808,24 @@
     picked = await load(selection);
     changes = [];
     $('what-if-panel').hidden = true;
+    clearChoices();
     performance.mark('capacity-read');
     await status('Running capacity_view…');
     history.replaceState(null, '', location.pathname);
-    await render();
+    // The page is painted first; the panel's choices are made after it.
+    choicesPending = true;
+    try {
+      await render();
+      if (shown !== null) await painted();
+      if (!$('what-if-panel').hidden) await fillChoices();
+    } finally {
+      choicesPending = false;
+      done();
+    }
+  }
+
+  function painted() {
+    return new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
   }
 
   // Files dropped anywhere, on the frame's page too (whose own default
@@ -652,10 +869,10 @@
       $('main').setAttribute('aria-busy', 'true');
       await render();
     }));
+    wireChoices();
     $('change-apply').addEventListener('click', () => void serial(async () => {
-      const values = $('change-values').value.trim();
-      const change = $('change-kind').value + (values === '' ? '' : ':' + values);
-      if (await rerunChecked([...changes, change])) $('change-values').value = '';
+      const change = changeText();
+      if (change !== null) await rerunChecked([...changes, change]);
     }));
     $('undo-all').addEventListener('click', () => void serial(() => rerun([])));
     $('close-gaps').addEventListener('click', () => void serial(async () => {
