@@ -2,22 +2,43 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
 #include "assessment/capacity.h"
 #include "common/work_week.h"
 #include "records/json_reader.h"
+#include "records/json_writer.h"
 
 namespace capacity::view {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using records::appendJsonInt;
+using records::appendJsonString;
 
-Json roleCounts(const std::vector<records::RoleCount>& counts) {
-  Json list = Json::array();
-  for (const records::RoleCount& c : counts) list.push_back({{"role_id", c.RoleID}, {"count", c.Count}});
-  return list;
+// A double of the month; null for one that is not finite (the reader takes
+// none such, but the text must stay JSON whatever it is given).
+void appendNumber(std::string& out, double value) {
+  if (!records::appendJsonDouble(out, value)) out += "null";
+}
+
+void appendIds(std::string& out, const std::vector<int64_t>& ids) {
+  out += '[';
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) out += ',';
+    appendJsonInt(out, ids[i]);
+  }
+  out += ']';
+}
+
+void appendRoleCounts(std::string& out, const std::vector<records::RoleCount>& counts) {
+  out += '[';
+  for (size_t i = 0; i < counts.size(); ++i) {
+    out += i > 0 ? ",{\"role_id\":" : "{\"role_id\":";
+    appendJsonInt(out, counts[i].RoleID);
+    out += ",\"count\":";
+    appendJsonInt(out, counts[i].Count);
+    out += '}';
+  }
+  out += ']';
 }
 
 }  // namespace
@@ -35,35 +56,57 @@ std::vector<int64_t> monthRoles(const records::Payload& payload) {
   return roles;
 }
 
+// Written with the report writer's pieces (its string escaping and shortest
+// doubles) rather than a JSON library's document: on L (50,000 users, 5,000
+// templates) building and dumping an nlohmann document took 220 to 290 ms
+// of a 400 ms run, and every user allocated a dozen nodes.
 std::string choicesJson(const records::Payload& payload) {
-  Json out = Json::object();
-  out["full_time_hours"] = static_cast<double>(kFullTimeWeekMinutes) / 60;
-  out["roles"] = monthRoles(payload);
-  Json& users = out["users"] = Json::array();
-  for (const records::User& u : payload.Users) {
-    Json user = {{"user_id", u.UserID}};
-    if (!u.Name.empty()) user["name"] = u.Name;
-    user["roles"] = u.Roles;
-    user["required_hours_per_week"] = u.RequiredHoursPerWeek;
+  std::string out;
+  out.reserve(64 + payload.Users.size() * 120 + payload.ShiftTemplates.size() * 200);
+  out += "{\"full_time_hours\":";
+  appendNumber(out, static_cast<double>(kFullTimeWeekMinutes) / 60);
+  out += ",\"roles\":";
+  appendIds(out, monthRoles(payload));
+  out += ",\"users\":[";
+  for (size_t i = 0; i < payload.Users.size(); ++i) {
+    const records::User& u = payload.Users[i];
+    out += i > 0 ? ",{\"user_id\":" : "{\"user_id\":";
+    appendJsonInt(out, u.UserID);
+    if (!u.Name.empty()) {
+      out += ",\"name\":";
+      appendJsonString(out, u.Name);
+    }
+    out += ",\"roles\":";
+    appendIds(out, u.Roles);
+    out += ",\"required_hours_per_week\":";
+    appendNumber(out, u.RequiredHoursPerWeek);
     // What the run counts: a full week in place of hours that are missing,
     // 0 or cannot be used.
-    user["counted_hours_per_week"] =
-        static_cast<double>(assessment::weeklyTargetMinutes(u.RequiredHoursPerWeek)) / 60;
-    users.push_back(std::move(user));
+    out += ",\"counted_hours_per_week\":";
+    appendNumber(out, static_cast<double>(assessment::weeklyTargetMinutes(u.RequiredHoursPerWeek)) / 60);
+    out += '}';
   }
-  Json& templates = out["templates"] = Json::array();
-  for (const records::ShiftTemplate& t : payload.ShiftTemplates) {
-    templates.push_back({{"zst_id", t.ZstID},
-                         {"zst_name", t.ZstName},
-                         {"zst_start_time", t.ZstStartTime},
-                         {"zst_end_time", t.ZstEndTime},
-                         {"zst_day_mask", t.ZstDayMask},
-                         {"zst_must_have_roles", roleCounts(t.MustHaveRoles)},
-                         {"zst_nice_to_have_roles", roleCounts(t.NiceToHaveRoles)}});
+  out += "],\"templates\":[";
+  for (size_t i = 0; i < payload.ShiftTemplates.size(); ++i) {
+    const records::ShiftTemplate& t = payload.ShiftTemplates[i];
+    out += i > 0 ? ",{\"zst_id\":" : "{\"zst_id\":";
+    appendJsonInt(out, t.ZstID);
+    out += ",\"zst_name\":";
+    appendJsonString(out, t.ZstName);
+    out += ",\"zst_start_time\":";
+    appendJsonString(out, t.ZstStartTime);
+    out += ",\"zst_end_time\":";
+    appendJsonString(out, t.ZstEndTime);
+    out += ",\"zst_day_mask\":";
+    appendJsonInt(out, t.ZstDayMask);
+    out += ",\"zst_must_have_roles\":";
+    appendRoleCounts(out, t.MustHaveRoles);
+    out += ",\"zst_nice_to_have_roles\":";
+    appendRoleCounts(out, t.NiceToHaveRoles);
+    out += '}';
   }
-  // Names are the month's text as read, which need not be UTF-8; the
-  // writer's default would stop the program on such a byte.
-  return out.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+  out += "]}\n";
+  return out;
 }
 
 std::optional<std::string> monthChoices(std::string_view month) {

@@ -11,8 +11,8 @@
 //     "zst_day_mask":31,"zst_must_have_roles":[{"role_id":3,"count":2}]}]}}
 //   gives, on one line:
 //   {"full_time_hours":38.5,"roles":[1,2,3],
-//    "users":[{"user_id":201,"name":"Anna","roles":[2,1],"required_hours_per_week":30.0,
-//      "counted_hours_per_week":30.0}],
+//    "users":[{"user_id":201,"name":"Anna","roles":[2,1],"required_hours_per_week":30,
+//      "counted_hours_per_week":30}],
 //    "templates":[{"zst_id":1,"zst_name":"Early","zst_start_time":"06:00",
 //      "zst_end_time":"14:00","zst_day_mask":31,
 //      "zst_must_have_roles":[{"role_id":3,"count":2}],"zst_nice_to_have_roles":[]}]}
@@ -37,8 +37,9 @@ namespace capacity::view {
 // Every role a user holds or a template asks for, ascending, each once.
 std::vector<int64_t> monthRoles(const records::Payload& payload);
 
-// The choices of a decoded month as one line of JSON, ending in a newline.
-// Text that is not valid UTF-8 is written with U+FFFD in its place.
+// The choices of a decoded month as one line of JSON, ending in a newline,
+// strings and numbers written as the report writes them (json_writer.h):
+// U+FFFD for a byte that is not UTF-8, doubles shortest (30, 38.5).
 std::string choicesJson(const records::Payload& payload);
 
 // The same from the month's bytes, decoded with every field kept; nothing

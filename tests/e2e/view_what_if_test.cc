@@ -249,8 +249,8 @@ TEST(WhatIfChoices, TheUsersTemplatesAndRolesOfTheMonth) {
       R"("zst_must_have_roles":[{"role_id":2,"count":1}],"zst_nice_to_have_roles":[{"role_id":4,"count":1}]}]}})";
   const std::string expected =
       R"({"full_time_hours":38.5,"roles":[1,2,4],"users":[)"
-      R"({"user_id":7,"name":"Ana <b>","roles":[2],"required_hours_per_week":20.0,"counted_hours_per_week":20.0},)"
-      R"({"user_id":8,"roles":[1,2],"required_hours_per_week":0.0,"counted_hours_per_week":38.5}],)"
+      R"({"user_id":7,"name":"Ana <b>","roles":[2],"required_hours_per_week":20,"counted_hours_per_week":20},)"
+      R"({"user_id":8,"roles":[1,2],"required_hours_per_week":0,"counted_hours_per_week":38.5}],)"
       R"("templates":[{"zst_id":3,"zst_name":"Early","zst_start_time":"06:00","zst_end_time":"14:00",)"
       R"("zst_day_mask":31,"zst_must_have_roles":[{"role_id":2,"count":1}],)"
       R"("zst_nice_to_have_roles":[{"role_id":4,"count":1}]}]})"
