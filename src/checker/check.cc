@@ -121,7 +121,7 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
   }
   out.accepted = true;
   month.payload = trace.payload;
-  for (const records::DecodeNote& n : nullLists) noteWarning(env.Payload, n, doc, keys, w);
+  for (records::DecodeNote& n : nullLists) noteWarning(env.Payload, n, doc, keys, w);
   payloadWarnings(env, outcome, trace, w);
 
   // The run's own steps, and what they make of each record.

@@ -26,6 +26,20 @@ void putText(std::string& out, const std::string& text) {
   out += text;
 }
 
+// In place of a text's length: the text is that of the entry before, in the
+// same run. A month with a finding on every user repeats one message
+// 500,000 times; written once per run, it is neither written to the file
+// nor allocated again on the way back.
+constexpr uint64_t kSameAsBefore = UINT64_MAX;
+
+void putTextOnce(std::string& out, const std::string& text, const std::string* before) {
+  if (before != nullptr && *before == text) {
+    putNumber(out, kSameAsBefore);
+  } else {
+    putText(out, text);
+  }
+}
+
 // One run read back a block at a time: the entry at its head.
 struct RunReader {
   std::FILE* file = nullptr;
@@ -56,18 +70,24 @@ struct RunReader {
     pos += sizeof v;
     return true;
   }
+  // A text into `out`, which holds the entry before's (kSameAsBefore).
   bool text(std::string& out) {
     uint64_t n = 0;
-    if (!number(n) || n > end || !ensure(static_cast<size_t>(n))) return false;
+    if (!number(n)) return false;
+    if (n == kSameAsBefore) return true;
+    if (n > end || !ensure(static_cast<size_t>(n))) return false;
     out.assign(buf.data() + pos, static_cast<size_t>(n));
     pos += static_cast<size_t>(n);
     return true;
   }
-  // The next entry into head; false at the run's end (or a failed read).
+  // The next entry into head, over the one before: its texts keep their
+  // memory, and a text the same as before is not read again. False at the
+  // run's end (or a failed read).
   bool next() {
     if (pos == buf.size() && at == end) return false;
     uint64_t flags = 0;
-    head = Finding{};
+    head.line = 1;
+    head.column = 1;
     if (!number(order) || !number(head.offset) || !number(flags) || !text(head.code) ||
         !text(head.pointer) || !text(head.message)) {
       return false;
@@ -93,33 +113,44 @@ void FindingRuns::add(Finding finding, uint64_t order) {
 bool FindingRuns::spill() {
   if (file_ == nullptr) file_ = std::tmpfile();
   if (file_ == nullptr) return false;
-  std::sort(memory_.begin(), memory_.end(), [](const Entry& a, const Entry& b) {
-    return before(a.finding.offset, a.order, b.finding.offset, b.order);
-  });
+  sortMemory();
   std::string bytes;
+  bytes.reserve(lastRunBytes_);
+  const Finding* before = nullptr;
   for (const Entry& e : memory_) {
     putNumber(bytes, e.order);
     putNumber(bytes, e.finding.offset);
     putNumber(bytes, static_cast<uint64_t>(e.finding.severity) |
                          (e.finding.affectsFigures ? 1u << 8 : 0u));
-    putText(bytes, e.finding.code);
-    putText(bytes, e.finding.pointer);
-    putText(bytes, e.finding.message);
+    putTextOnce(bytes, e.finding.code, before ? &before->code : nullptr);
+    putTextOnce(bytes, e.finding.pointer, before ? &before->pointer : nullptr);
+    putTextOnce(bytes, e.finding.message, before ? &before->message : nullptr);
+    before = &e.finding;
   }
   if (::pwrite(::fileno(file_), bytes.data(), bytes.size(), static_cast<off_t>(written_)) !=
       static_cast<ssize_t>(bytes.size())) {
     return false;
   }
   runs_.push_back({written_, bytes.size()});
+  lastRunBytes_ = bytes.size();
   written_ += bytes.size();
   memory_.clear();
   return true;
 }
 
-bool FindingRuns::forEach(const std::function<void(Finding&)>& each) {
-  std::sort(memory_.begin(), memory_.end(), [](const Entry& a, const Entry& b) {
+void FindingRuns::sortMemory() {
+  const auto placeOrder = [](const Entry& a, const Entry& b) {
     return before(a.finding.offset, a.order, b.finding.offset, b.order);
-  });
+  };
+  // The decoder notes keys in document order, so a run is mostly found
+  // sorted: a check of it is cheaper than moving the findings' texts.
+  if (!std::is_sorted(memory_.begin(), memory_.end(), placeOrder)) {
+    std::sort(memory_.begin(), memory_.end(), placeOrder);
+  }
+}
+
+bool FindingRuns::forEach(const std::function<void(Finding&)>& each) {
+  sortMemory();
   std::vector<RunReader> readers(runs_.size());
   for (size_t i = 0; i < runs_.size(); ++i) {
     readers[i].file = file_;

@@ -33,6 +33,9 @@ class FindingRuns {
   void add(Finding finding, uint64_t order);
   // Each finding once, in place order; false when a run could not be
   // written or read back (then the findings in memory only are given).
+  // A finding read back from the file is handed over in one Finding that
+  // the next one overwrites, its texts kept where they repeat: `each` may
+  // change its line and column, and copies what it keeps.
   bool forEach(const std::function<void(Finding&)>& each);
   size_t size() const { return count_; }
 
@@ -46,11 +49,13 @@ class FindingRuns {
     uint64_t bytes = 0;
   };
   bool spill();
+  void sortMemory();
 
   std::vector<Entry> memory_;
   std::vector<Run> runs_;
   std::FILE* file_ = nullptr;
   uint64_t written_ = 0;
+  size_t lastRunBytes_ = 0;
   bool failed_ = false;
   size_t count_ = 0;
 };

@@ -117,6 +117,9 @@ struct KeyAdvice {
   std::optional<std::string> closest;  // closestKey, of the key without invisible characters
   char32_t invisible = 0;              // the first invisible character of the key, if any
   bool belongsInPayload = false;       // a payload key outside the payload
+  // The finding's words, made once for a key that a month repeats on each
+  // of its users.
+  std::string words;
   // Near a key the tool reads: a warning (unknown-key); else a note (extra-key).
   bool nearKnownKey() const { return closest || belongsInPayload; }
   const char* code() const { return nearKnownKey() ? "unknown-key" : "extra-key"; }
@@ -135,7 +138,8 @@ class KeyAdvisor {
   bool hasLast_ = false;
 };
 
-void noteWarning(const records::Payload& pl, const records::DecodeNote& n, const ReadAt& doc,
+// The finding of a decoder's note; its pointer is moved into the finding.
+void noteWarning(const records::Payload& pl, records::DecodeNote& n, const ReadAt& doc,
                  KeyAdvisor& keys, Warnings& w);
 void templateWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
                       const assessment::MonthRun& run, const ReadAt& doc, Warnings& w);

@@ -42,9 +42,8 @@ std::string place(const json::Position& p) {
 // the payload) most likely meant that field: the figures lack its value, a
 // warning. A key near none ("name" on a holiday, "notes") is a label the
 // tool has no field for: a note.
-void unknownKey(const records::DecodeNote& n, KeyAdvisor& keys, Warnings& w) {
-  const KeyAdvice& advice = keys.advise(n.record, n.key);
-  std::string message = "unknown key " + quoted(n.key) + " in " + recordName(n.record) +
+std::string unknownKeyWords(RecordKind record, std::string_view key, const KeyAdvice& advice) {
+  std::string message = "unknown key " + quoted(key) + " in " + recordName(record) +
                         " is skipped with its value";
   if (advice.closest) {
     message += "; did you mean " + quoted(*advice.closest) + "?";
@@ -57,11 +56,18 @@ void unknownKey(const records::DecodeNote& n, KeyAdvisor& keys, Warnings& w) {
   } else if (advice.belongsInPayload) {
     message += "; it belongs inside \"payload\"";
   } else {
-    w.note(n.at.offset, n.pointer, advice.code(),
-           message + ": it is near no key the tool reads, so nothing it would read is missing");
-    return;
+    message += ": it is near no key the tool reads, so nothing it would read is missing";
   }
-  w.add(n.at.offset, n.pointer, advice.code(), std::move(message));
+  return message;
+}
+
+void unknownKey(records::DecodeNote& n, KeyAdvisor& keys, Warnings& w) {
+  const KeyAdvice& advice = keys.advise(n.record, n.key);
+  if (advice.nearKnownKey()) {
+    w.add(n.at.offset, std::move(n.pointer), advice.code(), advice.words);
+  } else {
+    w.note(n.at.offset, std::move(n.pointer), advice.code(), advice.words);
+  }
 }
 
 // What the run makes of a field given twice: decided by the field's shape
@@ -196,6 +202,7 @@ const KeyAdvice& KeyAdvisor::advise(RecordKind record, std::string_view key) {
     last_.closest = payloadKey ? std::nullopt : closestKey(record, visible);
     last_.belongsInPayload = !last_.closest && record == RecordKind::Envelope &&
                              closestKey(RecordKind::Payload, key).has_value();
+    last_.words = unknownKeyWords(record, key, last_);
     if (known_.size() < kRemembered) known_.emplace(std::pair(record, std::string(key)), last_);
   }
   hasLast_ = true;
@@ -204,7 +211,7 @@ const KeyAdvice& KeyAdvisor::advise(RecordKind record, std::string_view key) {
   return last_;
 }
 
-void noteWarning(const records::Payload& pl, const records::DecodeNote& n, const ReadAt& doc,
+void noteWarning(const records::Payload& pl, records::DecodeNote& n, const ReadAt& doc,
                  KeyAdvisor& keys, Warnings& w) {
   {
     switch (n.kind) {

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -79,9 +81,21 @@ FileCheck openFailure(int err) {
 // escape: the JSON writer escapes C0 controls, and here DEL, C1 controls
 // and bidi controls join them, so a -json line printed to a terminal is as
 // safe as the text form.
+//
+// Written in place: the JSON writer appends to `out`, and only a string
+// with a byte from DEL up is decoded again. -json writes a pointer, a code
+// and a message for each of up to 500,000 findings, nearly all plain ASCII;
+// decoding every character of them took a third of the run's CPU on
+// bench/gen large-labels (bench/run, "capacity_check against
+// capacity_analysis").
 void appendJsonForTerminal(std::string& out, std::string_view text) {
-  std::string json;
-  records::appendJsonString(json, text);
+  const size_t start = out.size();
+  records::appendJsonString(out, text);
+  const auto* appended = reinterpret_cast<const unsigned char*>(out.data() + start);
+  const size_t n = out.size() - start;
+  if (std::none_of(appended, appended + n, [](unsigned char c) { return c >= 0x7F; })) return;
+  const std::string json = out.substr(start);
+  out.resize(start);
   const auto* p = reinterpret_cast<const unsigned char*>(json.data());
   for (size_t i = 0; i < json.size();) {
     const DecodedRune d = decodeRune(p + i, json.size() - i);
@@ -140,33 +154,69 @@ std::string jsonLine(const std::string& name, const FileCheck& result) {
   return out;
 }
 
+namespace {
+
+void appendNumber(std::string& out, uint64_t v) {
+  char digits[20];
+  const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  out.append(digits, end);
+}
+
+// A text's JSON form, made again only when the text differs from the one
+// before: findings of one kind in a row repeat their code, and often their
+// message (an unknown key on each of 500,000 users).
+struct RepeatedText {
+  std::string text;
+  std::string json;
+  bool made = false;
+
+  void append(std::string& out, const std::string& next) {
+    if (!made || next != text) {
+      text = next;
+      json.clear();
+      appendJsonForTerminal(json, text);
+      made = true;
+    }
+    out += json;
+  }
+};
+
+}  // namespace
+
 int writeJsonLine(const std::string& name, const FileCheck& result, const ReadAt& doc,
                   const std::function<int(std::string&)>& write) {
-  std::string out = "{\"file\":";
+  // Written a block at a time: a month may have 500,000 findings.
+  constexpr size_t kBlock = 64 * 1024;
+  std::string out;
+  out.reserve(kBlock + 4096);
+  out += "{\"file\":";
   appendJsonForTerminal(out, name);
   out += ",\"accepted\":";
   out += result.accepted ? "true" : "false";
   out += ",\"findings\":[";
   bool first = true;
   int err = 0;
-  // Written a block at a time: a month may have 500,000 findings.
-  constexpr size_t kBlock = 64 * 1024;
+  RepeatedText code;
+  RepeatedText message;
+  // The constant parts of an object, their lengths known when compiled.
+  using namespace std::string_view_literals;
   forEachFinding(result, doc, [&](const Finding& f) {
     if (err != 0) return;
     if (!first) out += ',';
     first = false;
-    out += "{\"severity\":\"";
+    out += "{\"severity\":\""sv;
     out += severityName(f.severity);
-    out += "\",\"line\":" + std::to_string(f.line) + ",\"column\":" + std::to_string(f.column);
-    out += ",\"pointer\":";
+    out += "\",\"line\":"sv;
+    appendNumber(out, f.line);
+    out += ",\"column\":"sv;
+    appendNumber(out, f.column);
+    out += ",\"pointer\":"sv;
     appendJsonForTerminal(out, f.pointer);
-    out += ",\"code\":";
-    appendJsonForTerminal(out, f.code);
-    out += ",\"message\":";
-    appendJsonForTerminal(out, f.message);
-    out += ",\"affectsFigures\":";
-    out += f.affectsFigures ? "true" : "false";
-    out += '}';
+    out += ",\"code\":"sv;
+    code.append(out, f.code);
+    out += ",\"message\":"sv;
+    message.append(out, f.message);
+    out += f.affectsFigures ? ",\"affectsFigures\":true}"sv : ",\"affectsFigures\":false}"sv;
     if (out.size() >= kBlock) err = write(out);
   });
   if (err != 0) return err;

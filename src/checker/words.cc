@@ -47,7 +47,7 @@ void Warnings::add(uint64_t at, std::string pointer, std::string code, std::stri
   f.message = std::move(message);
   f.affectsFigures = figures;
   ++perCode_[f.code];
-  severityOf_.emplace(f.code, f.severity);
+  severityOf_.try_emplace(f.code, f.severity);
   if (runs_) {
     runs_->add(std::move(f), found_++);
     return;

@@ -31,19 +31,23 @@ void enterIndex(DecodeTrace& trace, size_t index) {
 void enterKey(DecodeTrace& trace, std::string_view key) { nextSegment(trace).assign(key); }
 
 void appendPointerSegment(std::string& out, std::string_view key) {
-  for (const char c : key) {
-    if (c == '~') {
-      out += "~0";
-    } else if (c == '/') {
-      out += "~1";
-    } else {
-      out += c;
-    }
+  // Appended a span at a time between the two characters that are escaped:
+  // capacity_check -json makes a pointer for each of up to 500,000 findings.
+  size_t plain = 0;
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (key[i] != '~' && key[i] != '/') continue;
+    out.append(key.data() + plain, i - plain);
+    out += key[i] == '~' ? "~0" : "~1";
+    plain = i + 1;
   }
+  out.append(key.data() + plain, key.size() - plain);
 }
 
 std::string currentPointer(const DecodeTrace& trace) {
   std::string out;
+  size_t length = 0;
+  for (size_t i = 0; i < trace.depth; ++i) length += 1 + trace.path[i].size();
+  out.reserve(length);
   for (size_t i = 0; i < trace.depth; ++i) {
     out += '/';
     appendPointerSegment(out, trace.path[i]);
