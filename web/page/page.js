@@ -354,9 +354,9 @@
 
   const DAYS = ['mon', 'tue', 'wed', 'thu', 'fri', 'sat', 'sun'];  // the mask's bits, Monday lowest
   // Options in one list at most; a longer list shows the first of them and
-  // a search box narrows it. Chromium took 0.4 s to make L's 50,000 users
+  // a search box narrows it. Chromium took 0.45 s to make L's 50,000 users
   // as options and 1.3 s to lay out their list each time it was shown
-  // (bench/what_if_panel.py); 1,000 take a few milliseconds.
+  // (docs/benchmarks.md); 1,000 take a few milliseconds.
   const MOST_SHOWN = 1000;
   const LISTS = ['change-user', 'change-template', 'change-role', 'change-roles'];
   const lists = new Map();  // select id -> {texts, lower, values, shown: the items shown, by index}
