@@ -568,7 +568,8 @@ def check_what_if(page, native, ward, work):
     # template is chosen (the month's values), what is then typed or ticked,
     # and the change the page must give capacity_view for it.
     cases = [
-        ("add", {"role": "1"}, {"people": "1", "hours": "38.5"}, {"people": "2"}, "add:1:2:38.5"),
+        ("add", {"role": "1"}, {"people": "1", "hours": "38.5"}, {"people": "2"}, "add:1:2"),
+        ("add", {"role": "2"}, {"hours": "38.5"}, {"people": "1", "hours": "20"}, "add:2:1:20"),
         ("hours", {"user": "202"}, {"hours": str(user_of(202)["required_hours_per_week"])},
          {"hours": "30"}, "hours:202:30"),
         ("roles", {"user": "203"}, {"roles": [str(r) for r in user_of(203)["roles"]]},

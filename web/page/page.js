@@ -534,10 +534,13 @@
     let mask = 0;
     DAYS.forEach((day, bit) => { if ($('day-' + day).checked) mask += 2 ** bit; });
     const hours = typed('change-hours');
+    // People added for a full week need no hours: the change reads as close
+    // the gaps writes it (add:1:2).
+    const addHours = hours === '' || (choices !== null && hours === String(choices.full_time_hours)) ? [] : [hours];
     // The roles in the month's order (ascending), those a search hides too.
     const roles = lists.has('change-roles') ? lists.get('change-roles').values.filter((r) => chosenRoles.has(r)) : [];
     const values = {
-      'add': [role, typed('change-people'), ...(hours === '' ? [] : [hours])],
+      'add': [role, typed('change-people'), ...addHours],
       'hours': [user, hours],
       'roles': [user, roles.join(',')],
       'drop-user': [user],
