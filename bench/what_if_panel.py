@@ -14,8 +14,11 @@ and every option made, one DocumentFragment per list) and
 capacity-choices-shown (from the program's answer to the paint after the
 lists are filled). Then, timed from the event to the second animation
 frame: the user fields shown (the change kind set to a user's hours) and a
-search of the users ("zimmer", a surname of the generator's). Prints the
-median and range of each, in ms, and the number of options made.
+search of the users ("zimmer", a surname of the generator's). Then, through
+the panel's buttons, from the click to the painted page (the page's own
+capacity-change-to-paint): one person added with the month's first role,
+close the gaps, and undo all. Prints the median and range of each, in ms,
+and the number of options made.
 """
 
 import os
@@ -33,6 +36,16 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 MEASURES = ["capacity-pick-to-paint", "capacity-choices-run", "capacity-choices-fill", "capacity-choices-shown"]
 EVENTS = ["user-fields", "search"]
+# The steps after a pick: one person added with the month's first role,
+# close the gaps, and undo all.
+CHANGES = [
+    ("one change", "change-apply",
+     "const k = document.getElementById('change-kind'); k.value = 'add'; k.dispatchEvent(new Event('change'));"
+     "document.getElementById('change-people').value = '1';"),
+    ("close the gaps", "close-gaps", None),
+    ("undo all", "undo-all", None),
+]
+STEPS = [step for step, _, _ in CHANGES]
 
 
 def wait_idle(driver):
@@ -72,6 +85,19 @@ def pick(driver, path):
           kind.dispatchEvent(new Event('change'));
           done([shown, search]);
         })();""")
+    # A change, close the gaps and undo all, each through the panel's own
+    # controls, from the click to the painted page it gives.
+    for step, button, before in CHANGES:
+        if before:
+            driver.execute_script(before)
+        driver.execute_script("document.getElementById('main').setAttribute('aria-busy', 'true')")
+        driver.find_element(By.ID, button).click()
+        wait_idle(driver)
+        took = driver.execute_script(
+            "return (performance.getEntriesByName('capacity-change-to-paint')[0] || {}).duration")
+        if took is None:
+            raise SystemExit(f"{path}: {step} gave no page: " + driver.find_element(By.ID, "status").text)
+        got[step] = took
     return got
 
 
@@ -85,7 +111,7 @@ def main(argv):
                               options=headless_chromium.selenium_options())
     driver.get("file://" + os.path.abspath(html))
     wait_idle(driver)
-    times = {name: {m: [] for m in MEASURES + EVENTS} for name, _ in months}
+    times = {name: {m: [] for m in MEASURES + EVENTS + STEPS} for name, _ in months}
     options = {}
     try:
         for r in range(rounds + 1):
@@ -94,7 +120,7 @@ def main(argv):
                 options[name] = got["options"]
                 if r == 0:
                     continue
-                for m in MEASURES + EVENTS:
+                for m in MEASURES + EVENTS + STEPS:
                     times[name][m].append(got[m])
     finally:
         driver.quit()
@@ -108,6 +134,14 @@ def main(argv):
         def cell(values):
             return f"{statistics.median(values):.0f} ({min(values):.0f}-{max(values):.0f})"
         print(f"| {name} | {options[name]} | " + " | ".join(cell(t[m]) for m in MEASURES + EVENTS) + " |")
+    print()
+    print(f"a step of the panel, from the click to the painted page, median of {rounds} rounds (range), ms")
+    print("| month | " + " | ".join(STEPS) + " |")
+    print("|---|" + "---:|" * len(STEPS))
+    for name, _ in months:
+        print(f"| {name} | " + " | ".join(
+            f"{statistics.median(times[name][m]):.0f} ({min(times[name][m]):.0f}-{max(times[name][m]):.0f})"
+            for m in STEPS) + " |")
     return 0
 
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -49,14 +50,13 @@ bool readHead(int fd, std::string& head, InputKind& kind, int& readErrno) {
   }
 }
 
-// The month streams from `fd` into the check and the run, as capacity_check
-// reads it: a large month is never held in memory whole, and its findings'
-// lines are read again where they are.
-void loadMonth(Loaded& in, int fd, std::string&& head, const LoadOptions& options) {
+// The month streams from `source` into the check and the run, as
+// capacity_check reads it, and its findings' lines are read again through
+// `readAt`.
+void loadMonth(Loaded& in, const records::ByteSource& source, const check::ReadAt& readAt,
+               const LoadOptions& options) {
   in.isMonth = true;
-  check::DocumentOnFd document(fd, std::move(head));
-  AssessedMonth month = assessMonth(document.source(), document.readAt(), options.run,
-                                    *options.zone, options.now);
+  AssessedMonth month = assessMonth(source, readAt, options.run, *options.zone, options.now);
   in.check = std::move(month.check);
   if (!in.check.accepted) {
     const std::string name = in.path == "-" ? std::string(kCheckStdinName) : in.path;
@@ -69,8 +69,14 @@ void loadMonth(Loaded& in, int fd, std::string&& head, const LoadOptions& option
   }
   in.report = std::move(month.report);
   in.departmentId = month.departmentId;
-  in.checked = checkedMonth(in.check, document.readAt(), monthTitleOf(in.report));
+  in.checked = checkedMonth(in.check, readAt, monthTitleOf(in.report));
   in.ok = true;
+}
+
+// From a descriptor: a large month is never held in memory whole.
+void loadMonth(Loaded& in, int fd, std::string&& head, const LoadOptions& options) {
+  check::DocumentOnFd document(fd, std::move(head));
+  loadMonth(in, document.source(), document.readAt(), options);
 }
 
 }  // namespace
@@ -118,6 +124,37 @@ std::unique_ptr<Loaded> loadInputFromFd(int fd, std::string_view path, const Loa
     }
   }
   if (!read) fail(*in, std::string("cannot read: ") + std::strerror(readErrno));
+  return in;
+}
+
+std::unique_ptr<Loaded> loadInputFromBytes(std::string_view bytes, std::string_view path,
+                                           const LoadOptions& options) {
+  auto in = std::make_unique<Loaded>();
+  in->path = std::string(path);
+  if (!options.forceMonth && guessKind(bytes).kind != InputKind::Month) {
+    ReadResult report = readReportFromText(bytes);
+    if (report.ok) {
+      in->report = std::move(report.report);
+      in->ok = true;
+    } else {
+      fail(*in, report.problem);
+    }
+    return in;
+  }
+  size_t sent = 0;
+  const records::ByteSource source = [&](char* buf, size_t n) -> ssize_t {
+    const size_t take = std::min(n, bytes.size() - sent);
+    std::memcpy(buf, bytes.data() + sent, take);
+    sent += take;
+    return static_cast<ssize_t>(take);
+  };
+  const check::ReadAt readAt = [&](uint64_t offset, char* buf, size_t n) -> size_t {
+    if (offset >= bytes.size()) return 0;
+    const size_t take = std::min<uint64_t>(n, bytes.size() - offset);
+    std::memcpy(buf, bytes.data() + offset, take);
+    return take;
+  };
+  loadMonth(*in, source, readAt, options);
   return in;
 }
 

@@ -45,6 +45,11 @@ std::unique_ptr<Loaded> loadInput(std::string_view path, const LoadOptions& opti
 // The same from a descriptor that stays the caller's, named `path` in messages.
 std::unique_ptr<Loaded> loadInputFromFd(int fd, std::string_view path, const LoadOptions& options);
 
+// The same from bytes in memory: what -what-if makes of a month is read as
+// any input is, without going through a file.
+std::unique_ptr<Loaded> loadInputFromBytes(std::string_view bytes, std::string_view path,
+                                           const LoadOptions& options);
+
 // The input in messages: the file as given (quoted when it holds characters
 // that would not show), or "standard input".
 std::string sourceName(std::string_view path);

@@ -341,23 +341,6 @@ bool readWhole(const std::string& path, std::string& bytes) {
   return err == 0;
 }
 
-// A month held in memory, read as any input is, through an unnamed file.
-std::unique_ptr<Loaded> loadBytes(const std::string& bytes, const std::string& path,
-                                  const LoadOptions& load) {
-  std::FILE* file = std::tmpfile();
-  if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-      std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-    if (file != nullptr) std::fclose(file);
-    auto in = std::make_unique<Loaded>();
-    in->errorLines = std::string(kProgram) + ": cannot make a temporary file: " +
-                     std::strerror(errno) + "\n";
-    return in;
-  }
-  auto in = loadInputFromFd(::fileno(file), path, load);
-  std::fclose(file);
-  return in;
-}
-
 // -what-if: the month and the month with the changes, both assessed by the
 // engine; the changed month's page or summary with every figure beside its
 // original. Changes the month cannot take are refused whole: status 2,
@@ -370,7 +353,7 @@ int runWhatIf(const Options& options, const std::string& path, LoadOptions load)
   }
   std::string bytes;
   if (!readWhole(path, bytes)) return 2;
-  const std::unique_ptr<Loaded> original = loadBytes(bytes, path, load);
+  const std::unique_ptr<Loaded> original = loadInputFromBytes(bytes, path, load);
   if (!original->ok) {
     writeError(original->errorLines);
     return 2;
@@ -388,7 +371,7 @@ int runWhatIf(const Options& options, const std::string& path, LoadOptions load)
     writeError(refused + changed.problem + "\n");
     return 2;
   }
-  const std::unique_ptr<Loaded> after = loadBytes(changed.document, path, load);
+  const std::unique_ptr<Loaded> after = loadInputFromBytes(changed.document, path, load);
   if (!after->ok) {
     writeError(refused + "they make the month one the tool rejects:\n" + after->errorLines);
     return 2;
@@ -418,7 +401,7 @@ int runWhatIf(const Options& options, const std::string& path, LoadOptions load)
 int runChoices(const std::string& path, const LoadOptions& load) {
   std::string bytes;
   if (!readWhole(path, bytes)) return 2;
-  const std::unique_ptr<Loaded> month = loadBytes(bytes, path, load);
+  const std::unique_ptr<Loaded> month = loadInputFromBytes(bytes, path, load);
   if (!month->ok) {
     writeError(month->errorLines);
     return 2;

@@ -215,6 +215,7 @@ std::vector<ComparedFigure> compareFigures(const Figures& a, const Figures& b) {
     } else {
       addPercent(rows, oa[i].label, oa[i].value, ob[i].value);
     }
+    rows.back().overall = true;
   }
   // Roles by id, either month's.
   std::map<int64_t, std::pair<const RoleFigures*, const RoleFigures*>> roles;
@@ -263,7 +264,12 @@ std::string whatIfSection(const std::vector<MonthChange>& changes,
   out += "</ol>\n<table id=\"what-if-figures\">\n<thead><tr><th scope=\"col\">Figure</th>"
          "<th scope=\"col\">Original</th><th scope=\"col\">Changed</th>"
          "<th scope=\"col\">Difference</th></tr></thead>\n<tbody>\n";
+  size_t unmoved = 0;
   for (const ComparedFigure& f : figures) {
+    if (f.difference.empty() && !f.overall) {
+      ++unmoved;
+      continue;
+    }
     out += f.difference.empty() ? "<tr>" : "<tr class=\"moved\">";
     out += "<th scope=\"row\">";
     appendHtmlText(out, f.label);
@@ -275,7 +281,13 @@ std::string whatIfSection(const std::vector<MonthChange>& changes,
     appendHtmlText(out, f.difference);
     out += "</td></tr>\n";
   }
-  out += "</tbody>\n</table>\n</section>\n";
+  out += "</tbody>\n</table>\n";
+  if (unmoved > 0) {
+    out += "<p id=\"what-if-unmoved\">" + groupedCount(unmoved) +
+           (unmoved == 1 ? " other figure is" : " other figures are") +
+           " as in the original month.</p>\n";
+  }
+  out += "</section>\n";
   return out;
 }
 

@@ -51,6 +51,7 @@ struct ComparedFigure {
   std::string original;
   std::string changed;
   std::string difference;  // empty when the two are equal
+  bool overall = false;    // one of the month's overall measures, shown moved or not
 };
 
 // The overall measures, the shortfalls and people needed of the month and of
@@ -83,7 +84,10 @@ std::string closeGapsText(const std::vector<GapClosure>& closures);
 // The what-if section of the changed month's page: that it is a changed
 // month, the list of changes (ids "change-N") and the table of figures
 // (id "what-if-figures", a row per figure: label, original, changed,
-// difference).
+// difference): the overall measures, then every figure that moved, and
+// how many others stayed as they were. A month of 2,000 roles has 12,000
+// figures of its roles alone, most of which one change leaves; a row for
+// each made the page of a change too slow to lay out.
 std::string whatIfSection(const std::vector<MonthChange>& changes,
                           const std::vector<ComparedFigure>& figures);
 

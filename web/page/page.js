@@ -26,6 +26,7 @@
   let picked = null;        // {inputs: [{path, name}], operands: [...], problems: [...]}
   let shown = null;         // {pages: Map(name -> html), first: name, overview: bool}
   let pickStart = 0;
+  let changeStart = 0;
   let changes = [];         // the planner's what-if changes, as capacity_view -what-if reads them
   let changedMonth = null;  // the changed month's JSON, while there are changes
   let gapsAsked = false;    // the next run adds -close-gaps
@@ -559,6 +560,12 @@
   async function rerunChecked(candidate) {
     if (picked === null) return false;
     $('main').setAttribute('aria-busy', 'true');
+    // A change (or undo, or close the gaps) to the painted page it gives,
+    // measured as a pick is (bench/what_if_panel.py reads it).
+    performance.clearMarks('capacity-change-asked');
+    performance.clearMeasures('capacity-change-to-paint');
+    performance.mark('capacity-change-asked');
+    changeStart = performance.now();
     return render(candidate);
   }
 
@@ -623,8 +630,11 @@
     void status(shown.overview ? (name === 'index.html' ? 'The overview of ' + describe() : name)
                                : 'The page of ' + name);
     const picking = pickStart;
+    const changing = changeStart;
     pickStart = 0;
+    changeStart = 0;
     requestAnimationFrame(() => requestAnimationFrame(() => {
+      if (changing) performance.measure('capacity-change-to-paint', 'capacity-change-asked');
       if (picking) {
         performance.mark('capacity-painted');
         // Pick to paint, and its parts: reading the files, the program's
