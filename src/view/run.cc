@@ -341,6 +341,26 @@ bool readWhole(const std::string& path, std::string& bytes) {
   return err == 0;
 }
 
+// The month of -what-if or -what-if-choices, read whole into `bytes` and
+// loaded from them. Nothing, after its message, when the file cannot be
+// read, the tool rejects it, or it is a report (`purpose` says what the
+// option does with a month).
+std::unique_ptr<Loaded> readMonthWhole(const std::string& path, const LoadOptions& load,
+                                       std::string_view purpose, std::string& bytes) {
+  if (!readWhole(path, bytes)) return nullptr;
+  std::unique_ptr<Loaded> month = loadInputFromBytes(bytes, path, load);
+  if (!month->ok) {
+    writeError(month->errorLines);
+    return nullptr;
+  }
+  if (!month->isMonth) {
+    writeError(std::string(kProgram) + ": " + sourceName(path) + ": " + std::string(purpose) +
+               ", and this is a report\n");
+    return nullptr;
+  }
+  return month;
+}
+
 // -what-if: the month and the month with the changes, both assessed by the
 // engine; the changed month's page or summary with every figure beside its
 // original. Changes the month cannot take are refused whole: status 2,
@@ -352,17 +372,9 @@ int runWhatIf(const Options& options, const std::string& path, LoadOptions load)
     return 2;
   }
   std::string bytes;
-  if (!readWhole(path, bytes)) return 2;
-  const std::unique_ptr<Loaded> original = loadInputFromBytes(bytes, path, load);
-  if (!original->ok) {
-    writeError(original->errorLines);
-    return 2;
-  }
-  if (!original->isMonth) {
-    writeError(std::string(kProgram) + ": " + sourceName(path) +
-               ": -what-if changes a department month, and this is a report\n");
-    return 2;
-  }
+  const std::unique_ptr<Loaded> original =
+      readMonthWhole(path, load, "-what-if changes a department month", bytes);
+  if (original == nullptr) return 2;
   load.forceMonth = true;  // the changed month is read as its original was
   const ChangedMonth changed = applyChanges(bytes, parsed.changes);
   const std::string refused = std::string(kProgram) + ": " + sourceName(path) +
@@ -400,17 +412,9 @@ int runWhatIf(const Options& options, const std::string& path, LoadOptions load)
 // report, is refused as -what-if refuses it.
 int runChoices(const std::string& path, const LoadOptions& load) {
   std::string bytes;
-  if (!readWhole(path, bytes)) return 2;
-  const std::unique_ptr<Loaded> month = loadInputFromBytes(bytes, path, load);
-  if (!month->ok) {
-    writeError(month->errorLines);
-    return 2;
-  }
-  if (!month->isMonth) {
-    writeError(std::string(kProgram) + ": " + sourceName(path) +
-               ": -what-if-choices lists what a department month holds, and this is a report\n");
-    return 2;
-  }
+  const std::unique_ptr<Loaded> month =
+      readMonthWhole(path, load, "-what-if-choices lists what a department month holds", bytes);
+  if (month == nullptr) return 2;
   const std::optional<std::string> choices = monthChoices(bytes);
   if (!choices) {  // the reader took these bytes a moment ago
     writeError(std::string(kProgram) + ": " + sourceName(path) + ": cannot be read again\n");
