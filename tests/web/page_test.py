@@ -606,6 +606,25 @@ def check_what_if(page, native, ward, work):
               listed() == made and status == 0 and page.same(page.shown(), expected),
               f"{listed()} {err}{page.messages()}")
 
+    # The lists are then the changed month's: the people added are offered
+    # and can be changed in turn, the user left out is not.
+    added = [str(max(u["user_id"] for u in users) + i) for i in (1, 2, 3)]
+    offered_users = [value for _, value in page.options("user")]
+    check("what if: after changes the users offered are the changed month's",
+          offered_users == [str(u["user_id"]) for u in users if u["user_id"] != 204] + added,
+          str(offered_users[-5:]))
+    page.choose_kind("hours")
+    page.choose("user", added[0])
+    check("what if: an added person starts from the hours added with", page.field("hours") == "38.5",
+          page.field("hours"))
+    page.set_field("hours", "10")
+    page.apply_change()
+    made.append(f"hours:{added[0]}:10")
+    status, expected, err = native_what_if(made)
+    check("what if: an added person's hours changed is capacity_view -what-if's page",
+          listed() == made and status == 0 and page.same(page.shown(), expected),
+          f"{listed()} {err}{page.messages()}")
+
     # The download: -changed-month's bytes, which capacity_analysis assesses
     # to the figures the frame shows.
     changed = os.path.join(work, "ward.changed.json")
@@ -641,16 +660,8 @@ def check_what_if(page, native, ward, work):
           reached == ["change-template"] + [f"day-{d}" for d in ("mon", "tue", "wed", "thu", "fri", "sat", "sun")]
           + ["change-apply"], str(reached))
 
-    # Refused: user 204 is left out already; the page and the list stay.
-    before = page.shown()
-    page.choose_kind("drop-user")
-    page.choose("user", "204")
-    page.apply_change()
-    check("what if: a change the month cannot take is refused with capacity_view's words",
-          "refused" in page.messages() and "user_id 204" in page.messages() and listed() == made,
-          page.messages())
-    check("what if: a refused change changes nothing", page.shown() == before)
     # A typed number that would read as two values is not run at all.
+    before = page.shown()
     page.choose_kind("hours")
     page.choose("user", "202")
     page.set_field("hours", "30;drop-user:201")
@@ -690,6 +701,28 @@ def check_what_if(page, native, ward, work):
     page.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
     page.driver.find_element(By.ID, "undo-all").click()
     page.wait_idle()
+
+    # Refused by the program: a month that gives a template's weekdays
+    # twice, which the reader would take one of; the page and the list of
+    # changes stay as they were.
+    twice = os.path.join(work, "ward-weekdays-twice.json")
+    with open(ward, encoding="utf-8") as f:
+        text = f.read()
+    with open(twice, "w", encoding="utf-8") as f:
+        f.write(text.replace('"zst_day_mask": 127,', '"zst_day_mask": 127, "ZST_DAY_MASK": 127,', 1))
+    page.pick([twice])
+    page.choose_kind("add")
+    page.choose("role", "1")
+    page.apply_change()
+    before = page.shown()
+    page.choose_kind("days")
+    page.choose("template", "1")
+    page.set_field("days", [True] * 5 + [False] * 2)
+    page.apply_change()
+    check("what if: a change the month cannot take is refused with capacity_view's words",
+          "refused" in page.messages() and '"zst_day_mask" more than once' in page.messages()
+          and listed() == ["add:1:1"], page.messages())
+    check("what if: a refused change changes nothing", page.shown() == before)
 
 
 def check_long_lists(page, native, ward, work):

@@ -11,8 +11,9 @@
 //   what if           capacity_view -what-if 'CHANGE;CHANGE' -changed-month /changed.json
 //                       [options] -- FILE   the changed month's page and JSON; a
 //                       change the month cannot take is refused by the program
-//                     capacity_view -what-if-choices -- FILE   once per pick: the
-//                       users, templates and roles the panel offers to pick from
+//                     capacity_view -what-if-choices -- FILE   after each page of a
+//                       month: the users, templates and roles the panel offers
+//                       (of the changed month, on standard input, with changes)
 'use strict';
 
 (() => {
@@ -431,10 +432,16 @@
     $('change-count').value = '';
   }
 
-  // What the picked month offers, from capacity_view -what-if-choices.
-  async function fillChoices() {
+  // What the month shown offers, from capacity_view -what-if-choices: the
+  // picked file's, or with changes the changed month's (given as `changed`),
+  // so that added people can be changed too and a user left out is no
+  // longer offered. What was chosen stays chosen while it is still there.
+  async function fillChoices(changed) {
     performance.mark('capacity-choices-asked');
-    const result = await run('capacity_view', ['-what-if-choices', '--', operand(picked.operands[0])]);
+    const kept = new Map(LISTS.map((id) => [id, $(id).value]));
+    const result = changed
+      ? await run('capacity_view', ['-what-if-choices', '--', '-'], changed)
+      : await run('capacity_view', ['-what-if-choices', '--', operand(picked.operands[0])]);
     performance.mark('capacity-choices-ran');
     if (result.status !== 0) {
       finish([{title: 'The users and templates to pick from cannot be listed: capacity_view says',
@@ -450,6 +457,9 @@
     const roles = choices.roles.map(String);
     setList('change-role', roles, roles);
     setList('change-roles', roles, roles);
+    for (const [id, value] of kept) {
+      if (id !== 'change-roles' && [...$(id).options].some((o) => o.value === value)) $(id).value = value;
+    }
     performance.mark('capacity-choices-filled');
     showFields(true);
     await painted();
@@ -566,7 +576,20 @@
     performance.clearMeasures('capacity-change-to-paint');
     performance.mark('capacity-change-asked');
     changeStart = performance.now();
-    return render(candidate);
+    // The page is painted first; the panel's choices are made after it.
+    choicesPending = true;
+    try {
+      const shownNow = await render(candidate);
+      if (shownNow && !$('what-if-panel').hidden) {
+        await painted();
+        await fillChoices(changes.length > 0 ? changedMonth : null);
+      }
+      return shownNow;
+    } finally {
+      changeStart = 0;  // a refused change paints nothing
+      choicesPending = false;
+      done();
+    }
   }
 
   // --- Showing -----------------------------------------------------------
