@@ -25,7 +25,7 @@ struct Given {
 
 std::array<flags::Flag, 6> optionTable(Given& given) {
   return {{
-      {"jobs", "months at a time (default: one per core)", &given.jobs},
+      {"jobs", "`n` months at a time (default: one per core)", &given.jobs},
       {"hosts", "spread the months over the ssh logins in this file with GNU parallel",
        &given.options.hosts},
       {"remote", "the capacity_assess_many run on each host of -hosts", &given.options.remote},

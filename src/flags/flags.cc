@@ -159,12 +159,23 @@ std::string usageListing(std::string_view program, std::span<const Flag> table,
     } else if (*std::get<bool*>(flag->target)) {
       shownDefault = "true";
     }
+    // A word of the usage in back quotes names the value instead of its
+    // kind, and is shown without them: "`n` months at a time" lists
+    // "-jobs n" over "n months at a time".
+    std::string usage(flag->usage);
+    if (const size_t open = usage.find('`'); open != std::string::npos && !kind.empty()) {
+      if (const size_t close = usage.find('`', open + 1); close != std::string::npos) {
+        kind = usage.substr(open + 1, close - open - 1);
+        usage.erase(close, 1);
+        usage.erase(open, 1);
+      }
+    }
     std::string line = "  -" + std::string(flag->name);
     if (!kind.empty()) line += " " + kind;
     // A one-letter switch keeps its usage on the same line.
     line += line.size() <= 4 ? "\t" : "\n    \t";
     out += line;
-    out += flag->usage;
+    out += usage;
     if (!shownDefault.empty()) out += " (default " + shownDefault + ")";
     out += "\n";
   }

@@ -81,8 +81,9 @@ struct Operand {
 };
 
 // "Usage of PROGRAM:", then the options in ascending order of name, each on
-// two lines: "  -NAME KIND" (kind "string" or "float", none for a switch)
-// and "    \tUSAGE (default X)". The default is the target's current value,
+// two lines: "  -NAME KIND" (kind "string" or "float", none for a switch;
+// or the word of USAGE written in back quotes, shown without them) and
+// "    \tUSAGE (default X)". The default is the target's current value,
 // so call this with a table bound to default values; empty texts, 0 and a
 // switch that is off show no default. The operands follow, each as
 // "  NAME" and "    \tUSAGE".

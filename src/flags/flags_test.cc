@@ -150,6 +150,19 @@ TEST(UsageListing, SortsByNameAndShowsOnlyDefaultsThatAreSet) {
             "  -text\n    \ta switch (default true)\n");
 }
 
+// A word of the usage in back quotes names the value in the listing.
+TEST(UsageListing, ABackQuotedWordNamesTheValue) {
+  Values v;
+  const Flag rows[] = {{"jobs", "`n` months at a time", &v.name},
+                       {"share", "a `fraction` of the demand", &v.share},
+                       {"text", "a `switch` keeps its quotes", &v.text}};
+  EXPECT_EQ(usageListing("prog", rows),
+            "Usage of prog:\n"
+            "  -jobs n\n    \tn months at a time (default \"none\")\n"
+            "  -share fraction\n    \ta fraction of the demand (default 0.5)\n"
+            "  -text\n    \ta `switch` keeps its quotes\n");
+}
+
 // A table in the form programs bind it: a function of the values struct.
 std::array<Flag, 2> boundTable(Values& v) {
   return {{{"name", "a text", &v.name}, {"text", "a switch", &v.text}}};
