@@ -568,17 +568,31 @@ TEST(CapacityCheck, AcceptsExactlyWhatTheToolAcceptsForEveryTestInput) {
   const std::vector<fs::path> shared = inputsIn(source / "../shared/conformance/cases", ".in");
   cases.insert(cases.end(), shared.begin(), shared.end());
   ASSERT_GT(cases.size(), 60u);
-  for (const fs::path& in : cases) {
+  // One run over every file, a line each in turn: a process per case made
+  // this test take minutes in the sanitizer build.
+  std::vector<std::string> args{"-json"};
+  for (const fs::path& in : cases) args.push_back(in.string());
+  const RunResult all = check("", args);
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = all.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(all.out.substr(at, end - at));
+  }
+  ASSERT_EQ(lines.size(), cases.size()) << all.err;
+  bool anyRejected = false;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const fs::path& in = cases[i];
     fs::path base = in;
     base.replace_extension();
-    const std::string input = readFile(in.string());
     const std::string err = readFile(base.string() + ".err");
     const std::string status = readFile(base.string() + ".status");
-    const bool rejected = err.empty() ? status == "2\n" : tool(input).status == 2;
-    const RunResult r = check(input, {"-json"});
-    EXPECT_EQ(r.status, rejected ? 2 : 0) << in;
-    EXPECT_EQ(r.out.find(rejected ? "\"accepted\":false" : "\"accepted\":true"), 18u) << in;
+    const bool rejected =
+        err.empty() ? status == "2\n" : tool(readFile(in.string())).status == 2;
+    anyRejected = anyRejected || rejected;
+    const std::string opening = "{\"file\":\"" + in.string() + "\",\"accepted\":" +
+                                (rejected ? "false," : "true,");
+    EXPECT_TRUE(lines[i].starts_with(opening)) << opening << "\n" << lines[i].substr(0, 200);
   }
+  EXPECT_EQ(all.status, anyRejected ? 2 : 0);
   for (const fs::path& example : inputsIn(source / "examples", ".json")) {
     if (example.string().find(".report.") != std::string::npos) continue;
     EXPECT_EQ(check(readFile(example.string())).status, 0) << example;
