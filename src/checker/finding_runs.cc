@@ -21,26 +21,18 @@ void putNumber(std::string& out, uint64_t v) {
   out.append(bytes, sizeof bytes);
 }
 
-void putText(std::string& out, const std::string& text) {
-  putNumber(out, text.size());
-  out += text;
-}
-
 // In place of a text's length: the text is that of the entry before, in the
-// same run. A month with a finding on every user repeats one message
-// 500,000 times; written once per run, it is neither written to the file
-// nor allocated again on the way back.
+// same block. A month with a finding on every user repeats one message
+// 500,000 times; written once per block, it is neither copied, written to
+// the file nor allocated again on the way back.
 constexpr uint64_t kSameAsBefore = UINT64_MAX;
 
-void putTextOnce(std::string& out, const std::string& text, const std::string* before) {
-  if (before != nullptr && *before == text) {
-    putNumber(out, kSameAsBefore);
-  } else {
-    putText(out, text);
-  }
+uint64_t flagsOf(Severity severity, bool affectsFigures) {
+  return static_cast<uint64_t>(severity) | (affectsFigures ? 1u << 8 : 0u);
 }
 
-// One run read back a block at a time: the entry at its head.
+// Findings read back a block at a time, from a run on the file or from
+// bytes in memory (`file` null): the entry at its head.
 struct RunReader {
   std::FILE* file = nullptr;
   uint64_t at = 0;   // next byte of the file to read
@@ -53,10 +45,11 @@ struct RunReader {
   // At least n unread bytes in buf, unless the run ends first.
   bool ensure(size_t n) {
     if (buf.size() - pos >= n) return true;
+    const size_t take = static_cast<size_t>(
+        std::min<uint64_t>(std::max<size_t>(n - (buf.size() - pos), 64 * 1024), end - at));
+    if (take == 0 || file == nullptr) return false;
     buf.erase(0, pos);
     pos = 0;
-    const size_t want = std::max<size_t>(n - buf.size(), 64 * 1024);
-    const size_t take = static_cast<size_t>(std::min<uint64_t>(want, end - at));
     const size_t had = buf.size();
     buf.resize(had + take);
     const ssize_t got = ::pread(::fileno(file), buf.data() + had, take, static_cast<off_t>(at));
@@ -75,16 +68,17 @@ struct RunReader {
     uint64_t n = 0;
     if (!number(n)) return false;
     if (n == kSameAsBefore) return true;
-    if (n > end || !ensure(static_cast<size_t>(n))) return false;
+    if (n > (end - at) + (buf.size() - pos) || !ensure(static_cast<size_t>(n))) return false;
     out.assign(buf.data() + pos, static_cast<size_t>(n));
     pos += static_cast<size_t>(n);
     return true;
   }
+  bool atEnd() const { return pos == buf.size() && at == end; }
   // The next entry into head, over the one before: its texts keep their
   // memory, and a text the same as before is not read again. False at the
   // run's end (or a failed read).
   bool next() {
-    if (pos == buf.size() && at == end) return false;
+    if (atEnd()) return false;
     uint64_t flags = 0;
     head.line = 1;
     head.column = 1;
@@ -104,96 +98,123 @@ FindingRuns::~FindingRuns() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-void FindingRuns::add(Finding finding, uint64_t order) {
-  memory_.push_back({order, std::move(finding)});
+void FindingRuns::putText(std::string_view text, Span& before, bool fresh) {
+  if (!fresh && std::string_view(pending_).substr(before.at, before.size) == text) {
+    putNumber(pending_, kSameAsBefore);
+    return;
+  }
+  putNumber(pending_, text.size());
+  before = {pending_.size(), text.size()};
+  pending_.append(text);
+}
+
+void FindingRuns::add(const FindingText& f, uint64_t order) {
+  append(f, order);
   ++count_;
-  if (memory_.size() >= kFindingsInMemory && !failed_) failed_ = !spill();
+  if (pending_.size() >= kPendingBytes && !failed_) failed_ = !spill();
+}
+
+void FindingRuns::append(const FindingText& f, uint64_t order) {
+  const bool fresh = pending_.empty();
+  if (fresh) {
+    pendingSorted_ = true;
+    pendingLow_ = pendingHigh_ = f.offset;
+  } else {
+    if (f.offset < lastAdded_) pendingSorted_ = false;
+    pendingLow_ = std::min(pendingLow_, f.offset);
+    pendingHigh_ = std::max(pendingHigh_, f.offset);
+  }
+  lastAdded_ = f.offset;
+  putNumber(pending_, order);
+  putNumber(pending_, f.offset);
+  putNumber(pending_, flagsOf(f.severity, f.affectsFigures));
+  putText(f.code, code_, fresh);
+  putText(f.pointer, pointer_, fresh);
+  putText(f.message, message_, fresh);
+}
+
+void FindingRuns::sortPending() {
+  if (pendingSorted_) return;
+  // Rare: the decoder's notes arrive in place order, and the checks after
+  // it add a few findings each. Read back, sorted and written again.
+  struct Entry {
+    uint64_t order;
+    Finding finding;
+  };
+  std::vector<Entry> entries;
+  RunReader r;
+  r.buf = std::move(pending_);
+  while (r.next()) entries.push_back({r.order, r.head});
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return before(a.finding.offset, a.order, b.finding.offset, b.order);
+  });
+  pending_.clear();
+  for (const Entry& e : entries) {
+    const Finding& f = e.finding;
+    append({f.severity, f.affectsFigures, f.offset, f.pointer, f.code, f.message}, e.order);
+  }
 }
 
 bool FindingRuns::spill() {
   if (file_ == nullptr) file_ = std::tmpfile();
   if (file_ == nullptr) return false;
-  sortMemory();
-  std::string bytes;
-  bytes.reserve(lastRunBytes_);
-  const Finding* before = nullptr;
-  for (const Entry& e : memory_) {
-    putNumber(bytes, e.order);
-    putNumber(bytes, e.finding.offset);
-    putNumber(bytes, static_cast<uint64_t>(e.finding.severity) |
-                         (e.finding.affectsFigures ? 1u << 8 : 0u));
-    putTextOnce(bytes, e.finding.code, before ? &before->code : nullptr);
-    putTextOnce(bytes, e.finding.pointer, before ? &before->pointer : nullptr);
-    putTextOnce(bytes, e.finding.message, before ? &before->message : nullptr);
-    before = &e.finding;
-  }
-  if (::pwrite(::fileno(file_), bytes.data(), bytes.size(), static_cast<off_t>(written_)) !=
-      static_cast<ssize_t>(bytes.size())) {
+  sortPending();
+  if (::pwrite(::fileno(file_), pending_.data(), pending_.size(), static_cast<off_t>(written_)) !=
+      static_cast<ssize_t>(pending_.size())) {
     return false;
   }
-  runs_.push_back({written_, bytes.size()});
-  lastRunBytes_ = bytes.size();
-  written_ += bytes.size();
-  memory_.clear();
+  // A block that follows the last run's findings in place order (orders
+  // rise) extends it: each block begins with its texts written out.
+  if (!runs_.empty() && runs_.back().start + runs_.back().bytes == written_ &&
+      runs_.back().lastOffset <= pendingLow_) {
+    runs_.back().bytes += pending_.size();
+  } else {
+    runs_.push_back({written_, pending_.size(), 0});
+  }
+  runs_.back().lastOffset = pendingHigh_;
+  written_ += pending_.size();
+  pending_.clear();
   return true;
 }
 
-void FindingRuns::sortMemory() {
-  const auto placeOrder = [](const Entry& a, const Entry& b) {
-    return before(a.finding.offset, a.order, b.finding.offset, b.order);
-  };
-  // The decoder notes keys in document order, so a run is mostly found
-  // sorted: a check of it is cheaper than moving the findings' texts.
-  if (!std::is_sorted(memory_.begin(), memory_.end(), placeOrder)) {
-    std::sort(memory_.begin(), memory_.end(), placeOrder);
-  }
-}
-
 bool FindingRuns::forEach(const std::function<void(Finding&)>& each) {
-  sortMemory();
-  std::vector<RunReader> readers(runs_.size());
+  sortPending();
+  std::vector<RunReader> readers(runs_.size() + (pending_.empty() ? 0 : 1));
   for (size_t i = 0; i < runs_.size(); ++i) {
     readers[i].file = file_;
     readers[i].at = runs_[i].start;
     readers[i].end = runs_[i].start + runs_[i].bytes;
   }
-  // The heads of the runs and of the findings in memory (index
-  // readers.size()), the one of the smallest place on top.
-  size_t inMemory = 0;
-  const auto headOf = [&](size_t source, uint64_t& offset, uint64_t& order) {
-    if (source == readers.size()) {
-      offset = memory_[inMemory].finding.offset;
-      order = memory_[inMemory].order;
-    } else {
-      offset = readers[source].head.offset;
-      order = readers[source].order;
-    }
-  };
+  if (!pending_.empty()) readers.back().buf = std::move(pending_);
+  pending_.clear();
+  bool whole = !failed_;
+  // One source (findings that came in place order) needs no merging.
+  if (readers.size() == 1) {
+    RunReader& r = readers.front();
+    while (r.next()) each(r.head);
+    return whole && r.atEnd();
+  }
+  // The heads of the sources, the one of the smallest place on top.
   const auto later = [&](size_t a, size_t b) {
-    uint64_t offA = 0, ordA = 0, offB = 0, ordB = 0;
-    headOf(a, offA, ordA);
-    headOf(b, offB, ordB);
-    return before(offB, ordB, offA, ordA);
+    return before(readers[b].head.offset, readers[b].order, readers[a].head.offset,
+                  readers[a].order);
   };
   std::priority_queue<size_t, std::vector<size_t>, decltype(later)> heads(later);
-  bool whole = !failed_;
   for (size_t i = 0; i < readers.size(); ++i) {
-    if (readers[i].next()) heads.push(i);
+    if (readers[i].next()) {
+      heads.push(i);
+    } else if (!readers[i].atEnd()) {
+      whole = false;
+    }
   }
-  if (!memory_.empty()) heads.push(readers.size());
   while (!heads.empty()) {
     const size_t source = heads.top();
     heads.pop();
-    if (source == readers.size()) {
-      each(memory_[inMemory].finding);
-      if (++inMemory < memory_.size()) heads.push(source);
-      continue;
-    }
     RunReader& r = readers[source];
     each(r.head);
     if (r.next()) {
       heads.push(source);
-    } else if (r.at != r.end || r.pos != r.buf.size()) {
+    } else if (!r.atEnd()) {
       whole = false;
     }
   }

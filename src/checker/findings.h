@@ -41,6 +41,10 @@ class Warnings {
   bool wants(std::string_view code, uint64_t at);
   void add(uint64_t at, std::string pointer, std::string code, std::string message,
            bool figures = true, Severity severity = Severity::Warning);
+  // The same with texts the caller keeps (an unknown key's words, made once
+  // for a key a month repeats on each user): copied only as they are kept.
+  void addBorrowed(uint64_t at, std::string_view pointer, std::string_view code,
+                   std::string_view message, bool figures, Severity severity);
   // A finding of Severity::Note (affectsFigures false).
   void note(uint64_t at, std::string pointer, std::string code, std::string message);
   // The kept findings in place order (found order among equal places), and
@@ -59,8 +63,14 @@ class Warnings {
     uint64_t order;
     Finding finding;
   };
+  // One more finding of `code`.
+  void count(std::string_view code, Severity severity);
+
   size_t keep_;
   std::shared_ptr<FindingRuns> runs_;
+  // The count of the code counted last: findings of one code come in a row.
+  std::string lastCode_;
+  size_t* lastCount_ = nullptr;
   uint64_t found_ = 0;
   std::map<std::string, size_t, std::less<>> perCode_;
   std::map<std::string, Severity, std::less<>> severityOf_;

@@ -63,11 +63,9 @@ std::string unknownKeyWords(RecordKind record, std::string_view key, const KeyAd
 
 void unknownKey(records::DecodeNote& n, KeyAdvisor& keys, Warnings& w) {
   const KeyAdvice& advice = keys.advise(n.record, n.key);
-  if (advice.nearKnownKey()) {
-    w.add(n.at.offset, std::move(n.pointer), advice.code(), advice.words);
-  } else {
-    w.note(n.at.offset, std::move(n.pointer), advice.code(), advice.words);
-  }
+  const bool near = advice.nearKnownKey();
+  w.addBorrowed(n.at.offset, n.pointer, advice.code(), advice.words, near,
+                near ? Severity::Warning : Severity::Note);
 }
 
 // What the run makes of a field given twice: decided by the field's shape

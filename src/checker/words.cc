@@ -35,8 +35,34 @@ bool Warnings::wants(std::string_view code, uint64_t at) {
   return false;
 }
 
+void Warnings::count(std::string_view code, Severity severity) {
+  if (lastCount_ == nullptr || code != lastCode_) {
+    auto found = perCode_.find(code);
+    if (found == perCode_.end()) found = perCode_.emplace(std::string(code), 0).first;
+    if (severityOf_.find(code) == severityOf_.end()) severityOf_.emplace(code, severity);
+    lastCode_.assign(code);
+    lastCount_ = &found->second;
+  }
+  ++*lastCount_;
+}
+
+void Warnings::addBorrowed(uint64_t at, std::string_view pointer, std::string_view code,
+                           std::string_view message, bool figures, Severity severity) {
+  if (runs_) {
+    count(code, severity);
+    runs_->add({severity, figures, at, pointer, code, message}, found_++);
+    return;
+  }
+  add(at, std::string(pointer), std::string(code), std::string(message), figures, severity);
+}
+
 void Warnings::add(uint64_t at, std::string pointer, std::string code, std::string message,
                    bool figures, Severity severity) {
+  count(code, severity);
+  if (runs_) {
+    runs_->add({severity, figures, at, pointer, code, message}, found_++);
+    return;
+  }
   Finding f;
   f.severity = severity;
   f.line = 0;
@@ -46,12 +72,6 @@ void Warnings::add(uint64_t at, std::string pointer, std::string code, std::stri
   f.code = std::move(code);
   f.message = std::move(message);
   f.affectsFigures = figures;
-  ++perCode_[f.code];
-  severityOf_.try_emplace(f.code, f.severity);
-  if (runs_) {
-    runs_->add(std::move(f), found_++);
-    return;
-  }
   Kept k{at, found_++, std::move(f)};
   if (keep_ == SIZE_MAX) {
     all_.push_back(std::move(k));
