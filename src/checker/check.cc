@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "assessment/month_run.h"
 #include "calendar/month.h"
 #include "checker/finding_runs.h"
 #include "checker/findings.h"
+#include "records/decode_trace.h"
 #include "records/records.h"
 
 namespace capacity::check {
@@ -53,6 +56,36 @@ void payloadWarnings(const records::InputEnvelope& env, records::DecodeOutcome o
   }
 }
 
+// The decoder's current JSON Pointer (records::currentPointer), each
+// segment escaped again only when it changes: the unknown keys of a month's
+// 500,000 users differ in the user's index alone.
+class PathPointer {
+ public:
+  const std::string& of(const records::DecodeTrace& trace) {
+    if (segments_.size() < trace.depth) segments_.resize(trace.depth);
+    pointer_.clear();
+    for (size_t i = 0; i < trace.depth; ++i) {
+      Segment& s = segments_[i];
+      if (s.key != trace.path[i]) {
+        s.key = trace.path[i];
+        s.escaped.clear();
+        records::appendPointerSegment(s.escaped, s.key);
+      }
+      pointer_ += '/';
+      pointer_ += s.escaped;
+    }
+    return pointer_;
+  }
+
+ private:
+  struct Segment {
+    std::string key;
+    std::string escaped;
+  };
+  std::vector<Segment> segments_;
+  std::string pointer_;
+};
+
 }  // namespace
 
 FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
@@ -92,12 +125,21 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
   Warnings w(keep);
   records::DecodeTrace trace;
   // Notes of the kinds a document may hold once per user: made only when
-  // their finding is kept.
+  // their finding is kept. An unknown key's finding is made here, from the
+  // decoder's path as it stands at the key, instead of from a note: -json
+  // keeps one for each of a month's 500,000 users, and a note would copy
+  // the key and the pointer once more on the way.
   KeyAdvisor keys;
-  trace.keepNote = [&w, &keys](records::NoteKind kind, records::RecordKind record,
-                               std::string_view key, uint64_t at) {
+  PathPointer pointer;
+  trace.keepNote = [&w, &keys, &trace, &pointer](records::NoteKind kind,
+                                                 records::RecordKind record,
+                                                 std::string_view key, uint64_t at) {
     switch (kind) {
-      case records::NoteKind::UnknownKey: return w.wants(keys.advise(record, key).code(), at);
+      case records::NoteKind::UnknownKey:
+        if (w.wants(keys.advise(record, key).code(), at)) {
+          unknownKeyWarning(record, key, at, pointer.of(trace), keys, w);
+        }
+        return false;
       case records::NoteKind::RepeatedField: return w.wants("repeated-key", at);
       case records::NoteKind::NullElement: return w.wants("null-entry", at);
       case records::NoteKind::NullKeepsEarlier: return w.wants("null-keeps-earlier", at);

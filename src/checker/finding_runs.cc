@@ -125,9 +125,8 @@ void FindingRuns::append(const FindingText& f, uint64_t order) {
     pendingHigh_ = std::max(pendingHigh_, f.offset);
   }
   lastAdded_ = f.offset;
-  putNumber(pending_, order);
-  putNumber(pending_, f.offset);
-  putNumber(pending_, flagsOf(f.severity, f.affectsFigures));
+  const uint64_t numbers[3] = {order, f.offset, flagsOf(f.severity, f.affectsFigures)};
+  pending_.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
   putText(f.code, code_, fresh);
   putText(f.pointer, pointer_, fresh);
   putText(f.message, message_, fresh);

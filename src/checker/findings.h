@@ -148,7 +148,11 @@ class KeyAdvisor {
   bool hasLast_ = false;
 };
 
-// The finding of a decoder's note; its pointer is moved into the finding.
+// The finding of an unknown key of `record` at `at`, whose JSON Pointer is
+// `pointer`: a warning near a known key, else a note (KeyAdvice).
+void unknownKeyWarning(records::RecordKind record, std::string_view key, uint64_t at,
+                       std::string_view pointer, KeyAdvisor& keys, Warnings& w);
+// The finding of a decoder's note.
 void noteWarning(const records::Payload& pl, records::DecodeNote& n, const ReadAt& doc,
                  KeyAdvisor& keys, Warnings& w);
 void templateWarnings(const records::Payload& pl, const records::DecodeTrace& trace,

@@ -61,12 +61,6 @@ std::string unknownKeyWords(RecordKind record, std::string_view key, const KeyAd
   return message;
 }
 
-void unknownKey(records::DecodeNote& n, KeyAdvisor& keys, Warnings& w) {
-  const KeyAdvice& advice = keys.advise(n.record, n.key);
-  const bool near = advice.nearKnownKey();
-  w.addBorrowed(n.at.offset, n.pointer, advice.code(), advice.words, near,
-                near ? Severity::Warning : Severity::Note);
-}
 
 // What the run makes of a field given twice: decided by the field's shape
 // and by whether the later value is null.
@@ -171,6 +165,14 @@ void unsetField(const records::DecodeNote& n, Warnings& w) {
 
 }  // namespace
 
+void unknownKeyWarning(RecordKind record, std::string_view key, uint64_t at,
+                       std::string_view pointer, KeyAdvisor& keys, Warnings& w) {
+  const KeyAdvice& advice = keys.advise(record, key);
+  const bool near = advice.nearKnownKey();
+  w.addBorrowed(at, pointer, advice.code(), advice.words, near,
+                near ? Severity::Warning : Severity::Note);
+}
+
 const KeyAdvice& KeyAdvisor::advise(RecordKind record, std::string_view key) {
   if (hasLast_ && record == lastRecord_ && key == lastKey_) return last_;
   const auto found = known_.find(std::pair(record, std::string(key)));
@@ -213,7 +215,9 @@ void noteWarning(const records::Payload& pl, records::DecodeNote& n, const ReadA
                  KeyAdvisor& keys, Warnings& w) {
   {
     switch (n.kind) {
-      case records::NoteKind::UnknownKey: unknownKey(n, keys, w); break;
+      case records::NoteKind::UnknownKey:
+        unknownKeyWarning(n.record, n.key, n.at.offset, n.pointer, keys, w);
+        break;
       case records::NoteKind::RepeatedField: repeatedKey(n, w); break;
       case records::NoteKind::NullList: nullList(pl, n, w); break;
       case records::NoteKind::NullKeepsEarlier: nullKeepsEarlier(n, doc, w); break;

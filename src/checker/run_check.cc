@@ -88,12 +88,30 @@ FileCheck openFailure(int err) {
 // decoding every character of them took a third of the run's CPU on
 // bench/gen large-labels (bench/run, "capacity_check against
 // capacity_analysis").
+// Whether a byte of `text` is DEL or above, eight bytes at a time: adding 1
+// to each byte sets its top bit exactly when it is 0x7F, and a byte from
+// 0x80 up has it set already (its carry into the next byte changes nothing
+// then).
+bool hasByteFromDel(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kTops = 0x8080808080808080u;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t x = 0;
+    std::memcpy(&x, text.data() + i, sizeof x);
+    if (((x + kOnes) | x) & kTops) return true;
+  }
+  for (; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x7F) return true;
+  }
+  return false;
+}
+
 void appendJsonForTerminal(std::string& out, std::string_view text) {
   const size_t start = out.size();
   records::appendJsonString(out, text);
-  const auto* appended = reinterpret_cast<const unsigned char*>(out.data() + start);
-  const size_t n = out.size() - start;
-  if (std::none_of(appended, appended + n, [](unsigned char c) { return c >= 0x7F; })) return;
+  // The writer's escapes are ASCII below DEL: the text tells.
+  if (!hasByteFromDel(text)) return;
   const std::string json = out.substr(start);
   out.resize(start);
   const auto* p = reinterpret_cast<const unsigned char*>(json.data());
@@ -162,20 +180,27 @@ void appendNumber(std::string& out, uint64_t v) {
   out.append(digits, end);
 }
 
-// A text's JSON form, made again only when the text differs from the one
-// before: findings of one kind in a row repeat their code, and often their
-// message (an unknown key on each of 500,000 users).
-struct RepeatedText {
-  std::string text;
+// The end of a finding's object from its code on, made again only when the
+// code, the message or affectsFigures differ from the finding before's:
+// findings of one kind in a row repeat their code, and often their message
+// (an unknown key on each of 500,000 users).
+struct RepeatedTail {
+  std::string code;
+  std::string message;
+  bool figures = false;
   std::string json;
-  bool made = false;
 
-  void append(std::string& out, const std::string& next) {
-    if (!made || next != text) {
-      text = next;
-      json.clear();
-      appendJsonForTerminal(json, text);
-      made = true;
+  void append(std::string& out, const Finding& f) {
+    using namespace std::string_view_literals;
+    if (json.empty() || f.affectsFigures != figures || f.code != code || f.message != message) {
+      code = f.code;
+      message = f.message;
+      figures = f.affectsFigures;
+      json.assign(",\"code\":"sv);
+      appendJsonForTerminal(json, code);
+      json += ",\"message\":"sv;
+      appendJsonForTerminal(json, message);
+      json += figures ? ",\"affectsFigures\":true}"sv : ",\"affectsFigures\":false}"sv;
     }
     out += json;
   }
@@ -196,27 +221,26 @@ int writeJsonLine(const std::string& name, const FileCheck& result, const ReadAt
   out += ",\"findings\":[";
   bool first = true;
   int err = 0;
-  RepeatedText code;
-  RepeatedText message;
+  RepeatedTail tail;
+  // The start of an object up to its line, one per severity.
+  std::string head[3];
+  for (const Severity s : {Severity::Error, Severity::Warning, Severity::Note}) {
+    head[static_cast<size_t>(s)] =
+        std::string("{\"severity\":\"") + severityName(s) + "\",\"line\":";
+  }
   // The constant parts of an object, their lengths known when compiled.
   using namespace std::string_view_literals;
   forEachFinding(result, doc, [&](const Finding& f) {
     if (err != 0) return;
     if (!first) out += ',';
     first = false;
-    out += "{\"severity\":\""sv;
-    out += severityName(f.severity);
-    out += "\",\"line\":"sv;
+    out += head[static_cast<size_t>(f.severity)];
     appendNumber(out, f.line);
     out += ",\"column\":"sv;
     appendNumber(out, f.column);
     out += ",\"pointer\":"sv;
     appendJsonForTerminal(out, f.pointer);
-    out += ",\"code\":"sv;
-    code.append(out, f.code);
-    out += ",\"message\":"sv;
-    message.append(out, f.message);
-    out += f.affectsFigures ? ",\"affectsFigures\":true}"sv : ",\"affectsFigures\":false}"sv;
+    tail.append(out, f);
     if (out.size() >= kBlock) err = write(out);
   });
   if (err != 0) return err;
