@@ -174,12 +174,6 @@ std::string jsonLine(const std::string& name, const FileCheck& result) {
 
 namespace {
 
-void appendNumber(std::string& out, uint64_t v) {
-  char digits[20];
-  const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-  out.append(digits, end);
-}
-
 // The end of a finding's object from its code on, made again only when the
 // code, the message or affectsFigures differ from the finding before's:
 // findings of one kind in a row repeat their code, and often their message
@@ -235,10 +229,14 @@ int writeJsonLine(const std::string& name, const FileCheck& result, const ReadAt
     if (!first) out += ',';
     first = false;
     out += head[static_cast<size_t>(f.severity)];
-    appendNumber(out, f.line);
-    out += ",\"column\":"sv;
-    appendNumber(out, f.column);
-    out += ",\"pointer\":"sv;
+    // The line, the column and what lies between them, in one piece.
+    char place[2 * 20 + 24];
+    constexpr std::string_view kColumn = ",\"column\":", kPointer = ",\"pointer\":";
+    char* end = std::to_chars(place, place + 20, f.line).ptr;
+    end = std::copy(kColumn.begin(), kColumn.end(), end);
+    end = std::to_chars(end, end + 20, f.column).ptr;
+    end = std::copy(kPointer.begin(), kPointer.end(), end);
+    out.append(place, end);
     appendJsonForTerminal(out, f.pointer);
     tail.append(out, f);
     if (out.size() >= kBlock) err = write(out);
