@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "assessment/capacity.h"
 #include "assessment/template_rules.h"
@@ -176,6 +177,31 @@ void userWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
 
   const std::vector<int64_t> demanded = assessment::rolesFromMap(demand);
   std::vector<bool> demandedHeld(demanded.size());
+  // Each user's roles are looked up in `demanded` (sorted): 500,000 users in
+  // a large month, a search in thousands of roles each. Demanded ids that lie
+  // close together (the table at most four entries per demanded role, or
+  // 4096) get a table by id instead: position + 1, 0 for a role without
+  // demand.
+  std::vector<uint32_t> slotById;
+  const uint64_t lowest = demanded.empty() ? 0 : static_cast<uint64_t>(demanded.front());
+  const uint64_t longestTable = std::max<uint64_t>(4096, 4 * demanded.size());
+  if (!demanded.empty() && static_cast<uint64_t>(demanded.back()) - lowest < longestTable) {
+    slotById.resize(static_cast<uint64_t>(demanded.back()) - lowest + 1);
+    for (size_t k = 0; k < demanded.size(); ++k) {
+      slotById[static_cast<uint64_t>(demanded[k]) - lowest] = static_cast<uint32_t>(k + 1);
+    }
+  }
+  // The role's position in `demanded` + 1, or 0.
+  const auto slotOf = [&](int64_t role) -> size_t {
+    if (!slotById.empty()) {
+      const uint64_t d = static_cast<uint64_t>(role) - lowest;
+      return d < slotById.size() ? slotById[d] : 0;
+    }
+    const auto found = std::lower_bound(demanded.begin(), demanded.end(), role);
+    return found == demanded.end() || *found != role
+               ? 0
+               : static_cast<size_t>(found - demanded.begin()) + 1;
+  };
   size_t index = 0;
   // As the capacity step reads them: Users, then the roster.
   // Runs once per user (500,000 in a large month): the words and the
@@ -189,9 +215,9 @@ void userWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
     }
     bool holdsDemanded = false;
     for (size_t r = 0; r < roleCount; ++r) {
-      const auto found = std::lower_bound(demanded.begin(), demanded.end(), roles[r]);
-      if (found == demanded.end() || *found != roles[r]) continue;
-      demandedHeld[static_cast<size_t>(found - demanded.begin())] = true;
+      const size_t slot = slotOf(roles[r]);
+      if (slot == 0) continue;
+      demandedHeld[slot - 1] = true;
       holdsDemanded = true;
     }
     if (demanded.empty() || holdsDemanded || !w.wants("user-without-demanded-role", at)) return;

@@ -169,6 +169,12 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// Demand for roles 1 and 90000000000: ids too far apart for the checker's
+// table of demanded roles by id, so each user's roles are searched for.
+const std::string kFarApartRoles = replaced(
+    day("zst_must_have_roles", R"([{"role_id":1,"count":1},{"role_id":90000000000,"count":1}])"),
+    "\"zst_min_workers\":1", "\"zst_min_workers\":2");
+
 // The codes of the findings in -json output, in order.
 std::vector<std::string> codesOf(const std::string& jsonLines) {
   std::vector<std::string> codes;
@@ -342,6 +348,11 @@ TEST(CapacityCheck, EachWarningSaysWhatTheToolWillDoAndTheToolDoesIt) {
        "<stdin>:1:83: warning: /payload/users/0/required_hours_per_week: required_hours_per_week 2.0E+17 is too large to count in minutes: the tool counts the user with 38.5 hours; write the user's weekly hours\n", march(kDay, R"({"roles":[1],"required_hours_per_week":38.5})")},
       {"a user without a role that has demand", march(kDay, kUser + R"(,{"roles":[9],"required_hours_per_week":10})"), {"user-without-demanded-role"},
        "<stdin>:1:87: warning: /payload/users/1: the user holds no role that has demand (roles 9): the user adds no capacity\n", march()},
+      {"a user without a role that has demand, the demanded ids far apart",
+       march(kFarApartRoles, kUser + R"(,{"roles":[90000000000],"required_hours_per_week":10},{"roles":[-5,45000000000],"required_hours_per_week":10})"),
+       {"user-without-demanded-role"},
+       "<stdin>:1:140: warning: /payload/users/2: the user holds no role that has demand (roles -5, 45000000000): the user adds no capacity\n",
+       march(kFarApartRoles, kUser + R"(,{"roles":[90000000000],"required_hours_per_week":10})")},
       {"a role with required demand that no user holds",
        march(replaced(day("zst_must_have_roles", R"([{"role_id":1,"count":1},{"role_id":2,"count":1}])"), "\"zst_min_workers\":1", "\"zst_min_workers\":2")), {"role-without-staff"},
        "<stdin>:1:244: warning: /payload/shift_templates/0/zst_must_have_roles: role 2 has required demand but no user holds it: its whole demand is a shortfall\n", "",
