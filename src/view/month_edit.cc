@@ -132,6 +132,26 @@ std::optional<int64_t> idOf(std::string_view text, const Element<N>& e, size_t r
 
 std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
 
+// How the month writes its objects, for what the changes add: with a space
+// after the colon and the comma ({"user_id": 7, "roles": [1, 2]}) or
+// without, read from the text the additions stand beside.
+struct Style {
+  std::string_view colon = ":";
+  std::string_view comma = ",";
+};
+
+Style styleOf(std::string_view sample) {
+  Style style;
+  if (sample.find("\": ") != std::string_view::npos) style.colon = ": ";
+  if (sample.find(", \"") != std::string_view::npos) style.comma = ", ";
+  return style;
+}
+
+// "key": value, in the style.
+std::string member(std::string_view key, std::string_view value, const Style& style) {
+  return "\"" + std::string(key) + "\"" + std::string(style.colon) + std::string(value);
+}
+
 // Bytes from `at` to `to` of a text replaced `with` others (at == to: inserted).
 struct Put {
   size_t at;
@@ -155,6 +175,7 @@ void appendElement(std::string& out, std::string_view text, const KeyRow (&rows)
     return;
   }
   std::vector<Put> puts;
+  const Style style = styleOf(bytesOf(text, e.span));
   bool none = e.members.lastValueEnd == 0;  // the object has no member yet
   const size_t end = none ? e.span.begin + 1 : e.members.lastValueEnd;
   for (const auto& [row, value] : edit.values) {
@@ -163,8 +184,7 @@ void appendElement(std::string& out, std::string_view text, const KeyRow (&rows)
       puts.push_back({f.value.begin, f.value.end, value});
     } else {
       puts.push_back({end, end,
-                      std::string(none ? "" : ",") + quoted(keyText(rows[row])) + ":" +
-                          value});
+                      std::string(none ? "" : style.comma) + member(keyText(rows[row]), value, style)});
       none = false;
     }
   }
@@ -179,11 +199,12 @@ void appendElement(std::string& out, std::string_view text, const KeyRow (&rows)
 }
 
 // The list's text with its elements' edits and `appended` after them; the
-// separators and the space around the elements are the list's own.
+// separators and the space around the elements are the list's own (the
+// style's comma when it has fewer than two elements).
 template <size_t N>
 std::string listText(std::string_view text, const KeyRow (&rows)[N], const List<N>& list,
                      const std::vector<ElementEdit>& edits,
-                     const std::vector<std::string>& appended) {
+                     const std::vector<std::string>& appended, const Style& style) {
   const std::vector<Element<N>>& el = list.elements;
   const std::string open = el.empty() ? "[" : std::string(text.substr(list.at.value.begin,
                                                                       el.front().span.begin -
@@ -193,7 +214,7 @@ std::string listText(std::string_view text, const KeyRow (&rows)[N], const List<
                                                  list.at.value.end - el.back().span.end));
   const std::string separator =
       el.size() >= 2 ? std::string(text.substr(el[0].span.end, el[1].span.begin - el[0].span.end))
-                     : ",";
+                     : std::string(style.comma);
   std::string out;
   out.reserve(list.at.value.end - list.at.value.begin + 128 * appended.size() + 64);
   out += open;
@@ -217,20 +238,26 @@ std::string numberText(double value) {
   return std::string(buf, number::writeShortest(buf, value));
 }
 
-std::string roleListText(const std::vector<int64_t>& roles) {
+std::string roleListText(const std::vector<int64_t>& roles, const Style& style) {
   std::string out = "[";
-  for (size_t i = 0; i < roles.size(); ++i) out += (i > 0 ? "," : "") + std::to_string(roles[i]);
+  for (size_t i = 0; i < roles.size(); ++i) {
+    if (i > 0) out += style.comma;
+    out += std::to_string(roles[i]);
+  }
   return out + "]";
+}
+
+std::string roleCountText(int64_t role, int64_t count, const Style& style) {
+  return "{" + member("role_id", std::to_string(role), style) + std::string(style.comma) +
+         member("count", std::to_string(count), style) + "}";
 }
 
 // A role count list's text with `role`'s count set (0 leaves the role's
 // entry out): the first entry of that role_id changed, or one added.
-bool setRoleCount(std::string_view list, int64_t role, int64_t count, std::string& out,
-                  std::string& problem, std::string_view key) {
+bool setRoleCount(std::string_view list, int64_t role, int64_t count, const Style& style,
+                  std::string& out, std::string& problem, std::string_view key) {
   if (list.empty() || list == "null") {
-    out = count > 0 ? "[{\"role_id\":" + std::to_string(role) + ",\"count\":" +
-                          std::to_string(count) + "}]"
-                    : "[]";
+    out = count > 0 ? "[" + roleCountText(role, count, style) + "]" : "[]";
     return true;
   }
   json::Scanner s;
@@ -260,10 +287,9 @@ bool setRoleCount(std::string_view list, int64_t role, int64_t count, std::strin
     }
   }
   if (!found && count > 0) {
-    appended.push_back("{\"role_id\":" + std::to_string(role) + ",\"count\":" +
-                       std::to_string(count) + "}");
+    appended.push_back(roleCountText(role, count, style));
   }
-  out = listText(list, kRoleCountRows, mapped, edits, appended);
+  out = listText(list, kRoleCountRows, mapped, edits, appended, style);
   return true;
 }
 
@@ -275,10 +301,12 @@ struct AddedUser {
   bool dropped = false;
 };
 
-std::string addedUserText(const AddedUser& u) {
-  return "{\"user_id\":" + std::to_string(u.id) + ",\"name\":" + quoted(u.name) +
-         ",\"roles\":" + roleListText(u.roles) +
-         ",\"required_hours_per_week\":" + numberText(u.hours) + "}";
+std::string addedUserText(const AddedUser& u, const Style& style) {
+  const std::string comma(style.comma);
+  return "{" + member("user_id", std::to_string(u.id), style) + comma +
+         member("name", quoted(u.name), style) + comma +
+         member("roles", roleListText(u.roles, style), style) + comma +
+         member("required_hours_per_week", numberText(u.hours), style) + "}";
 }
 
 // The month mapped once, and the changes gathered on the map.
@@ -376,7 +404,7 @@ bool applyToUser(Month& m, const MonthChange& c, std::string& problem) {
       return true;
     case ChangeKind::Roles:
       if (!onlyOnce(e.members.fields[kRoles].given, "roles", who, problem)) return false;
-      edit.values[kRoles] = roleListText(c.roles);
+      edit.values[kRoles] = roleListText(c.roles, styleOf(bytesOf(m.text, e.span)));
       return true;
     default:
       edit.dropped = true;
@@ -411,7 +439,10 @@ bool applyToTemplate(Month& m, const MonthChange& c, std::string& problem) {
                                                      ? bytesOf(m.text, e.members.fields[row].value)
                                                      : "");
       std::string changed;
-      if (!setRoleCount(list, c.role, c.count, changed, problem, key)) return false;
+      if (!setRoleCount(list, c.role, c.count, styleOf(bytesOf(m.text, e.span)), changed, problem,
+                        key)) {
+        return false;
+      }
       edit.values[row] = std::move(changed);
       return true;
     }
@@ -476,8 +507,13 @@ ChangedMonth applyChanges(std::string_view month, const std::vector<MonthChange>
 
   std::vector<Put> puts;
   std::vector<std::string> added;
+  // People are added in the style of the month's first user, or of its
+  // opening when it has none.
+  const Style style = styleOf(m.users.elements.empty()
+                                  ? month.substr(0, 4096)
+                                  : bytesOf(month, m.users.elements.front().span));
   for (const AddedUser& u : m.added) {
-    if (!u.dropped) added.push_back(addedUserText(u));
+    if (!u.dropped) added.push_back(addedUserText(u, style));
   }
   const auto edited = [](const std::vector<ElementEdit>& edits) {
     return std::any_of(edits.begin(), edits.end(),
@@ -485,23 +521,27 @@ ChangedMonth applyChanges(std::string_view month, const std::vector<MonthChange>
   };
   if (m.users.array && (edited(m.userEdits) || !added.empty())) {
     puts.push_back({m.users.at.value.begin, m.users.at.value.end,
-                    listText(month, kUserRows, m.users, m.userEdits, added)});
+                    listText(month, kUserRows, m.users, m.userEdits, added, style)});
   } else if (!added.empty()) {
     // No list of users yet (or null): the added people are the list.
     std::string list = "[";
-    for (size_t i = 0; i < added.size(); ++i) list += (i > 0 ? "," : "") + added[i];
+    for (size_t i = 0; i < added.size(); ++i) {
+      if (i > 0) list += style.comma;
+      list += added[i];
+    }
     list += "]";
     if (m.users.at.given > 0) {
       puts.push_back({m.users.at.value.begin, m.users.at.value.end, list});
     } else {
       const bool first = m.payload.lastValueEnd == 0;
       const size_t at = first ? m.payload.span.begin + 1 : m.payload.lastValueEnd;
-      puts.push_back({at, at, std::string(first ? "" : ",") + "\"users\":" + list});
+      puts.push_back({at, at, std::string(first ? "" : style.comma) + member("users", list, style)});
     }
   }
   if (m.templates.array && edited(m.templateEdits)) {
     puts.push_back({m.templates.at.value.begin, m.templates.at.value.end,
-                    listText(month, kTemplateRows, m.templates, m.templateEdits, {})});
+                    listText(month, kTemplateRows, m.templates, m.templateEdits, {},
+                             styleOf(month.substr(0, 4096)))});
   }
   std::sort(puts.begin(), puts.end(), [](const Put& a, const Put& b) { return a.at < b.at; });
   size_t grown = 0;

@@ -44,6 +44,13 @@ const EditCase kEdits[] = {
      "{\"payload\":{\"year\":2024}}", "add:1:1",
      "{\"payload\":{\"year\":2024,\"users\":[{\"user_id\":1,\"name\":\"Added 1 with role 1\",\"roles\":[1],"
      "\"required_hours_per_week\":38.5}]}}"},
+    {"what is added is written as the month writes its objects",
+     "{\"payload\": {\"users\": [{\"user_id\": 3, \"roles\": [1]}],\n"
+     "  \"shift_templates\": [{\"zst_id\": 1, \"zst_must_have_roles\": []}]}}",
+     "add:2:1:20;hours:3:10;roles:3:1,2;required:1:4:2",
+     "{\"payload\": {\"users\": [{\"user_id\": 3, \"roles\": [1, 2], \"required_hours_per_week\": 10}, "
+     "{\"user_id\": 4, \"name\": \"Added 1 with role 2\", \"roles\": [2], \"required_hours_per_week\": 20}],\n"
+     "  \"shift_templates\": [{\"zst_id\": 1, \"zst_must_have_roles\": [{\"role_id\": 4, \"count\": 2}]}]}}"},
     {"people added to users given null", "{\"payload\":{\"users\":null}}", "add:1:1",
      "{\"payload\":{\"users\":[{\"user_id\":1,\"name\":\"Added 1 with role 1\",\"roles\":[1],"
      "\"required_hours_per_week\":38.5}]}}"},
