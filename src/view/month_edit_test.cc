@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "records/json_reader.h"
 
 #include "view/what_if.h"
 
@@ -112,6 +118,102 @@ TEST(ApplyChanges, WritesTheChangesWhereTheyFallAndNothingElse) {
     EXPECT_EQ(out.problem, c.problem);
     EXPECT_EQ(out.document, c.changed);
   }
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+records::Payload decoded(const std::string& month, bool& ok) {
+  records::InputEnvelope envelope;
+  ok = records::decodeEnvelopeFromBytes(month, envelope) != records::DecodeOutcome::Failed;
+  return envelope.Payload;
+}
+
+bool sameUser(const records::User& a, const records::User& b) {
+  return a.UserID == b.UserID && a.Name == b.Name && a.Roles == b.Roles &&
+         a.RequiredHoursPerWeek == b.RequiredHoursPerWeek;
+}
+
+// Over every month the fuzzers and the examples hold: what the reader
+// reads from a changed month is the original with exactly the change made,
+// or the change is refused. The month is edited as text, so this is where
+// a cut at the wrong byte would show.
+TEST(ApplyChanges, TheReaderReadsTheOriginalWithExactlyTheChange) {
+  const std::filesystem::path source = CAPACITY_SOURCE_DIR;
+  std::vector<std::filesystem::path> files;
+  for (const char* dir : {"fuzz/corpus", "examples", "tests/view"}) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(source / dir)) {
+      if (e.is_regular_file()) files.push_back(e.path());
+    }
+  }
+  ASSERT_GT(files.size(), 100u);
+  size_t checked = 0;
+  for (const std::filesystem::path& file : files) {
+    SCOPED_TRACE(file.string());
+    const std::string month = readFile(file);
+    bool ok = false;
+    const records::Payload before = decoded(month, ok);
+    if (!ok) continue;
+    const auto apply = [&](const std::string& changes, records::Payload& after) {
+      const ChangedMonth out = applyChanges(month, parseChanges(changes).changes);
+      if (!out.ok) return false;
+      bool read = false;
+      after = decoded(out.document, read);
+      EXPECT_TRUE(read) << changes << " gave a month the reader rejects";
+      ++checked;
+      return read;
+    };
+    records::Payload after;
+    // People added after the month's own users, with the hours and role asked for.
+    if (apply("add:7:2:20", after)) {
+      ASSERT_EQ(after.Users.size(), before.Users.size() + 2);
+      for (size_t i = 0; i < before.Users.size(); ++i) EXPECT_TRUE(sameUser(after.Users[i], before.Users[i]));
+      for (size_t i = before.Users.size(); i < after.Users.size(); ++i) {
+        EXPECT_EQ(after.Users[i].Roles, std::vector<int64_t>{7});
+        EXPECT_EQ(after.Users[i].RequiredHoursPerWeek, 20);
+      }
+      EXPECT_EQ(after.ShiftTemplates.size(), before.ShiftTemplates.size());
+    }
+    // The first user of an id: new hours, then left out.
+    if (!before.Users.empty()) {
+      const int64_t id = before.Users.front().UserID;
+      const std::string who = std::to_string(id);
+      if (apply("hours:" + who + ":12.5;roles:" + who + ":3,1", after)) {
+        ASSERT_EQ(after.Users.size(), before.Users.size());
+        EXPECT_EQ(after.Users.front().RequiredHoursPerWeek, 12.5);
+        EXPECT_EQ(after.Users.front().Roles, (std::vector<int64_t>{3, 1}));
+        for (size_t i = 1; i < before.Users.size(); ++i) EXPECT_TRUE(sameUser(after.Users[i], before.Users[i]));
+      }
+      if (apply("drop-user:" + who, after)) {
+        ASSERT_EQ(after.Users.size(), before.Users.size() - 1);
+        for (size_t i = 1; i < before.Users.size(); ++i) EXPECT_TRUE(sameUser(after.Users[i - 1], before.Users[i]));
+      }
+    }
+    // The first template of an id: weekdays and a required count, then left out.
+    if (!before.ShiftTemplates.empty()) {
+      const records::ShiftTemplate& t = before.ShiftTemplates.front();
+      const std::string which = std::to_string(t.ZstID);
+      if (apply("days:" + which + ":5;required:" + which + ":3:4", after)) {
+        ASSERT_EQ(after.ShiftTemplates.size(), before.ShiftTemplates.size());
+        const records::ShiftTemplate& changed = after.ShiftTemplates.front();
+        EXPECT_EQ(changed.ZstDayMask, 5);
+        const auto first = std::find_if(changed.MustHaveRoles.begin(), changed.MustHaveRoles.end(),
+                                        [](const records::RoleCount& c) { return c.RoleID == 3; });
+        ASSERT_NE(first, changed.MustHaveRoles.end());
+        EXPECT_EQ(first->Count, 4);
+        EXPECT_EQ(changed.NiceToHaveRoles.size(), t.NiceToHaveRoles.size());
+        EXPECT_EQ(changed.ZstStartTime, t.ZstStartTime);
+      }
+      if (apply("drop-template:" + which, after)) {
+        EXPECT_EQ(after.ShiftTemplates.size(), before.ShiftTemplates.size() - 1);
+      }
+    }
+  }
+  EXPECT_GT(checked, 100u) << "changes made and read back";
 }
 
 }  // namespace
