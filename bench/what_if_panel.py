@@ -128,20 +128,18 @@ def main(argv):
     print("| month | options | pick to paint | -what-if-choices run | lists filled | to the next paint "
           "| user fields shown | a search of the users |")
     print("|---|---:|---:|---:|---:|---:|---:|---:|")
+    def cell(values):
+        return f"{statistics.median(values):.0f} ({min(values):.0f}-{max(values):.0f})"
+
     for name, _ in months:
         t = times[name]
-
-        def cell(values):
-            return f"{statistics.median(values):.0f} ({min(values):.0f}-{max(values):.0f})"
         print(f"| {name} | {options[name]} | " + " | ".join(cell(t[m]) for m in MEASURES + EVENTS) + " |")
     print()
     print(f"a step of the panel, from the click to the painted page, median of {rounds} rounds (range), ms")
     print("| month | " + " | ".join(STEPS) + " |")
     print("|---|" + "---:|" * len(STEPS))
     for name, _ in months:
-        print(f"| {name} | " + " | ".join(
-            f"{statistics.median(times[name][m]):.0f} ({min(times[name][m]):.0f}-{max(times[name][m]):.0f})"
-            for m in STEPS) + " |")
+        print(f"| {name} | " + " | ".join(cell(times[name][m]) for m in STEPS) + " |")
     return 0
 
 

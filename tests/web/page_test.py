@@ -642,20 +642,19 @@ def check_what_if(page, native, ward, work):
 
     # The keyboard alone: from the kind, Tab reaches the kind's fields in
     # order, then the button.
-    page.choose_kind("required")
-    page.js("document.getElementById('change-kind').focus()")
-    reached = []
-    for _ in range(4):
-        ActionChains(page.driver).send_keys(Keys.TAB).perform()
-        reached.append(page.js("return document.activeElement.id"))
+    def tab_order(kind, presses):
+        page.choose_kind(kind)
+        page.js("document.getElementById('change-kind').focus()")
+        reached = []
+        for _ in range(presses):
+            ActionChains(page.driver).send_keys(Keys.TAB).perform()
+            reached.append(page.js("return document.activeElement.id"))
+        return reached
+
+    reached = tab_order("required", 4)
     check("what if: Tab reaches the template, role and count, then the button",
           reached == ["change-template", "change-role", "change-count", "change-apply"], str(reached))
-    page.choose_kind("days")
-    page.js("document.getElementById('change-kind').focus()")
-    reached = []
-    for _ in range(9):
-        ActionChains(page.driver).send_keys(Keys.TAB).perform()
-        reached.append(page.js("return document.activeElement.id"))
+    reached = tab_order("days", 9)
     check("what if: Tab reaches the template, the seven weekdays, then the button",
           reached == ["change-template"] + [f"day-{d}" for d in ("mon", "tue", "wed", "thu", "fri", "sat", "sun")]
           + ["change-apply"], str(reached))
