@@ -102,13 +102,7 @@ FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
 
 FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
                      const calendar::Instant& current, CheckedMonth& month, Keep keep) {
-  std::string_view rest = document;
-  const records::ByteSource source = [&rest](char* buf, size_t n) -> ssize_t {
-    const size_t take = std::min(n, rest.size());
-    std::memcpy(buf, rest.data(), take);
-    rest.remove_prefix(take);
-    return static_cast<ssize_t>(take);
-  };
+  const records::ByteSource source = json::memorySource(document);
   return checkDocument(source, readAtMemory(document), zone, current, month, keep);
 }
 

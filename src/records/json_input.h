@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/utf8.h"
@@ -21,6 +23,17 @@ namespace capacity::json {
 // Fills buf with up to n bytes; returns the count, 0 at end of input, or -1
 // on a read error with errno saying why (as read(2) does).
 using ByteSource = std::function<ssize_t(char* buf, size_t n)>;
+
+// The bytes of a document held in memory, handed out in order; they must
+// outlive the source.
+inline ByteSource memorySource(std::string_view bytes) {
+  return [rest = bytes](char* buf, size_t n) mutable -> ssize_t {
+    const size_t take = std::min(n, rest.size());
+    std::memcpy(buf, rest.data(), take);
+    rest.remove_prefix(take);
+    return static_cast<ssize_t>(take);
+  };
+}
 
 // Input is pulled in chunks of this size; a pipe rarely hands over more at once.
 inline constexpr size_t kChunkSize = 64 * 1024;

@@ -46,13 +46,7 @@ KindGuess guessKind(std::string_view bytes) {
   const std::array<KeyRow, kMonthKeyCount> rowsArray = monthKeyRows();
   KeyRow rows[kMonthKeyCount];
   std::copy(rowsArray.begin(), rowsArray.end(), rows);
-  std::string_view rest = bytes;
-  const records::ByteSource source = [&rest](char* buf, size_t n) -> ssize_t {
-    const size_t take = std::min(n, rest.size());
-    std::memcpy(buf, rest.data(), take);
-    rest.remove_prefix(take);
-    return static_cast<ssize_t>(take);
-  };
+  const records::ByteSource source = json::memorySource(bytes);
   json::Scanner s;
   s.startStreaming(source);
   const int first = s.skipSpace();

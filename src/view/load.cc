@@ -4,14 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "checker/document.h"
+#include "checker/places.h"
 #include "checker/run_check.h"
 #include "flags/quote.h"
 #include "io/fd_io.h"
+#include "records/json_input.h"
 #include "view/figures.h"
 #include "view/input_kind.h"
 #include "view/month.h"
@@ -141,20 +142,7 @@ std::unique_ptr<Loaded> loadInputFromBytes(std::string_view bytes, std::string_v
     }
     return in;
   }
-  size_t sent = 0;
-  const records::ByteSource source = [&](char* buf, size_t n) -> ssize_t {
-    const size_t take = std::min(n, bytes.size() - sent);
-    std::memcpy(buf, bytes.data() + sent, take);
-    sent += take;
-    return static_cast<ssize_t>(take);
-  };
-  const check::ReadAt readAt = [&](uint64_t offset, char* buf, size_t n) -> size_t {
-    if (offset >= bytes.size()) return 0;
-    const size_t take = std::min<uint64_t>(n, bytes.size() - offset);
-    std::memcpy(buf, bytes.data() + offset, take);
-    return take;
-  };
-  loadMonth(*in, source, readAt, options);
+  loadMonth(*in, json::memorySource(bytes), check::readAtMemory(bytes), options);
   return in;
 }
 
