@@ -3,6 +3,13 @@
 WebAssembly module's JavaScript and the page's script inlined, and the
 WebAssembly itself as base64 in an inert data block.
 
+The page's script is written as ES modules in src/, one per concern, with
+src/main.js the one that starts the page. Debian's esbuild joins them into
+one classic script (an immediately invoked function, so nothing of the
+page's lands among the window's globals); a page opened from file:// could
+not load modules from files beside it, and its policy allows only the
+scripts it carries.
+
 Usage: assemble.py MODULE_JS MODULE_WASM OUTPUT_HTML
 
 The ward example (examples/ward-march-2024.json) rides along as an inert
@@ -27,6 +34,8 @@ every fetch, image, font, frame source, form target and base URL, is 'none'.
 import base64
 import hashlib
 import os
+import shutil
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -36,6 +45,24 @@ WARM_UP = os.path.join(HERE, "..", "..", "examples", "ward-march-2024.json")
 def read(path):
     with open(path, encoding="utf-8") as f:
         return f.read()
+
+
+def bundle():
+    """The page's modules as one script, or None after a message."""
+    esbuild = shutil.which("esbuild")
+    if esbuild is None:
+        sys.stderr.write("assemble.py: esbuild is missing: scripts/setup web installs it\n")
+        return None
+    # Run in src/, so that the file names esbuild writes into the script are
+    # the same wherever the tree lies; ES2020 keeps BigInt literals as they are.
+    done = subprocess.run([esbuild, "main.js", "--bundle", "--format=iife", "--target=es2020",
+                           "--charset=utf8", "--log-level=warning", '--banner:js="use strict";'],
+                          cwd=os.path.join(HERE, "src"), capture_output=True)
+    sys.stderr.write(done.stderr.decode("utf-8", "replace"))
+    if done.returncode != 0:
+        sys.stderr.write("assemble.py: esbuild could not join the page's modules\n")
+        return None
+    return done.stdout.decode("utf-8")
 
 
 def script_hash(text):
@@ -63,7 +90,9 @@ def main(argv):
     module_js, module_wasm, output = argv[1:]
     template = read(os.path.join(HERE, "capacity.html"))
     style = read(os.path.join(HERE, "page.css"))
-    page = read(os.path.join(HERE, "page.js"))
+    page = bundle()
+    if page is None:
+        return 1
     warm_up = read(WARM_UP)
     module = read(module_js)
     if module_wasm == "-":

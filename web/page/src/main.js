@@ -1,0 +1,106 @@
+// capacity.html: reads the picked files into the module's file system, runs
+// the compiled programs on them as a planner would on the command line, and
+// shows what they return. Every rule, check and page text comes from the
+// compiled programs; the page's script only moves bytes and shows text as
+// text. This module starts the engine and wires the page's controls; the
+// others each hold one concern:
+//
+//   engine.js     the module's instance, its runs and its file system
+//   picking.js    the files picked or dropped, and the options
+//   view.js       the month's page or the overview, in the frame
+//   what-if.js    the What-if panel's changes; choices.js its fields
+//   downloads.js  reports, CSV files and the changed month
+//   status.js     the status line, the messages, busy and one run at a time
+//
+// The runs, as on the command line:
+//   one file          capacity_view [options] -- FILE        its page, or its lines
+//                     capacity_view -csv /csv [options] -- FILE   its CSV files, when asked
+//   several / folder  capacity_view -o /out -csv /csv [options] -- OPERANDS
+//                       index.html and the pages it links to, the CSV files
+//   a month's report  capacity_analysis [options] < MONTH     NAME.report.json
+//   what if           capacity_view -what-if 'CHANGE;CHANGE' -changed-month /changed.json
+//                       [options] -- FILE   the changed month's page and JSON; a
+//                       change the month cannot take is refused by the program
+//                     capacity_view -what-if-choices -- FILE   after each page of a
+//                       month: the users, templates and roles the panel offers
+//                       (of the changed month, on standard input, with changes)
+
+import {$, busy, done, painted, serial, status} from './status.js';
+import {run, startEngine, started} from './engine.js';
+import {acceptDrops, fromFileList, load} from './picking.js';
+import {clearChoices, fillChoices} from './choices.js';
+import {frameDropsTo, render, showOverview, showPageOfHistory} from './view.js';
+import {showWhatIf, wireWhatIf} from './what-if.js';
+import {session} from './session.js';
+
+function pick(selectionPromise) {
+  return serial(() => pickNow(selectionPromise));
+}
+
+async function pickNow(selectionPromise) {
+  if (!started()) return;
+  performance.clearMarks();
+  performance.clearMeasures();
+  performance.mark('capacity-picked');
+  session.pickStart = performance.now();
+  busy();
+  const selection = await selectionPromise;
+  await status('Reading ' + selection.entries.length + ' files…');
+  session.picked = await load(selection);
+  session.changes = [];
+  $('what-if-panel').hidden = true;
+  clearChoices();
+  performance.mark('capacity-read');
+  await status('Running capacity_view…');
+  history.replaceState(null, '', location.pathname);
+  // The page is painted first; the panel's choices are made after it.
+  session.choicesPending = true;
+  try {
+    await render(undefined, showWhatIf);
+    if (session.shown !== null) await painted();
+    if (!$('what-if-panel').hidden) await fillChoices();
+  } finally {
+    session.choicesPending = false;
+    done();
+  }
+}
+
+function wire() {
+  for (const id of ['files', 'folder']) {
+    const input = $(id);
+    input.addEventListener('change', () => {
+      const files = [...input.files];
+      input.value = '';
+      void pick(Promise.resolve(fromFileList(files)));
+    });
+  }
+  $('apply').addEventListener('click', () => void serial(async () => {
+    if (session.picked === null) return;
+    busy();
+    await render(undefined, showWhatIf);
+  }));
+  wireWhatIf();
+  acceptDrops(document, (selection) => void pick(selection));
+  frameDropsTo((selection) => void pick(selection));
+  $('to-overview').addEventListener('click', showOverview);
+  window.addEventListener('popstate', (e) => showPageOfHistory(e.state && e.state.page));
+}
+
+// WebAssembly is compiled function by function as it first runs: one run of
+// capacity_view on a small month, whose page is not shown, makes the first
+// real pick as quick as the ones after it.
+function warmUp() {
+  const month = new TextEncoder().encode($('capacity-warm-up').textContent);
+  void serial(() => run('capacity_view', [], month));
+}
+
+wire();
+startEngine().then(() => {
+  for (const id of ['files', 'folder', 'apply']) $(id).disabled = false;
+  void status('Ready: pick or drop files.');
+  done();
+  setTimeout(warmUp, 0);
+}, (e) => {
+  void status('The engine could not start: ' + String((e && e.message) || e), true);
+  done();
+});

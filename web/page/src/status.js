@@ -1,0 +1,67 @@
+// The page's status line, its messages and its busy state: what the planner
+// is told, and what a test waits for (main's aria-busy).
+
+export const $ = (id) => document.getElementById(id);
+
+export async function status(text, failed) {
+  $('status').textContent = text;
+  $('status').classList.toggle('failed', !!failed);
+  // Lets the browser paint the line before a long run starts.
+  await new Promise((ok) => setTimeout(ok, 0));
+}
+
+// The messages, each a title and the program's lines as text; with a
+// failure the page is hidden and the status line says why.
+export function finish(problems, failure) {
+  const list = $('message-list');
+  list.replaceChildren();
+  for (const {title, text} of problems) {
+    const box = document.createElement('div');
+    box.className = 'message';
+    const p = document.createElement('p');
+    p.textContent = title;
+    box.append(p);
+    if (text) {
+      const pre = document.createElement('pre');
+      pre.textContent = text;
+      box.append(pre);
+    }
+    list.append(box);
+  }
+  $('messages').hidden = problems.length === 0;
+  if (failure !== null) {
+    $('view').hidden = true;
+    $('page-nav').hidden = true;
+    void status(failure, true);
+    done();
+  }
+}
+
+export function busy() {
+  $('main').setAttribute('aria-busy', 'true');
+}
+
+export function done() {
+  $('main').setAttribute('aria-busy', 'false');
+}
+
+// Resolves once the browser has painted what was changed before the call.
+export function painted() {
+  return new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)));
+}
+
+// One thing at a time: a pick, a new run with other options or a download
+// waits for the one before it, since they share the module's files. A
+// failure of the page's own script is shown, not swallowed.
+let queue = Promise.resolve();
+export function serial(task) {
+  const guarded = async () => {
+    try {
+      await task();
+    } catch (e) {
+      finish([{title: 'The page failed', text: String((e && e.stack) || e)}], 'The page failed: see the messages.');
+    }
+  };
+  queue = queue.then(guarded);
+  return queue;
+}

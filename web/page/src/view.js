@@ -1,0 +1,162 @@
+// The month and overview views: capacity_view run on what was picked, and
+// its page (one file's) or its pages (the overview and the pages it links
+// to) shown in the page's frame.
+
+import {$, done, finish, status} from './status.js';
+import {CHANGED, CSV, OUT, WORK, kindOf, operand, readFile, removeTree, run, takeFiles} from './engine.js';
+import {acceptDrops, optionArgs} from './picking.js';
+import {showDownloads} from './downloads.js';
+import {session} from './session.js';
+
+let onDrop = () => {};  // where files dropped on the frame's page go
+
+export function frameDropsTo(handler) {
+  onDrop = handler;
+}
+
+// The page of one file, or the overview and pages of several: whatever
+// capacity_view makes of them, with its standard error as messages. With
+// `candidate` (a list of changes) the month is shown changed; false when
+// capacity_view refuses the changes. `showPanel(month)` shows the What-if
+// panel for a single month, or hides it.
+export async function render(candidate, showPanel) {
+  const list = candidate || session.changes;
+  const {inputs, operands} = session.picked;  // picked is dropped when a run stops the module
+  const problems = [...session.picked.problems];
+  session.shown = null;
+  showDownloads([], new Map());  // until the run has shown a page
+  if (operands.length === 0 || (inputs.length === 0 && problems.length > 0)) {
+    finish(problems, operands.length === 0 ? 'Nothing was picked.' : 'Nothing could be read.');
+    return;
+  }
+  const single = operands.length === 1 && inputs.length === 1 && inputs[0].path === operands[0];
+  // -csv makes capacity_view write files in place of one file's page, so
+  // one file's CSV files come from a run of their own, when asked for.
+  const whatIf = single && list.length > 0;
+  const args = [...(single ? [] : ['-o', OUT, '-csv', CSV]),
+                ...(whatIf ? ['-what-if', list.join(';'), '-changed-month', CHANGED] : []),
+                ...(single && session.gapsAsked ? ['-close-gaps'] : []),
+                ...optionArgs(), '--', ...operands.map(operand)];
+  removeTree(CHANGED);
+  const result = await run('capacity_view', args);
+  performance.mark('capacity-ran');
+  if (whatIf && result.status !== 0) {
+    // Refused: the page shown and the changes stay as they were.
+    finish([...problems, {title: 'The change is refused, nothing is changed: capacity_view says',
+                          text: result.stderr}], null);
+    void status('The change is refused: see the messages.', true);
+    done();
+    return false;
+  }
+  session.changes = list;
+  session.changedMonth = null;
+  if (whatIf) {
+    session.changedMonth = readFile(CHANGED);
+    removeTree(CHANGED);
+  }
+  if (result.stderr !== '') problems.push({title: 'capacity_view says', text: result.stderr});
+  let shown = null;
+  if (single && result.status === 0) {
+    shown = {pages: new Map([[operands[0], new TextDecoder().decode(result.stdout)]]),
+             first: operands[0], overview: false};
+  } else if (!single) {
+    const pages = takeFiles(OUT, {encoding: 'utf8'});
+    if (pages.has('index.html')) shown = {pages, first: 'index.html', overview: true};
+  }
+  session.shown = shown;
+  const tables = single ? null : takeFiles(CSV, {});
+  if (shown === null) {
+    // Without a page there are no figures to download.
+    finish(problems, single ? operands[0] + ' gives no page: see the messages.'
+                            : 'The files give no overview: see the messages.');
+    return;
+  }
+  showDownloads(inputs, tables);
+  showPanel(single && kindOf(WORK + '/' + inputs[0].path) === 'month');
+  finish(problems, null);
+  showPage(shown.first, false);
+  return true;
+}
+
+// One page of the set in the frame, written into its document: quicker than
+// a navigation to srcdoc, and the frame stays what its sandbox makes it,
+// without scripts and without a way out. Links between the pages are
+// followed here.
+export function showPage(name, fromFrame) {
+  const shown = session.shown;
+  const view = $('view');
+  view.hidden = false;
+  const doc = view.contentDocument;
+  doc.open();
+  doc.write(shown.pages.get(name));
+  doc.close();
+  view.title = doc.title || name;
+  // Writing a document drops its listeners; these are the new one's.
+  doc.addEventListener('click', followLink);
+  acceptDrops(doc, (selection) => onDrop(selection));
+  // The frame is as tall as its page, so the page scrolls as one.
+  new ResizeObserver(fitFrame).observe(doc.documentElement);
+  shown.current = name;
+  $('page-nav').hidden = !shown.overview || name === 'index.html';
+  $('page-name').textContent = shown.overview && name !== 'index.html' ? name : '';
+  void status(shown.overview ? (name === 'index.html' ? 'The overview of ' + describe() : name)
+                             : 'The page of ' + name);
+  const picking = session.pickStart;
+  const changing = session.changeStart;
+  session.pickStart = 0;
+  session.changeStart = 0;
+  requestAnimationFrame(() => requestAnimationFrame(() => {
+    if (changing) performance.measure('capacity-change-to-paint', 'capacity-change-asked');
+    if (picking) {
+      performance.mark('capacity-painted');
+      // Pick to paint, and its parts: reading the files, the program's run,
+      // the frame's page (bench/page_timing.py reads these).
+      performance.measure('capacity-pick-to-paint', 'capacity-picked', 'capacity-painted');
+      performance.measure('capacity-read', 'capacity-picked', 'capacity-read');
+      performance.measure('capacity-run', 'capacity-read', 'capacity-ran');
+      performance.measure('capacity-show', 'capacity-ran', 'capacity-painted');
+    }
+    if (fromFrame) view.contentWindow.focus();
+    if (!session.choicesPending) done();
+  }));
+}
+
+// The page a history entry names, or without one the first of the set.
+export function showPageOfHistory(page) {
+  const shown = session.shown;
+  const name = page || (shown && shown.first);
+  if (shown && shown.pages.has(name)) showPage(name, false);
+}
+
+export function showOverview() {
+  const shown = session.shown;
+  if (shown && shown.overview) {
+    history.pushState({page: 'index.html'}, '', '#');
+    showPage('index.html', true);
+  }
+}
+
+function describe() {
+  const n = session.picked.inputs.length;
+  return n === 1 ? '1 file' : n + ' files';
+}
+
+function followLink(event) {
+  const link = event.target.closest && event.target.closest('a[href]');
+  if (!link) return;
+  const href = link.getAttribute('href');
+  if (href.startsWith('#')) return;
+  event.preventDefault();
+  const shown = session.shown;
+  if (shown && shown.pages.has(href)) {
+    history.pushState({page: href}, '', '#' + encodeURIComponent(href));
+    showPage(href, true);
+  }
+}
+
+function fitFrame() {
+  const view = $('view');
+  const doc = view.contentDocument;
+  if (!doc || !doc.documentElement) return;
+  view.style.height = Math.ceil(doc.documentElement.getBoundingClientRect().height) + 'px';
+}
