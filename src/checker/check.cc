@@ -101,9 +101,10 @@ FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
 }
 
 FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
-                     const calendar::Instant& current, CheckedMonth& month, Keep keep) {
+                     const calendar::Instant& current, CheckedMonth& month, Keep keep,
+                     i18n::Language lang) {
   const records::ByteSource source = json::memorySource(document);
-  return checkDocument(source, readAtMemory(document), zone, current, month, keep);
+  return checkDocument(source, readAtMemory(document), zone, current, month, keep, lang);
 }
 
 FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
@@ -114,9 +115,9 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
 
 FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
                         const calendar::Zone& zone, const calendar::Instant& current,
-                        CheckedMonth& month, Keep keep) {
+                        CheckedMonth& month, Keep keep, i18n::Language lang) {
   FileCheck out;
-  Warnings w(keep);
+  Warnings w(keep, lang);
   records::DecodeTrace trace;
   // Notes of the kinds a document may hold once per user: made only when
   // their finding is kept. An unknown key's finding is made here, from the
@@ -152,7 +153,7 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
   json::Error failure;
   const records::DecodeOutcome outcome = records::decodeEnvelopeTraced(source, env, trace, failure);
   if (outcome == records::DecodeOutcome::Failed) {
-    out.findings.push_back(errorFinding(failure, trace));
+    out.findings.push_back(errorFinding(failure, trace, lang));
     return out;
   }
   out.accepted = true;

@@ -25,6 +25,7 @@
 
 #include "assessment/month_run.h"
 #include "calendar/civil_time.h"
+#include "i18n/language.h"
 #include "records/json_reader.h"
 
 namespace capacity::check {
@@ -110,16 +111,18 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
 
 // The same keeping the findings as `keep` says: the memory and time of a
 // month with a finding on every one of its users then stay those of a month
-// without.
+// without. The messages are worded in `lang`; codes and pointers never
+// change, and English is what -json writes.
 FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
                         const calendar::Zone& zone, const calendar::Instant& current,
-                        CheckedMonth& month, Keep keep);
+                        CheckedMonth& month, Keep keep,
+                        i18n::Language lang = i18n::Language::English);
 
 // The same for a document held in memory.
 FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
                      const calendar::Instant& current);
 FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
-                     const calendar::Instant& current, CheckedMonth& month,
-                     Keep keep = {});
+                     const calendar::Instant& current, CheckedMonth& month, Keep keep = {},
+                     i18n::Language lang = i18n::Language::English);
 
 }  // namespace capacity::check

@@ -27,57 +27,67 @@ enum class Failure {
 struct ErrorRow {
   Failure failure;
   const char* code;
-  // Words with slots: {byte} the unexpected byte, {found} and {expected} the
-  // types, {token} the number as written, {open} the container still open,
-  // {reason} the system's reason.
-  const char* words;
+  // Words with slots (named, so a translation may place them anywhere): {byte} the unexpected byte,
+  // {found} and {expected} the types, {token} the number as written, {open} the container still
+  // open, {reason} the system's reason.
+  std::string_view words;  // English, marked for the catalogue
 };
 
 constexpr ErrorRow kErrors[] = {
-    {Failure::ReadError, "read-error", "cannot read: {reason}"},
-    {Failure::EndOfInput, "end-of-input", "the document ends before its value is complete"},
-    {Failure::EndInside, "end-of-input", "the document ends early: {open}"},
+    {Failure::ReadError, "read-error", i18n::N_("cannot read: {reason}")},
+    {Failure::EndOfInput, "end-of-input",
+     i18n::N_("the document ends before its value is complete")},
+    {Failure::EndInside, "end-of-input", i18n::N_("the document ends early: {open}")},
     {Failure::ByteOrderMark, "byte-order-mark",
-     "a byte-order mark (EF BB BF) stands before the document; only spaces, tabs, line feeds "
-     "and carriage returns may precede it"},
+     i18n::N_(
+         "a byte-order mark (EF BB BF) stands before the document; only spaces, tabs, line feeds "
+         "and carriage returns may precede it")},
     {Failure::BytesBefore, "bytes-before-document",
-     "unexpected {byte} before the document; it must start with '{' (or be null), after "
-     "spaces, tabs, line feeds and carriage returns only"},
+     i18n::N_("unexpected {byte} before the document; it must start with '{' (or be null), after "
+              "spaces, tabs, line feeds and carriage returns only")},
     {Failure::ExpectedValue, "syntax-error",
-     "unexpected {byte}; a value (object, array, string, number, true, false or null) belongs "
-     "here"},
+     i18n::N_(
+         "unexpected {byte}; a value (object, array, string, number, true, false or null) belongs "
+         "here")},
     {Failure::ExpectedKey, "syntax-error",
-     "unexpected {byte}; a member starts with its key in double quotes"},
-    {Failure::ExpectedColon, "syntax-error", "unexpected {byte}; a colon belongs after the key"},
+     i18n::N_("unexpected {byte}; a member starts with its key in double quotes")},
+    {Failure::ExpectedColon, "syntax-error",
+     i18n::N_("unexpected {byte}; a colon belongs after the key")},
     {Failure::ExpectedCommaOrBrace, "syntax-error",
-     "unexpected {byte}; a comma or '}' belongs after a member"},
+     i18n::N_("unexpected {byte}; a comma or '}' belongs after a member")},
     {Failure::ExpectedCommaOrBracket, "syntax-error",
-     "unexpected {byte}; a comma or ']' belongs after an element"},
+     i18n::N_("unexpected {byte}; a comma or ']' belongs after an element")},
     {Failure::BadLiteral, "syntax-error",
-     "unexpected {byte} in a literal; the literals are true, false and null, in lowercase"},
+     i18n::N_(
+         "unexpected {byte} in a literal; the literals are true, false and null, in lowercase")},
     {Failure::BadNumber, "syntax-error",
-     "unexpected {byte} in a number; a digit belongs here (numbers look like -12, 0.5 or 1e3)"},
+     i18n::N_("unexpected {byte} in a number; a digit belongs here (numbers look like -12, 0.5 or "
+              "1e3)")},
     {Failure::BadEscape, "syntax-error",
-     "unexpected {byte} in an escape; the escapes are \\\" \\\\ \\/ \\b \\f \\n \\r \\t and \\u "
-     "with four hex digits"},
+     i18n::N_("unexpected {byte} in an escape; the escapes are \\\" \\\\ \\/ \\b \\f \\n \\r \\t "
+              "and \\u "
+              "with four hex digits")},
     {Failure::ControlInString, "syntax-error",
-     "control character {byte} inside a string; write it as an escape (\\n, \\t or \\u00XX)"},
+     i18n::N_(
+         "control character {byte} inside a string; write it as an escape (\\n, \\t or \\u00XX)")},
     {Failure::TooDeep, "too-deep",
-     "more than 10000 arrays and objects are open here; the tool accepts at most 10000 levels"},
-    {Failure::NotAnObject, "not-an-object", "the document is {found}; it must be an object (or "
-                                            "null)"},
-    {Failure::WrongType, "wrong-type", "found {found}; expected {expected}"},
+     i18n::N_("more than 10000 arrays and objects are open here; the tool accepts at most 10000 "
+              "levels")},
+    {Failure::NotAnObject, "not-an-object",
+     i18n::N_("the document is {found}; it must be an object (or "
+              "null)")},
+    {Failure::WrongType, "wrong-type", i18n::N_("found {found}; expected {expected}")},
     {Failure::QuotedNumber, "wrong-type",
-     "found {found}; expected {expected}; quoted numbers are not accepted"},
+     i18n::N_("found {found}; expected {expected}; quoted numbers are not accepted")},
     {Failure::NotAnInteger, "not-an-integer",
-     "{token} is not a whole number; integer fields take digits only, without fraction or "
-     "exponent"},
+     i18n::N_("{token} is not a whole number; integer fields take digits only, without fraction or "
+              "exponent")},
     {Failure::IntegerOutOfRange, "integer-out-of-range",
-     "{token} lies outside the signed 64-bit range (-9223372036854775808 to "
-     "9223372036854775807)"},
+     i18n::N_("{token} lies outside the signed 64-bit range (-9223372036854775808 to "
+              "9223372036854775807)")},
     {Failure::NumberOutOfRange, "number-out-of-range",
-     "{token} lies beyond the range of a double (magnitudes up to about 1.8e308)"},
-    {Failure::Rejected, "rejected", "the document is not accepted"},
+     i18n::N_("{token} lies beyond the range of a double (magnitudes up to about 1.8e308)")},
+    {Failure::Rejected, "rejected", i18n::N_("the document is not accepted")},
 };
 static_assert(json::kMaxDepth == 10000, "the words of too-deep name the limit");
 
@@ -122,56 +132,74 @@ Failure failureOf(const json::Error& e, const records::DecodeTrace& trace) {
 
 // A byte as a person reads it in a message: 'x' when printable, else 0xnn
 // (the common hex writer's digits).
-std::string byteName(int byte) {
+std::string byteName(int byte, i18n::Language lang) {
   if (byte > 0x20 && byte < 0x7F) return std::string("'") + static_cast<char>(byte) + "'";
-  std::string out = "byte 0x";
-  appendHex(out, static_cast<uint32_t>(byte) & 0xFF, 2);
-  return out;
+  std::string hex;
+  appendHex(hex, static_cast<uint32_t>(byte) & 0xFF, 2);
+  // TRANSLATORS: a byte that is no printable character; {0} is two hex digits.
+  return i18n::trf(lang, "byte 0x{0}", {hex});
 }
 
 // What a value starting with `byte` is.
-std::string foundName(int byte) {
+std::string foundName(int byte, i18n::Language lang) {
   switch (byte) {
-    case '"': return "a string";
+    case '"':
+      return std::string(i18n::tr(lang, "a string"));
     case 't':
-    case 'f': return "true or false";
+    case 'f':
+      return std::string(i18n::tr(lang, "true or false"));
     case 'n': return "null";
-    case '[': return "an array";
-    case '{': return "an object";
-    default: return "a number";
+    case '[':
+      return std::string(i18n::tr(lang, "an array"));
+    case '{':
+      return std::string(i18n::tr(lang, "an object"));
+    default:
+      return std::string(i18n::tr(lang, "a number"));
   }
 }
 
-std::string expectedName(Expected expected) {
+std::string_view expectedName(Expected expected, i18n::Language lang) {
   switch (expected) {
-    case Expected::Integer: return "an integer (digits without quotes, fraction or exponent)";
-    case Expected::Number: return "a number (without quotes)";
-    case Expected::Text: return "a string in double quotes";
-    case Expected::Bool: return "true or false";
-    case Expected::Array: return "an array (or null)";
+    case Expected::Integer:
+      return i18n::tr(lang, "an integer (digits without quotes, fraction or exponent)");
+    case Expected::Number:
+      return i18n::tr(lang, "a number (without quotes)");
+    case Expected::Text:
+      return i18n::tr(lang, "a string in double quotes");
+    case Expected::Bool:
+      return i18n::tr(lang, "true or false");
+    case Expected::Array:
+      return i18n::tr(lang, "an array (or null)");
     case Expected::Object:
-    case Expected::ObjectOrNull: return "an object (or null)";
+    case Expected::ObjectOrNull:
+      return i18n::tr(lang, "an object (or null)");
     case Expected::None: break;
   }
-  return "a value";
+  return i18n::tr(lang, "a value");
 }
 
 std::string place(const json::Position& p) {
   return std::to_string(p.line) + ":" + std::to_string(p.column);
 }
 
-std::string openWords(const records::DecodeTrace& trace) {
+std::string openWords(const records::DecodeTrace& trace, i18n::Language lang) {
   const json::OpenContainer& open = trace.track.open.back();
-  std::string out = std::string("the ") + (open.bracket == '{' ? "object" : "array") +
-                    " opened at " + place(open.at) + " is not closed";
+  // TRANSLATORS: {0} is LINE:COLUMN.
+  std::string out =
+      open.bracket == '{'
+          ? i18n::trf(lang, "the object opened at {0} is not closed", {place(open.at)})
+          : i18n::trf(lang, "the array opened at {0} is not closed", {place(open.at)});
   if (trace.track.open.size() > 1) {
-    out += " (" + std::to_string(trace.track.open.size()) + " are still open)";
+    const size_t n = trace.track.open.size();
+    out +=
+        i18n::trnf(lang, " ({0} is still open)", " ({0} are still open)", n, {std::to_string(n)});
   }
   return out;
 }
 
 // The words of a row with its slots filled.
-std::string fill(std::string_view words, const json::Error& e, const records::DecodeTrace& trace) {
+std::string fill(std::string_view words, const json::Error& e, const records::DecodeTrace& trace,
+                 i18n::Language lang) {
   std::string out;
   for (size_t i = 0; i < words.size(); ++i) {
     const size_t close = words[i] == '{' ? words.find('}', i) : std::string_view::npos;
@@ -179,15 +207,16 @@ std::string fill(std::string_view words, const json::Error& e, const records::De
         close == std::string_view::npos ? std::string_view() : words.substr(i + 1, close - i - 1);
     std::string value;
     if (slot == "byte") {
-      value = byteName(e.byte);
+      value = byteName(e.byte, lang);
     } else if (slot == "found") {
-      value = foundName(e.byte);
+      value = foundName(e.byte, lang);
     } else if (slot == "expected") {
-      value = expectedName(e.expected);
+      value = expectedName(e.expected, lang);
     } else if (slot == "token") {
-      value = trace.track.token.empty() ? std::string("the number") : trace.track.token;
+      value =
+          trace.track.token.empty() ? std::string(i18n::tr(lang, "the number")) : trace.track.token;
     } else if (slot == "open") {
-      value = openWords(trace);
+      value = openWords(trace, lang);
     } else if (slot == "reason") {
       value = std::strerror(e.readErrno);
     } else {
@@ -202,7 +231,7 @@ std::string fill(std::string_view words, const json::Error& e, const records::De
 
 }  // namespace
 
-Finding errorFinding(const json::Error& e, const records::DecodeTrace& trace) {
+Finding errorFinding(const json::Error& e, const records::DecodeTrace& trace, i18n::Language lang) {
   const ErrorRow& row = rowOf(failureOf(e, trace));
   Finding f;
   f.severity = Severity::Error;
@@ -211,7 +240,7 @@ Finding errorFinding(const json::Error& e, const records::DecodeTrace& trace) {
   f.offset = trace.failedAt.offset;
   f.pointer = records::currentPointer(trace);
   f.code = row.code;
-  f.message = fill(row.words, e, trace);
+  f.message = fill(i18n::tr(lang, row.words), e, trace, lang);
   return f;
 }
 

@@ -17,12 +17,14 @@
 #include "checker/check.h"
 #include "checker/finding_runs.h"
 #include "checker/places.h"
+#include "i18n/catalogue.h"
+#include "i18n/language.h"
 #include "records/decode_trace.h"
 #include "records/records.h"
 
 namespace capacity::check {
 
-Finding errorFinding(const json::Error& e, const records::DecodeTrace& trace);
+Finding errorFinding(const json::Error& e, const records::DecodeTrace& trace, i18n::Language lang);
 
 // The warnings of one document as they are found, at byte offsets (their
 // lines and columns are filled in once all are found: places.h);
@@ -35,7 +37,9 @@ Finding errorFinding(const json::Error& e, const records::DecodeTrace& trace);
 // findings of one code asks wants() before making a finding's words.
 class Warnings {
  public:
-  explicit Warnings(Keep keep = {});
+  explicit Warnings(Keep keep = {}, i18n::Language lang = i18n::Language::English);
+  // The language the findings are worded in.
+  i18n::Language lang() const { return lang_; }
   // Whether a finding of `code` at `at` would be kept; when not, it is
   // counted here and the caller makes nothing of it.
   bool wants(std::string_view code, uint64_t at);
@@ -67,6 +71,7 @@ class Warnings {
   void count(std::string_view code, Severity severity);
 
   size_t keep_;
+  i18n::Language lang_;
   std::shared_ptr<FindingRuns> runs_;
   // The count of the code counted last: findings of one code come in a row.
   std::string lastCode_;

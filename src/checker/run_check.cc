@@ -22,6 +22,7 @@
 #include "common/escape.h"
 #include "common/utf8.h"
 #include "flags/flags.h"
+#include "i18n/catalogue.h"
 #include "io/fd_io.h"
 #include "records/json_writer.h"
 
@@ -36,15 +37,16 @@ struct Options {
 
 std::array<flags::Flag, 2> optionTable(Options& options) {
   return {{
-      {"json", "print one JSON object per file and line", &options.json},
-      {"strict", "exit with status 1 when a file has warnings", &options.strict},
+      {"json", i18n::N_("print one JSON object per file and line"), &options.json},
+      {"strict", i18n::N_("exit with status 1 when a file has warnings"), &options.strict},
   }};
 }
 
 constexpr std::string_view kStdinName = "<stdin>";
 
 constexpr flags::Operand kOperands[] = {
-    {"FILE...", "department months, each checked in turn (default: standard input, also for -)"},
+    {"FILE...",
+     i18n::N_("department months, each checked in turn (default: standard input, also for -)")},
 };
 
 const char* severityName(Severity s) {
@@ -54,6 +56,20 @@ const char* severityName(Severity s) {
     case Severity::Note: return "note";
   }
   return "warning";
+}
+
+// The severity as the text form writes it; -json keeps severityName.
+std::string_view severityWord(Severity s, i18n::Language lang) {
+  switch (s) {
+    // TRANSLATORS: the severity of a finding in "month.json:3:5: error: ...".
+    case Severity::Error:
+      return i18n::tr(lang, "error");
+    case Severity::Warning:
+      return i18n::tr(lang, "warning");
+    case Severity::Note:
+      return i18n::tr(lang, "note");
+  }
+  return i18n::tr(lang, "warning");
 }
 
 // Whether -strict fails the file for it: notes tell of nothing that changes
@@ -67,12 +83,13 @@ bool warns(const FileCheck& result) {
 }
 
 // The result for a file that cannot be opened.
-FileCheck openFailure(int err) {
+FileCheck openFailure(int err, i18n::Language lang) {
   FileCheck failed;
   Finding f;
   f.severity = Severity::Error;
   f.code = "read-error";
-  f.message = std::string("cannot open: ") + std::strerror(err);
+  // TRANSLATORS: {0} is the system's reason, in English ("No such file or directory").
+  f.message = i18n::trf(lang, "cannot open: {0}", {std::strerror(err)});
   failed.findings.push_back(std::move(f));
   return failed;
 }
@@ -133,13 +150,14 @@ constexpr size_t kShownPerCode = 20;
 
 }  // namespace
 
-std::string textLines(const std::string& name, const FileCheck& result, const ReadAt* readAt) {
+std::string textLines(const std::string& name, const FileCheck& result, const ReadAt* readAt,
+                      i18n::Language lang) {
   std::string out;
   std::map<std::string, size_t, std::less<>> perCode;
   for (const Finding& f : result.findings) {
     if (++perCode[f.code] > kShownPerCode) continue;
-    std::string line = name + ':' + std::to_string(f.line) + ':' + std::to_string(f.column) +
-                       ": " + severityName(f.severity) + ": ";
+    std::string line = name + ':' + std::to_string(f.line) + ':' + std::to_string(f.column) + ": " +
+                       std::string(severityWord(f.severity, lang)) + ": ";
     if (!f.pointer.empty()) line += f.pointer + ": ";
     line += f.message;
     appendEscapedUntrusted(out, line);
@@ -156,8 +174,13 @@ std::string textLines(const std::string& name, const FileCheck& result, const Re
   for (const auto& [code, count] : perCode) {
     if (count <= kShownPerCode) continue;
     appendEscapedUntrusted(out, name);
-    out += ": " + std::to_string(count - kShownPerCode) + " more findings " + code +
-           " are not shown (-json lists every one)\n";
+    const size_t more = count - kShownPerCode;
+    // TRANSLATORS: {0} is a count, {1} a finding's code such as "extra-key".
+    out += ": " +
+           i18n::trnf(lang, "{0} more finding {1} is not shown (-json lists every one)",
+                      "{0} more findings {1} are not shown (-json lists every one)", more,
+                      {std::to_string(more), code}) +
+           "\n";
   }
   return out;
 }
@@ -248,15 +271,20 @@ int writeJsonLine(const std::string& name, const FileCheck& result, const ReadAt
 
 int runCapacityCheck(int argc, char** argv) {
   const std::string_view program = flags::programName(argc, argv, "capacity_check");
+  const i18n::Language textLanguage = i18n::languageOfEnvironment();
   const std::vector<std::string_view> args = flags::argumentsOf(argc, argv);
   const auto line = flags::readCommandLine<Options>(optionTable, args);
   const flags::ParseResult& parsed = line.parsed;
   if (parsed.outcome != flags::Outcome::Run) {
-    (void)io::writeAll(STDERR_FILENO,
-                       flags::stopMessage(parsed, flags::usageOf<Options>(program, optionTable, kOperands)));
+    (void)io::writeAll(
+        STDERR_FILENO,
+        flags::stopMessage(parsed,
+                           flags::usageOf<Options>(program, optionTable, kOperands, textLanguage)));
     return flags::stopStatus(parsed.outcome);
   }
   const Options& options = line.options;
+  // -json is read by programs: its messages stay in English.
+  const i18n::Language lang = options.json ? i18n::Language::English : textLanguage;
   std::vector<std::string> files(args.begin() + static_cast<ptrdiff_t>(parsed.firstOperand),
                                  args.end());
   if (files.empty()) files.emplace_back("-");
@@ -275,14 +303,15 @@ int runCapacityCheck(int argc, char** argv) {
     std::optional<DocumentOnFd> doc;
     FileCheck result;
     if (fd < 0) {
-      result = openFailure(openErrno);
+      result = openFailure(openErrno, lang);
     } else {
       doc.emplace(fd);
       // Text shows kShownPerCode findings of each code: the check keeps no more.
       CheckedMonth month;
       // -json lists every finding, most of them kept on a temporary file.
-      result = checkDocument(doc->source(), doc->readAt(), zone, current, month,
-                             options.json ? Keep{SIZE_MAX, true} : Keep{kShownPerCode, false});
+      result =
+          checkDocument(doc->source(), doc->readAt(), zone, current, month,
+                        options.json ? Keep{SIZE_MAX, true} : Keep{kShownPerCode, false}, lang);
     }
     const std::string name = isStdin ? std::string(kStdinName) : path;
     rejected = rejected || !result.accepted;
@@ -295,13 +324,14 @@ int runCapacityCheck(int argc, char** argv) {
     };
     std::string text;
     const int err = options.json ? writeJsonLine(name, result, readAt, toStdout)
-                                 : (text = textLines(name, result, doc ? &readAt : nullptr),
+                                 : (text = textLines(name, result, doc ? &readAt : nullptr, lang),
                                     toStdout(text));
     doc.reset();
     if (fd >= 0 && !isStdin) ::close(fd);
     if (err != 0) {
+      // TRANSLATORS: {0} is the system's reason, in English ("No space left on device").
       (void)io::writeAll(STDERR_FILENO,
-                         std::string("cannot write: ") + std::strerror(err) + "\n");
+                         i18n::trf(lang, "cannot write: {0}", {std::strerror(err)}) + "\n");
       return 2;
     }
   }

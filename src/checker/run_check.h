@@ -14,15 +14,18 @@
 
 #include "checker/check.h"
 #include "checker/excerpt.h"
+#include "i18n/language.h"
 
 namespace capacity::check {
 
-// One file's result as text lines (each ending in a line feed), every text
+// One file's result as text lines (each ending in a line feed) in `lang`,
+// which should be the language the findings were worded in; every text
 // from the input escaped (common/escape.h); at most 20 findings of one code,
 // then a line that counts the others. With `readAt`, each finding is
 // followed by an excerpt of its line (excerpt.h).
 std::string textLines(const std::string& name, const FileCheck& result,
-                      const ReadAt* readAt = nullptr);
+                      const ReadAt* readAt = nullptr,
+                      i18n::Language lang = i18n::Language::English);
 
 // One file's result as one JSON object and a line feed.
 std::string jsonLine(const std::string& name, const FileCheck& result);

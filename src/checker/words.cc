@@ -20,8 +20,8 @@ bool keptBefore(const auto& a, const auto& b) {
 
 }  // namespace
 
-Warnings::Warnings(Keep keep)
-    : keep_(keep.perCode), runs_(keep.onFile ? std::make_shared<FindingRuns>() : nullptr) {}
+Warnings::Warnings(Keep keep, i18n::Language lang)
+    : keep_(keep.perCode), lang_(lang), runs_(keep.onFile ? std::make_shared<FindingRuns>() : nullptr) {}
 
 bool Warnings::wants(std::string_view code, uint64_t at) {
   if (keep_ == SIZE_MAX) return true;

@@ -8,6 +8,7 @@
 #include "common/number_text.h"
 #include "flags/float_text.h"
 #include "flags/quote.h"
+#include "i18n/catalogue.h"
 
 namespace capacity::flags {
 
@@ -138,23 +139,25 @@ ParseResult parseFlags(std::span<const Flag> table, const std::vector<std::strin
 }
 
 std::string usageListing(std::string_view program, std::span<const Flag> table,
-                         std::span<const Operand> operands) {
+                         std::span<const Operand> operands, i18n::Language lang) {
   std::vector<const Flag*> sorted;
   for (const Flag& flag : table) sorted.push_back(&flag);
   std::sort(sorted.begin(), sorted.end(),
             [](const Flag* a, const Flag* b) { return a->name < b->name; });
 
-  std::string out = "Usage of ";
-  out += program;
-  out += ":\n";
+  // TRANSLATORS: the first line of a program's -h listing; {0} is the program.
+  std::string out = i18n::trf(lang, "Usage of {0}:", {program});
+  out += "\n";
   for (const Flag* flag : sorted) {
     std::string kind;
     std::string shownDefault;
     if (std::string* const* text = std::get_if<std::string*>(&flag->target)) {
-      kind = "string";
+      // TRANSLATORS: the kind of an option's value in the -h listing: "-run-id string".
+      kind = i18n::trc(lang, "option value", "string");
       if (!(*text)->empty()) shownDefault = quoteText(**text);
     } else if (double* const* number = std::get_if<double*>(&flag->target)) {
-      kind = "float";
+      // TRANSLATORS: the kind of an option's value in the -h listing: "-reserve-pct float".
+      kind = i18n::trc(lang, "option value", "float");
       if (**number != 0) shownDefault = shortestNumber(**number);
     } else if (*std::get<bool*>(flag->target)) {
       shownDefault = "true";
@@ -162,7 +165,7 @@ std::string usageListing(std::string_view program, std::span<const Flag> table,
     // A word of the usage in back quotes names the value instead of its
     // kind, and is shown without them: "`n` months at a time" lists
     // "-jobs n" over "n months at a time".
-    std::string usage(flag->usage);
+    std::string usage(i18n::tr(lang, flag->usage));
     if (const size_t open = usage.find('`'); open != std::string::npos && !kind.empty()) {
       if (const size_t close = usage.find('`', open + 1); close != std::string::npos) {
         kind = usage.substr(open + 1, close - open - 1);
@@ -176,14 +179,16 @@ std::string usageListing(std::string_view program, std::span<const Flag> table,
     line += line.size() <= 4 ? "\t" : "\n    \t";
     out += line;
     out += usage;
-    if (!shownDefault.empty()) out += " (default " + shownDefault + ")";
+    // TRANSLATORS: after an option's usage line; {0} is its default value
+    // as it is typed ("0.1", "true").
+    if (!shownDefault.empty()) out += i18n::trf(lang, " (default {0})", {shownDefault});
     out += "\n";
   }
   for (const Operand& operand : operands) {
     out += "  ";
     out += operand.name;
     out += "\n    \t";
-    out += operand.usage;
+    out += i18n::tr(lang, operand.usage);
     out += "\n";
   }
   return out;

@@ -42,6 +42,8 @@
 #include <variant>
 #include <vector>
 
+#include "i18n/language.h"
+
 namespace capacity::flags {
 
 // What an option sets: a text, a finite number, or a switch. Numbers follow
@@ -86,9 +88,12 @@ struct Operand {
 // "    \tUSAGE (default X)". The default is the target's current value,
 // so call this with a table bound to default values; empty texts, 0 and a
 // switch that is off show no default. The operands follow, each as
-// "  NAME" and "    \tUSAGE".
+// "  NAME" and "    \tUSAGE". In German the frame's words and each usage
+// line the catalogue translates (a program marks its usage texts with
+// i18n::N_); option names, kinds in back quotes and defaults stay as typed.
 std::string usageListing(std::string_view program, std::span<const Flag> table,
-                         std::span<const Operand> operands = {});
+                         std::span<const Operand> operands = {},
+                         i18n::Language lang = i18n::Language::English);
 
 // The arguments after the program name.
 std::vector<std::string_view> argumentsOf(int argc, char** argv);
@@ -116,10 +121,11 @@ CommandLine<Options> readCommandLine(Bind bind, const std::vector<std::string_vi
 
 // The usage listing of a program, with the defaults of a fresh Options.
 template <class Options, class Bind>
-std::string usageOf(std::string_view program, Bind bind, std::span<const Operand> operands = {}) {
+std::string usageOf(std::string_view program, Bind bind, std::span<const Operand> operands = {},
+                    i18n::Language lang = i18n::Language::English) {
   Options defaults;
   const auto table = bind(defaults);
-  return usageListing(program, table, operands);
+  return usageListing(program, table, operands, lang);
 }
 
 // What a program writes to standard error when its command line stops it:

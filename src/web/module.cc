@@ -15,12 +15,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "calendar/zone.h"
 #include "checker/run_check.h"
 #include "cli/run.h"
 #include "engine/capacity.h"
+#include "i18n/catalogue.h"
+#include "i18n/language.h"
 #include "view/input_kind.h"
 #include "view/run.h"
 
@@ -59,6 +62,18 @@ int redirect(int fd, const char* path, int flags) {
   return saved;
 }
 
+// The language a program's texts are in for one call, set the way a shell
+// would set it for a native program: LANGUAGE alone, so that the programs'
+// own choice (i18n/language.h) decides. English unless the caller asks:
+// emscripten fills the module's LANG from the browser, and a page or a
+// package's caller that asks for nothing gets the same bytes everywhere.
+void setLanguage(const char* language) {
+  ::unsetenv("LC_ALL");
+  ::unsetenv("LC_MESSAGES");
+  ::setenv("LANG", "C.UTF-8", 1);
+  ::setenv("LANGUAGE", language != nullptr && language[0] != '\0' ? language : "en", 1);
+}
+
 void restore(int fd, int saved) {
   if (saved < 0) return;
   ::dup2(saved, fd);
@@ -71,11 +86,12 @@ extern "C" {
 
 // Runs the program `name` with argv[0 .. argc), standard input read from the
 // file or device `in` and standard output and error written to `out` and
-// `err` (files created or emptied, or devices). Returns its exit status; -1 for a name that is
-// no program here, -2 when the files cannot be set up.
+// `err` (files created or emptied, or devices), its texts in `language`
+// ("de", "en"; "" for English). Returns its exit status; -1 for a name that
+// is no program here, -2 when the files cannot be set up.
 EMSCRIPTEN_KEEPALIVE int capacity_web_run_program(const char* name, int argc, char** argv,
-                                                  const char* in, const char* out,
-                                                  const char* err) {
+                                                  const char* in, const char* out, const char* err,
+                                                  const char* language) {
   RunFunction run = nullptr;
   for (const Program& p : kPrograms) {
     if (std::strcmp(p.name, name) == 0) run = p.run;
@@ -85,6 +101,7 @@ EMSCRIPTEN_KEEPALIVE int capacity_web_run_program(const char* name, int argc, ch
   const int savedIn = redirect(STDIN_FILENO, in, O_RDONLY);
   const int savedOut = redirect(STDOUT_FILENO, out, written);
   const int savedErr = redirect(STDERR_FILENO, err, written);
+  setLanguage(language);
   int status = -2;
   if (savedIn >= 0 && savedOut >= 0 && savedErr >= 0) status = run(argc, argv);
   restore(STDIN_FILENO, savedIn);
@@ -129,6 +146,23 @@ EMSCRIPTEN_KEEPALIVE int capacity_web_input_kind(const char* bytes, size_t lengt
     case capacity::view::InputKind::Undecided: break;
   }
   return 2;
+}
+
+// The catalogue of a language code ("de"; any other gives English's, which
+// has no messages) as one JSON object (i18n/catalogue.h, catalogueJson),
+// NUL-terminated: a literal compiled into the module.
+EMSCRIPTEN_KEEPALIVE const char* capacity_web_catalogue(const char* language) {
+  capacity::i18n::Language lang = capacity::i18n::Language::English;
+  if (!capacity::i18n::knownLanguage(language, lang)) lang = capacity::i18n::Language::English;
+  return capacity::i18n::catalogueJson(lang).data();
+}
+
+// The language code ("de", "en") of a browser's language tag ("de-AT",
+// "en-GB"), or "" when the programs have no texts in it.
+EMSCRIPTEN_KEEPALIVE const char* capacity_web_language_of(const char* tag) {
+  capacity::i18n::Language lang = capacity::i18n::Language::English;
+  if (!capacity::i18n::knownLanguage(tag, lang)) return "";
+  return capacity::i18n::languageCode(lang).data();
 }
 
 }  // extern "C"

@@ -12,6 +12,11 @@
 //   m.assessDocument(monthBytes, 'w7', 0.1, Date.UTC(2024, 2, 1))
 //       -> {status: 0, report: Uint8Array} or {status: 2, offset: 17}
 //   m.inputKind(bytes)                          'month', 'report' or 'undecided'
+//   m.runProgram('capacity_check', ['/in/a.json'], '', {language: 'de'})
+//       -> the program's texts in German (English without the option)
+//   m.languageOf(navigator.languages)           'de', 'en', or '' when none has texts
+//   m.catalogue('de')                           {language, pluralForms, messages}
+//       (the page's own texts from the programs' catalogue, src/i18n/catalogue.h)
 //
 // A program's standard input, output and error are devices under /run for
 // the length of the call, removed afterwards: the input is read from the
@@ -156,15 +161,16 @@ Module['runProgram'] = function (name, args, stdin, options) {
   var argv = [String(name)].concat(args);
   var owned = argv.map(capacityString);
   var pathPtrs = paths.map(capacityString);
+  var language = capacityString(options && options.language ? options.language : '');
   var argvPtr = _malloc(4 * (argv.length + 1));
   for (var i = 0; i < owned.length; ++i) HEAPU32[(argvPtr >> 2) + i] = owned[i];
   HEAPU32[(argvPtr >> 2) + owned.length] = 0;
   var status;
   try {
     status = _capacity_web_run_program(owned[0], argv.length, argvPtr, pathPtrs[0], pathPtrs[1],
-                                       pathPtrs[2]);
+                                       pathPtrs[2], language);
   } finally {
-    owned.concat(pathPtrs, [argvPtr]).forEach(function (p) { _free(p); });
+    owned.concat(pathPtrs, [argvPtr, language]).forEach(function (p) { _free(p); });
     paths.forEach(capacityRemove);
   }
   if (status === -1) throw new Error('no program named ' + name);
@@ -220,4 +226,34 @@ Module['inputKind'] = function (document) {
   } finally {
     _free(ptr);
   }
+};
+
+// The catalogue of the programs' texts in a language ('de'), parsed: its
+// messages map each English text to its translation, an array of forms for
+// a plural (pick the form with pluralForms, "nplurals=2; plural=(n != 1);"),
+// and a text with a context is keyed CONTEXT + '\u0004' + TEXT. English
+// ('en', or a language without texts) has no messages: the texts are the keys.
+Module['catalogue'] = function (language) {
+  var code = capacityString(String(language || ''));
+  try {
+    return JSON.parse(UTF8ToString(_capacity_web_catalogue(code)));
+  } finally {
+    _free(code);
+  }
+};
+
+// The first of a browser's languages (navigator.languages, or one tag) that
+// the programs have texts in, as its code: 'de' or 'en'; '' for none.
+Module['languageOf'] = function (tags) {
+  var list = Array.isArray(tags) ? tags : [tags];
+  for (var i = 0; i < list.length; ++i) {
+    var tag = capacityString(String(list[i] || ''));
+    try {
+      var code = UTF8ToString(_capacity_web_language_of(tag));
+      if (code) return code;
+    } finally {
+      _free(tag);
+    }
+  }
+  return '';
 };

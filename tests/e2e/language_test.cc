@@ -1,0 +1,97 @@
+// The companions in German and English, chosen by the environment as GNU
+// programs choose: each German text compared whole, the English one equal to
+// what the programs always wrote, and what programs read (capacity_check
+// -json, exit statuses) byte for byte the same in every language.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "process.h"
+
+namespace capacity::e2e {
+namespace {
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+// Every variable set, so the test's own environment decides nothing; an
+// empty variable counts as unset.
+struct Locale {
+  const char* what;
+  Env env;
+  bool german;
+};
+const Locale kLocales[] = {
+    {"LANGUAGE=de",
+     {{"LANGUAGE", "de"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "C.UTF-8"}},
+     true},
+    {"LANG=de_DE.UTF-8, a locale this machine need not have generated",
+     {{"LANGUAGE", ""}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "de_DE.UTF-8"}},
+     true},
+    {"LC_ALL=C over German",
+     {{"LANGUAGE", "de"}, {"LC_ALL", "C"}, {"LC_MESSAGES", ""}, {"LANG", "de_DE.UTF-8"}},
+     false},
+};
+
+RunResult checkUnder(const Env& env, const std::string& input, std::vector<std::string> args) {
+  RunOptions o;
+  o.program = CAPACITY_CHECK_BINARY;
+  o.argv0 = "capacity_check";
+  o.input = input;
+  o.args = std::move(args);
+  o.env = env;
+  return runTool(o);
+}
+
+TEST(Languages, CapacityCheckRejectsInTheReadersLanguageAndJsonStaysTheSame) {
+  const std::string doc = "{\"payload\":{\"year\":2.0}}";
+  const std::string english =
+      "<stdin>:1:20: error: /payload/year: 2.0 is not a whole number; integer fields take digits "
+      "only, without fraction or exponent\n"
+      "    {\"payload\":{\"year\":2.0}}\n"
+      "                       ^\n";
+  const std::string german =
+      "<stdin>:1:20: Fehler: /payload/year: 2.0 ist keine ganze Zahl; ganzzahlige Felder nehmen "
+      "nur Ziffern, ohne Nachkommastellen oder Exponent\n"
+      "    {\"payload\":{\"year\":2.0}}\n"
+      "                       ^\n";
+  const std::string json =
+      "{\"file\":\"<stdin>\",\"accepted\":false,\"findings\":[{\"severity\":\"error\",\"line\":1,"
+      "\"column\":20,\"pointer\":\"/payload/year\",\"code\":\"not-an-integer\",\"message\":\"2.0 "
+      "is not a whole number; integer fields take digits only, without fraction or exponent\","
+      "\"affectsFigures\":true}]}\n";
+  for (const Locale& l : kLocales) {
+    const RunResult text = checkUnder(l.env, doc, {});
+    EXPECT_EQ(text.out, l.german ? german : english) << l.what;
+    EXPECT_EQ(text.err, "") << l.what;
+    EXPECT_EQ(text.status, 2) << l.what;
+    const RunResult machine = checkUnder(l.env, doc, {"-json"});
+    EXPECT_EQ(machine.out, json) << l.what;
+    EXPECT_EQ(machine.status, 2) << l.what;
+  }
+}
+
+TEST(Languages, CapacityCheckListsItsOptionsInTheReadersLanguage) {
+  const std::string english =
+      "Usage of capacity_check:\n"
+      "  -json\n    \tprint one JSON object per file and line\n"
+      "  -strict\n    \texit with status 1 when a file has warnings\n"
+      "  FILE...\n    \tdepartment months, each checked in turn (default: standard input, also "
+      "for -)\n";
+  const std::string german =
+      "Aufruf von capacity_check:\n"
+      "  -json\n    \tein JSON-Objekt je Datei und Zeile ausgeben\n"
+      "  -strict\n    \tmit Status 1 enden, wenn eine Datei Warnungen hat\n"
+      "  FILE...\n    \tBereichsmonate, einer nach dem anderen geprüft (Vorgabe: "
+      "Standardeingabe, auch für -)\n";
+  for (const Locale& l : kLocales) {
+    const RunResult help = checkUnder(l.env, "", {"-h"});
+    EXPECT_EQ(help.err, l.german ? german : english) << l.what;
+    EXPECT_EQ(help.out, "") << l.what;
+    EXPECT_EQ(help.status, 0) << l.what;
+  }
+}
+
+}  // namespace
+}  // namespace capacity::e2e
