@@ -26,15 +26,18 @@ void payloadWarnings(const records::InputEnvelope& env, records::DecodeOutcome o
   const records::Payload& pl = env.Payload;
   const bool hasPayload = given(trace.envelope, RecordKind::Envelope, "payload") &&
                           trace.payload.element != records::kNowhere;
+  const i18n::Language lang = w.lang();
   if (outcome == records::DecodeOutcome::NoInput || trace.envelope.element == records::kNowhere) {
     w.add(start, "", "no-payload",
-          "the document is empty (or null): the tool assesses an empty current month");
+          std::string(i18n::tr(
+              lang, "the document is empty (or null): the tool assesses an empty current month")));
     return;
   }
   if (!hasPayload) {
     w.add(start, "", "no-payload",
-          "no \"payload\": the tool assesses an empty current month with no demand; put the "
-          "month's fields inside {\"payload\": {...}}");
+          std::string(i18n::tr(lang,
+                               "no \"payload\": the tool assesses an empty current month with no "
+                               "demand; put the month's fields inside {\"payload\": {...}}")));
     return;
   }
   const RecordPath self{trace, RecordKind::Payload};
@@ -44,15 +47,17 @@ void payloadWarnings(const records::InputEnvelope& env, records::DecodeOutcome o
     const FieldPlace p = fieldPlace(trace.payload, self, RecordKind::Payload,
                                     hasYear && !yearOk ? "year" : "month");
     w.add(p.at, p.pointer, "no-month",
-          "year " + std::to_string(pl.Year) + " and month " + std::to_string(pl.Month) +
-              " name no month: the tool assesses the current month; write a year from 1 and a "
-              "month from 1 to 12");
+          i18n::trf(lang,
+                    "year {0} and month {1} name no month: the tool assesses the current month; "
+                    "write a year from 1 and a month from 1 to 12",
+                    {std::to_string(pl.Year), std::to_string(pl.Month)}));
   }
   if (pl.ShiftTemplates.empty()) {
     const FieldPlace p =
         fieldPlace(trace.payload, self, RecordKind::Payload, "shift_templates");
     w.add(p.at, p.pointer, "no-shift-templates",
-          "no shift templates: the report will show no demand and every coverage at 1");
+          std::string(i18n::tr(
+              lang, "no shift templates: the report will show no demand and every coverage at 1")));
   }
 }
 
@@ -124,7 +129,7 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
   // decoder's path as it stands at the key, instead of from a note: -json
   // keeps one for each of a month's 500,000 users, and a note would copy
   // the key and the pointer once more on the way.
-  KeyAdvisor keys;
+  KeyAdvisor keys(lang);
   PathPointer pointer;
   trace.keepNote = [&w, &keys, &trace, &pointer](records::NoteKind kind,
                                                  records::RecordKind record,
@@ -171,7 +176,9 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
 
   if (trace.trailing.line != 0) {
     w.add(trace.trailing.offset, "", "text-after-document",
-          "text after the document is not read (the tool reads the first value only)", false);
+          std::string(i18n::tr(
+              lang, "text after the document is not read (the tool reads the first value only)")),
+          false);
   }
   out.perCode = w.perCode();
   out.warnings = w.warningCount();

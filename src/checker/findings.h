@@ -117,8 +117,9 @@ inline constexpr size_t kLongestQuoted = 100;
 std::string quoted(std::string_view text);
 std::string plural(size_t n, std::string_view one, std::string_view many);
 std::string joinIds(const int64_t* ids, size_t count);
-std::string weekdayNames(uint64_t mask);  // "Monday, Wednesday and Sunday"
-std::string dateWords(const calendar::Instant& date);  // "1 March 2024"
+// "Monday, Wednesday and Sunday"; "1 March 2024" (i18n/forms.h)
+std::string weekdayNames(uint64_t mask, i18n::Language lang = i18n::Language::English);
+std::string dateWords(const calendar::Instant& date, i18n::Language lang = i18n::Language::English);
 // The field of `record` that `key` most likely means: the same words in
 // another spelling (camelCase, hyphens, letter case) or a near typo.
 std::optional<std::string> closestKey(records::RecordKind record, std::string_view key);
@@ -141,9 +142,12 @@ struct KeyAdvice {
 };
 class KeyAdvisor {
  public:
+  // The advice worded in `lang`.
+  explicit KeyAdvisor(i18n::Language lang = i18n::Language::English) : lang_(lang) {}
   const KeyAdvice& advise(records::RecordKind record, std::string_view key);
 
  private:
+  i18n::Language lang_;
   static constexpr size_t kRemembered = 4096;
   std::map<std::pair<records::RecordKind, std::string>, KeyAdvice, std::less<>> known_;
   // The key asked last, answered without a lookup: a month repeats one key.

@@ -17,16 +17,23 @@ namespace {
 using records::FieldShape;
 using records::RecordKind;
 
-std::string recordName(RecordKind record) {
+// TRANSLATORS: the records of a month, as in "unknown key \"x\" in a holiday".
+std::string_view recordName(RecordKind record, i18n::Language lang) {
   switch (record) {
-    case RecordKind::Envelope: return "the document";
-    case RecordKind::Payload: return "the payload";
-    case RecordKind::User: return "a user";
-    case RecordKind::Template: return "a shift template";
-    case RecordKind::RoleCount: return "a role count";
-    case RecordKind::Holiday: return "a holiday";
+    case RecordKind::Envelope:
+      return i18n::tr(lang, "the document");
+    case RecordKind::Payload:
+      return i18n::tr(lang, "the payload");
+    case RecordKind::User:
+      return i18n::tr(lang, "a user");
+    case RecordKind::Template:
+      return i18n::tr(lang, "a shift template");
+    case RecordKind::RoleCount:
+      return i18n::tr(lang, "a role count");
+    case RecordKind::Holiday:
+      return i18n::tr(lang, "a holiday");
   }
-  return "a record";
+  return i18n::tr(lang, "a record");
 }
 
 std::string fieldName(RecordKind record, int field) {
@@ -42,59 +49,72 @@ std::string place(const json::Position& p) {
 // the payload) most likely meant that field: the figures lack its value, a
 // warning. A key near none ("name" on a holiday, "notes") is a label the
 // tool has no field for: a note.
-std::string unknownKeyWords(RecordKind record, std::string_view key, const KeyAdvice& advice) {
-  std::string message = "unknown key " + quoted(key) + " in " + recordName(record) +
-                        " is skipped with its value";
+std::string unknownKeyWords(RecordKind record, std::string_view key, const KeyAdvice& advice,
+                            i18n::Language lang) {
+  // TRANSLATORS: {1} is a record: "a user", "a holiday", ...
+  std::string message = i18n::trf(lang, "unknown key {0} in {1} is skipped with its value",
+                                  {quoted(key), recordName(record, lang)});
   if (advice.closest) {
-    message += "; did you mean " + quoted(*advice.closest) + "?";
+    message += i18n::trf(lang, "; did you mean {0}?", {quoted(*advice.closest)});
     if (advice.invisible != 0) {
       std::string hex;
       appendHex(hex, static_cast<uint32_t>(advice.invisible), 4);
       for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      message += " It contains an invisible U+" + hex;
+      message += i18n::trf(lang, " It contains an invisible U+{0}", {hex});
     }
   } else if (advice.belongsInPayload) {
-    message += "; it belongs inside \"payload\"";
+    message += i18n::tr(lang, "; it belongs inside \"payload\"");
   } else {
-    message += ": it is near no key the tool reads, so nothing it would read is missing";
+    message +=
+        i18n::tr(lang, ": it is near no key the tool reads, so nothing it would read is missing");
   }
   return message;
 }
 
-
 // What the run makes of a field given twice: decided by the field's shape
 // and by whether the later value is null.
 void repeatedKey(const records::DecodeNote& n, Warnings& w) {
+  const i18n::Language lang = w.lang();
   const std::string name = fieldName(n.record, n.field);
+  // TRANSLATORS: {1} and {3} are LINE:COLUMN; the sentence goes on after ";".
   std::string message =
       n.key == n.earlierKey
-          ? quoted(n.key) + " is given twice (first at " + place(n.earlierAt) + "); "
-          : quoted(n.key) + " gives " + name + " again, after " + quoted(n.earlierKey) + " at " +
-                place(n.earlierAt) + "; ";
+          ? i18n::trf(lang, "{0} is given twice (first at {1}); ",
+                      {quoted(n.key), place(n.earlierAt)})
+          : i18n::trf(lang, "{0} gives {1} again, after {2} at {3}; ",
+                      {quoted(n.key), name, quoted(n.earlierKey), place(n.earlierAt)});
   bool figures = true;
   switch (records::fieldShape(n.record, n.field)) {
     case FieldShape::Scalar:
       figures = !n.valueNull;
-      message += n.valueNull ? "null leaves a value as it is, so the earlier value counts"
-                             : "the later value counts and the earlier one is dropped";
+      message += n.valueNull
+                     ? i18n::tr(lang, "null leaves a value as it is, so the earlier value counts")
+                     : i18n::tr(lang, "the later value counts and the earlier one is dropped");
       break;
     case FieldShape::Optional:
-      message += n.valueNull ? "the later null removes the earlier value"
-                             : "the later value counts and the earlier one is dropped";
+      message += n.valueNull
+                     ? i18n::tr(lang, "the later null removes the earlier value")
+                     : i18n::tr(lang, "the later value counts and the earlier one is dropped");
       break;
     case FieldShape::List:
-      message += n.valueNull ? "the later null empties the list: the earlier list is dropped"
-                             : "the later list sets the length and is decoded over the earlier "
-                               "one element by element";
+      message +=
+          n.valueNull
+              ? i18n::tr(lang, "the later null empties the list: the earlier list is dropped")
+              : i18n::tr(lang,
+                         "the later list sets the length and is decoded over the earlier "
+                         "one element by element");
       break;
     case FieldShape::Object:
       figures = !n.valueNull;
-      message += n.valueNull ? "null leaves an object as it is, so the earlier object counts"
-                             : "the later object is decoded over the earlier one, members it "
-                               "leaves out keep their earlier values";
+      message +=
+          n.valueNull
+              ? i18n::tr(lang, "null leaves an object as it is, so the earlier object counts")
+              : i18n::tr(lang,
+                         "the later object is decoded over the earlier one, members it "
+                         "leaves out keep their earlier values");
       break;
   }
-  message += "; write the key once";
+  message += i18n::tr(lang, "; write the key once");
   w.add(n.at.offset, n.pointer, "repeated-key", std::move(message), figures);
 }
 
@@ -111,8 +131,10 @@ void nullList(const records::Payload& pl, const records::DecodeNote& n, Warnings
   if (n.record == RecordKind::Payload && name == "users") {
     if (!pl.Users.empty() || records::rosterSize(pl.Roster) != 0) return;
     w.add(n.at.offset, n.pointer, "null-list",
-          quoted(n.key) + " is null: the month has no staff, so every demand is a shortfall; "
-                          "list the users, or write [] when none is meant");
+          i18n::trf(w.lang(),
+                    "{0} is null: the month has no staff, so every demand is a shortfall; list "
+                    "the users, or write [] when none is meant",
+                    {quoted(n.key)}));
     return;
   }
   // Other null lists are told by what they lead to (no templates, a user
@@ -124,42 +146,55 @@ void nullList(const records::Payload& pl, const records::DecodeNote& n, Warnings
     if (!(must ? t.MustHaveRoles : t.NiceToHaveRoles).empty()) return;
   }
   w.add(n.at.offset, n.pointer, "null-list",
-        quoted(n.key) + " is null: the template has no " + (must ? "must-have" : "nice-to-have") +
-            " roles and adds no " + (must ? "required" : "optional") +
-            " demand; list the roles, or write [] when none is meant");
+        must ? i18n::trf(w.lang(),
+                         "{0} is null: the template has no must-have roles and adds no required "
+                         "demand; list the roles, or write [] when none is meant",
+                         {quoted(n.key)})
+             : i18n::trf(w.lang(),
+                         "{0} is null: the template has no nice-to-have roles and adds no "
+                         "optional demand; list the roles, or write [] when none is meant",
+                         {quoted(n.key)}));
 }
 
 // A null that leaves the value an earlier object or list gave (decoded
 // over it): the run reads that earlier value, not "no value".
 void nullKeepsEarlier(const records::DecodeNote& n, const ReadAt& doc, Warnings& w) {
+  const i18n::Language lang = w.lang();
   const std::string name = fieldName(n.record, n.field);
   std::string kept;
+  // TRANSLATORS: what a null keeps: "the earlier 5", "the earlier value of count".
   if (n.earlierValue != records::kNowhere) {
     const std::string value = valueAt(doc, n.earlierValue);
-    kept = value.empty() ? "the earlier value of " + name : "the earlier " + value;
+    kept = value.empty() ? i18n::trf(lang, "the earlier value of {0}", {name})
+                         : i18n::trf(lang, "the earlier {0}", {value});
   } else if (n.record == RecordKind::RoleCount) {
-    kept = "the earlier " + std::to_string(name == "count" ? n.entryCount : n.entryRoleId);
+    kept = i18n::trf(lang, "the earlier {0}",
+                     {std::to_string(name == "count" ? n.entryCount : n.entryRoleId)});
   } else {
-    kept = "the weekly hours an earlier list gave this user";
+    kept = i18n::tr(lang, "the weekly hours an earlier list gave this user");
   }
+  // TRANSLATORS: {1} is a record ("a user"), {2} what the null keeps.
   w.add(n.at.offset, n.pointer, "null-keeps-earlier",
-        quoted(n.key) + " is null, and null leaves a value as it is: " + recordName(n.record) +
-            " given again over an earlier one keeps " + kept +
-            "; write the value meant, or remove the earlier one");
+        i18n::trf(lang,
+                  "{0} is null, and null leaves a value as it is: {1} given again over an earlier "
+                  "one keeps {2}; write the value meant, or remove the earlier one",
+                  {quoted(n.key), recordName(n.record, lang), kept}));
 }
 
 void unsetField(const records::DecodeNote& n, Warnings& w) {
   const std::string name = fieldName(n.record, n.field);
   if (name == "count" && n.entryCount == 0) {
     w.add(n.at.offset, n.pointer, "count-missing",
-          "the entry for role " + std::to_string(n.entryRoleId) +
-              " has no count (missing or null): it adds no demand; write the number of staff "
-              "it needs");
+          i18n::trf(w.lang(),
+                    "the entry for role {0} has no count (missing or null): it adds no demand; "
+                    "write the number of staff it needs",
+                    {std::to_string(n.entryRoleId)}));
   } else if (name == "role_id" && n.entryRoleId == 0 &&
              assessment::countsEntry({n.entryRoleId, n.entryCount})) {
     w.add(n.at.offset, n.pointer, "role-id-missing",
-          "the entry has no role_id (missing or null): its demand counts for role 0; write "
-          "the id of the role it needs");
+          std::string(i18n::tr(w.lang(),
+                               "the entry has no role_id (missing or null): its demand counts "
+                               "for role 0; write the id of the role it needs")));
   }
 }
 
@@ -202,7 +237,7 @@ const KeyAdvice& KeyAdvisor::advise(RecordKind record, std::string_view key) {
     last_.closest = payloadKey ? std::nullopt : closestKey(record, visible);
     last_.belongsInPayload = !last_.closest && record == RecordKind::Envelope &&
                              closestKey(RecordKind::Payload, key).has_value();
-    last_.words = unknownKeyWords(record, key, last_);
+    last_.words = unknownKeyWords(record, key, last_, lang_);
     if (known_.size() < kRemembered) known_.emplace(std::pair(record, std::string(key)), last_);
   }
   hasLast_ = true;
@@ -223,8 +258,10 @@ void noteWarning(const records::Payload& pl, records::DecodeNote& n, const ReadA
       case records::NoteKind::NullKeepsEarlier: nullKeepsEarlier(n, doc, w); break;
       case records::NoteKind::NullElement:
         w.add(n.at.offset, n.pointer, "null-entry",
-              "a null entry is a role count without role and count: it adds no demand; remove "
-              "it or write {\"role_id\": ..., \"count\": ...}");
+              std::string(i18n::tr(w.lang(),
+                                   "a null entry is a role count without role and count: it adds "
+                                   "no demand; remove it or write {\"role_id\": ..., \"count\": "
+                                   "...}")));
         break;
       case records::NoteKind::UnsetField: unsetField(n, w); break;
     }

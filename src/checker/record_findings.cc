@@ -22,17 +22,25 @@ using records::RecordKind;
 void fixedDateWarning(const records::Holiday& h, const FieldPlace& p, int64_t year,
                       Warnings& w) {
   if (calendar::fixedDateExists(h, year)) return;
+  const i18n::Language lang = w.lang();
   std::string message;
+  const std::string yearText = std::to_string(year);
   if (h.Month == 2 && h.Day == 29) {
-    message = "29 February does not exist in " + std::to_string(year) +
-              ": the holiday falls on no day that year";
+    message =
+        i18n::trf(lang, "29 February does not exist in {0}: the holiday falls on no day that year",
+                  {yearText});
   } else {
-    message = "month " + std::to_string(h.Month) + " day " + std::to_string(h.Day) +
-              " is no date in " + std::to_string(year);
+    const std::string month = std::to_string(h.Month);
+    const std::string day = std::to_string(h.Day);
     if (const auto date = calendar::holidayDateInYear(h, year)) {
-      message += ": the tool moves the holiday to " + dateWords(*date);
+      message = i18n::trf(lang,
+                          "month {0} day {1} is no date in {2}: the tool moves the holiday to "
+                          "{3}; write a date that exists",
+                          {month, day, yearText, dateWords(*date, lang)});
+    } else {
+      message = i18n::trf(lang, "month {0} day {1} is no date in {2}; write a date that exists",
+                          {month, day, yearText});
     }
-    message += "; write a date that exists";
   }
   w.add(p.at, p.pointer, "holiday-date-does-not-exist", std::move(message));
 }
@@ -45,12 +53,21 @@ void easterOffsetWarning(const records::Holiday& h, const records::RecordSpots& 
   const FieldPlace p = fieldPlace(spots, self, RecordKind::Holiday, "easter_offset");
   const bool written = given(spots, RecordKind::Holiday, "easter_offset");
   if (written && valueAt(doc, p.at) != "null") return;
-  std::string message = std::string(written ? "easter_offset is null" : "no easter_offset") +
-                        ": the tool takes 0, so the holiday falls on Easter Sunday";
+  const i18n::Language lang = w.lang();
+  std::string message = std::string(written ? i18n::tr(lang, "easter_offset is null")
+                                            : i18n::tr(lang, "no easter_offset"));
+  // TRANSLATORS: {0} is "easter_offset is null" or "no easter_offset", {1} a date.
   if (const auto date = calendar::holidayDateInYear(h, year)) {
-    message += " (" + dateWords(*date) + ")";
+    message = i18n::trf(lang,
+                        "{0}: the tool takes 0, so the holiday falls on Easter Sunday ({1}); "
+                        "write the days from Easter Sunday, such as -2 for Good Friday, or 0",
+                        {message, dateWords(*date, lang)});
+  } else {
+    message = i18n::trf(lang,
+                        "{0}: the tool takes 0, so the holiday falls on Easter Sunday; write the "
+                        "days from Easter Sunday, such as -2 for Good Friday, or 0",
+                        {message});
   }
-  message += "; write the days from Easter Sunday, such as -2 for Good Friday, or 0";
   w.add(p.at, p.pointer, "easter-offset-missing", std::move(message));
 }
 
@@ -75,27 +92,37 @@ void hoursWarning(assessment::HoursUse use, const ReadAt& doc, uint64_t user, st
     records::appendPointerSegment(ptr, value->key);
     written = value->key + " " + numberAt(doc, value->offset);
   }
-  const char* const fallback = ": the tool counts the user with 38.5 hours";
+  const i18n::Language lang = w.lang();
+  // TRANSLATORS: {0} is the hours as written, "required_hours_per_week -5".
   switch (use) {
     case assessment::HoursUse::AsWritten: return;
     case assessment::HoursUse::Zero:
       w.add(at, ptr, hoursCode(use),
-            std::string("no weekly hours (missing, null or 0)") + fallback +
-                "; write the user's hours in required_hours_per_week");
+            std::string(i18n::tr(lang,
+                                 "no weekly hours (missing, null or 0): the tool counts the user "
+                                 "with 38.5 hours; write the user's hours in "
+                                 "required_hours_per_week")));
       return;
     case assessment::HoursUse::Negative:
       w.add(at, ptr, hoursCode(use),
-            written + " is negative" + fallback + "; write the user's weekly hours");
+            i18n::trf(lang,
+                      "{0} is negative: the tool counts the user with 38.5 hours; write the "
+                      "user's weekly hours",
+                      {written}));
       return;
     case assessment::HoursUse::BelowOneMinute:
       w.add(at, ptr, hoursCode(use),
-            written + " is less than half a minute a week" + fallback +
-                "; write the user's weekly hours");
+            i18n::trf(lang,
+                      "{0} is less than half a minute a week: the tool counts the user with 38.5 "
+                      "hours; write the user's weekly hours",
+                      {written}));
       return;
     case assessment::HoursUse::TooLarge:
       w.add(at, ptr, hoursCode(use),
-            written + " is too large to count in minutes" + fallback +
-                "; write the user's weekly hours");
+            i18n::trf(lang,
+                      "{0} is too large to count in minutes: the tool counts the user with 38.5 "
+                      "hours; write the user's weekly hours",
+                      {written}));
       return;
   }
 }
@@ -123,9 +150,14 @@ void roleWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
                      "zst_must_have_roles");
     }
     w.add(p.at, p.pointer, "role-without-staff",
-          "role " + std::to_string(role) +
-              " has required demand but no user holds it: its whole demand is a shortfall" +
-              (role == 0 ? " (role 0 is where entries without a role_id count)" : ""),
+          role == 0 ? std::string(i18n::tr(w.lang(),
+                                           "role 0 has required demand but no user holds it: its "
+                                           "whole demand is a shortfall (role 0 is where entries "
+                                           "without a role_id count)"))
+                    : i18n::trf(w.lang(),
+                                "role {0} has required demand but no user holds it: its whole "
+                                "demand is a shortfall",
+                                {std::to_string(role)}),
           false);
   }
 }
@@ -144,23 +176,28 @@ void holidayWarnings(const records::Payload& pl, const records::DecodeTrace& tra
     if (read[i] != i) {
       // Nothing else of it is read, so nothing else of it is worded.
       const FieldPlace p = fieldPlace(spots, self, RecordKind::Holiday, "id");
-      w.add(p.at, p.pointer, "repeated-holiday-id",
-            "holiday id " + std::to_string(h.ID) + " is given again at " +
-                RecordPath{trace, RecordKind::Holiday, read[i]}.at(
-                    read[i] < trace.holidays.size() ? trace.holidays[read[i]].element : 0) +
-                ": the tool reads only the last holiday of an id, so this one is not read; "
-                "give each holiday its own id, or remove this one");
+      // TRANSLATORS: {1} is the JSON pointer of the later holiday, "/payload/holidays/3".
+      w.add(
+          p.at, p.pointer, "repeated-holiday-id",
+          i18n::trf(w.lang(),
+                    "holiday id {0} is given again at {1}: the tool reads only the last holiday "
+                    "of an id, so this one is not read; give each holiday its own id, or "
+                    "remove this one",
+                    {std::to_string(h.ID),
+                     RecordPath{trace, RecordKind::Holiday, read[i]}.at(
+                         read[i] < trace.holidays.size() ? trace.holidays[read[i]].element : 0)}));
       continue;
     }
     if (!calendar::namesHolidayKind(h.CalculationType)) {
       const FieldPlace p = fieldPlace(spots, self, RecordKind::Holiday, "calculation_type");
       w.add(p.at, p.pointer, "unknown-calculation-type",
-            "calculation_type " + quoted(h.CalculationType) + " is neither " +
-                quoted(calendar::holidayKindName(calendar::HolidayKind::EasterRelative)) +
-                " nor " + quoted(calendar::holidayKindName(calendar::HolidayKind::Fixed)) +
-                " (compared exactly): the tool takes the holiday as a fixed date, month " +
-                std::to_string(h.Month) + " day " + std::to_string(h.Day) +
-                "; write one of the two");
+            i18n::trf(w.lang(),
+                      "calculation_type {0} is neither {1} nor {2} (compared exactly): the tool "
+                      "takes the holiday as a fixed date, month {3} day {4}; write one of the two",
+                      {quoted(h.CalculationType),
+                       quoted(calendar::holidayKindName(calendar::HolidayKind::EasterRelative)),
+                       quoted(calendar::holidayKindName(calendar::HolidayKind::Fixed)),
+                       std::to_string(h.Month), std::to_string(h.Day)}));
     }
     if (calendar::holidayKind(h) == calendar::HolidayKind::EasterRelative) {
       easterOffsetWarning(h, spots, self, year, doc, w);
@@ -222,9 +259,12 @@ void userWarnings(const records::Payload& pl, const records::DecodeTrace& trace,
     }
     if (demanded.empty() || holdsDemanded || !w.wants("user-without-demanded-role", at)) return;
     w.add(at, RecordPath{trace, RecordKind::User, i}.at(at), "user-without-demanded-role",
-          roleCount == 0 ? std::string("the user holds no role: the user adds no capacity")
-                         : "the user holds no role that has demand (roles " +
-                               joinIds(roles, roleCount) + "): the user adds no capacity",
+          roleCount == 0
+              ? std::string(i18n::tr(w.lang(), "the user holds no role: the user adds no capacity"))
+              : i18n::trf(w.lang(),
+                          "the user holds no role that has demand (roles {0}): the user adds no "
+                          "capacity",
+                          {joinIds(roles, roleCount)}),
           false);
   };
   for (const records::User& u : pl.Users) check(u.Roles.data(), u.Roles.size(), u.RequiredHoursPerWeek);

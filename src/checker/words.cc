@@ -7,6 +7,7 @@
 #include "calendar/gregorian.h"
 #include "calendar/shift.h"
 #include "checker/findings.h"
+#include "i18n/forms.h"
 #include "records/json_scanner.h"
 
 namespace capacity::check {
@@ -223,26 +224,20 @@ size_t editDistance(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string weekdayNames(uint64_t mask) {
-  std::vector<std::string_view> names;
+std::string weekdayNames(uint64_t mask, i18n::Language lang) {
+  std::vector<std::string> names;
   for (int i = 0; i < 7; ++i) {
     const auto day = static_cast<calendar::Weekday>(i);
     if (calendar::maskHasDay(static_cast<int64_t>(mask), day)) {
-      names.push_back(calendar::weekdayName(day));
+      names.emplace_back(i18n::weekdayName(lang, day));
     }
   }
-  std::string out;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
-    out += names[i];
-  }
-  return out;
+  return i18n::listText(lang, names);
 }
 
-std::string dateWords(const calendar::Instant& date) {
+std::string dateWords(const calendar::Instant& date, i18n::Language lang) {
   const calendar::CivilFields c = calendar::readFields(date);
-  return std::to_string(c.day) + " " + std::string(calendar::monthName(c.month)) + " " +
-         std::to_string(c.year);
+  return i18n::dateInWords(lang, {c.year, c.month, c.day});
 }
 
 std::optional<std::string> closestKey(records::RecordKind record, std::string_view key) {

@@ -93,5 +93,35 @@ TEST(Languages, CapacityCheckListsItsOptionsInTheReadersLanguage) {
   }
 }
 
+// The ward month checked in each language, compared whole with the files
+// under tests/i18n; the English file is what capacity_check wrote before it
+// had a second language. -json, the report and the exit statuses are the
+// same bytes in every language.
+TEST(Languages, TheWardMonthsCheckAndMachineOutputs) {
+  const std::string month = readFile(kExamplesDir + "/ward-march-2024.json");
+  const std::string expected[2] = {
+      readFile(std::string(CAPACITY_SOURCE_DIR) + "/tests/i18n/ward-march-2024.check.en.txt"),
+      readFile(std::string(CAPACITY_SOURCE_DIR) + "/tests/i18n/ward-march-2024.check.de.txt")};
+  const RunResult englishJson = checkUnder(kLocales[2].env, month, {"-json"});
+  ASSERT_EQ(englishJson.status, 0);
+  RunOptions reportRun;
+  reportRun.input = month;
+  reportRun.args = {"-run-id", "w"};
+  reportRun.env = kLocales[2].env;
+  const std::string englishReport = maskCreatedAt(runTool(reportRun).out);
+  for (const Locale& l : kLocales) {
+    const RunResult text = checkUnder(l.env, month, {});
+    EXPECT_EQ(text.out, expected[l.german ? 1 : 0]) << l.what;
+    EXPECT_EQ(text.status, 0) << l.what;
+    const RunResult json = checkUnder(l.env, month, {"-json"});
+    EXPECT_EQ(json.out, englishJson.out) << l.what;
+    EXPECT_EQ(json.status, 0) << l.what;
+    reportRun.env = l.env;
+    const RunResult report = runTool(reportRun);
+    EXPECT_EQ(maskCreatedAt(report.out), englishReport) << l.what;
+    EXPECT_EQ(report.status, 0) << l.what;
+  }
+}
+
 }  // namespace
 }  // namespace capacity::e2e
