@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "calendar/gregorian.h"
 #include "common/work_week.h"
 #include "flags/float_text.h"
 #include "view/format.h"
@@ -125,6 +126,18 @@ bool parseOne(std::string_view text, MonthChange& c, std::string& problem) {
 
 std::string hoursWords(double hours) { return wholeText(hours); }
 
+// The days of a weekday mask (Monday the lowest bit) as the page writes a
+// day: 31 gives "Mon, Tue, Wed, Thu, Fri", 0 "no weekday".
+std::string weekdaysWords(int64_t mask) {
+  std::string out;
+  for (int day = 0; day < 7; ++day) {
+    if (((mask >> day) & 1) == 0) continue;
+    if (!out.empty()) out += ", ";
+    out += calendar::weekdayName(static_cast<calendar::Weekday>(day)).substr(0, 3);
+  }
+  return out.empty() ? "no weekday" : out;
+}
+
 std::string signedInteger(bool negative, uint64_t magnitude) {
   return (negative ? "-" : "+") + groupedCount(magnitude);
 }
@@ -196,7 +209,7 @@ std::string describeChange(const MonthChange& c) {
     case ChangeKind::Optional:
       return "Template " + id + " " + (c.kind == ChangeKind::Required ? "requires " : "would like ") +
              std::to_string(c.count) + " of role " + std::to_string(c.role);
-    case ChangeKind::Days: return "Template " + id + " runs on weekday mask " + std::to_string(c.count);
+    case ChangeKind::Days: return "Template " + id + " runs on " + weekdaysWords(c.count);
     case ChangeKind::DropTemplate: return "Template " + id + " left out";
   }
   return {};
@@ -418,7 +431,9 @@ std::string closeGapsSection(const std::vector<GapClosure>& closures) {
   if (closures.empty()) return out + "<p>No role is short.</p>\n</section>\n";
   out += "<p class=\"note\">Found by assessing the month with people added: the fewest with whom the role is no longer short.</p>\n<ul>\n";
   for (const GapClosure& c : closures) {
-    out += "<li data-change=\"";
+    // The demand it closes, so that the planner's page can apply every
+    // closure of required demand, or of all demand, at once.
+    out += c.required ? "<li data-demand=\"required\" data-change=\"" : "<li data-demand=\"all\" data-change=\"";
     appendHtmlText(out, c.change);
     out += "\">";
     appendHtmlText(out, closureWords(c));

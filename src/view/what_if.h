@@ -77,7 +77,8 @@ std::vector<GapClosure> closeGaps(std::string_view month, const records::AssessR
                                   const calendar::Instant& now);
 
 // The section (id "close-gaps", an item per closure with the change as its
-// data-change) and the lines for the terminal.
+// data-change and the demand it closes as its data-demand, "required" or
+// "all") and the lines for the terminal.
 std::string closeGapsSection(const std::vector<GapClosure>& closures);
 std::string closeGapsText(const std::vector<GapClosure>& closures);
 

@@ -61,7 +61,9 @@ const ChangeCase kCases[] = {
                      "Role 2 capacity: 877.5 h \xE2\x86\x92 1,070.0 h (+192.5 h)\n"}},
     {"required:1:1:2;optional:1:2:0", {"  1. Template 1 requires 2 of role 1\n",
                                        "  2. Template 1 would like 0 of role 2\n"}},
-    {"days:1:0", {"  1. Template 1 runs on weekday mask 0\n"}},
+    {"days:1:0", {"  1. Template 1 runs on no weekday\n"}},
+    {"days:1:31", {"  1. Template 1 runs on Mon, Tue, Wed, Thu, Fri\n"}},
+    {"days:1:65", {"  1. Template 1 runs on Mon, Sun\n"}},
     {"drop-template:1", {"  1. Template 1 left out\n"}},
 };
 
@@ -190,7 +192,8 @@ TEST(WhatIfCloseGaps, ThePeopleFoundCloseTheGapAndOneFewerDoNot) {
   }
   // The page offers each closure as its change.
   const RunResult page = runTool(viewRun({"-close-gaps", base}));
-  EXPECT_NE(page.out.find("<li data-change=\"add:1:1\">Role 1, required demand: 1 full-time person"),
+  EXPECT_NE(page.out.find("<li data-demand=\"required\" data-change=\"add:1:1\">Role 1, required demand: "
+                          "1 full-time person"),
             std::string::npos);
 }
 

@@ -33,7 +33,12 @@ repository (its examples/ and tests/view/). The checks:
     starting from the month's values; each kind of change made through them
     gives capacity_view -what-if's page, and the changed month downloaded
     gives capacity_analysis's figures; names that are markup stay text; a
-    list longer than the page shows is searched;
+    list longer than the page shows is searched; the changes are listed in
+    the changed month's own words and no change code is shown; close the
+    gaps offers the closures, one button applies those of all demand, and
+    for a month short of required demand one button applies every closure
+    of required demand, after which the page says that it is covered;
+  - the line under the pickers names the files shown;
   - the zone data version shown is the build machine's tzdata version;
   - the picker, the options and the downloads are reached with the Tab key;
   - Chromium made no network request (the DevTools protocol's network
@@ -65,6 +70,9 @@ from selenium.webdriver.support.ui import Select, WebDriverWait
 
 CREATED = re.compile(r'<dt>Created</dt><dd><time datetime="[^"]*">[^<]*</time>')
 CREATED_AT = re.compile(rb'"createdAtISO":"[^"]*"')
+# A change as capacity_view -what-if reads it ("add:1:2", "drop-user:204"):
+# the page keeps these to itself and shows each change in words.
+CHANGE_CODE = re.compile(r"\b(add|hours|roles|drop-user|required|optional|days|drop-template):-?[0-9]")
 WAIT = 120  # seconds; a run that takes longer has hung
 
 results = {"passed": 0, "failed": 0}
@@ -252,6 +260,21 @@ class Page:
         button.send_keys(Keys.ENTER)
         self.wait_idle()
 
+    def shown_files(self):
+        """The line that names the files shown, or None when it is hidden."""
+        return self.js("const l = document.getElementById('shown-files'); return l.hidden ? null : l.textContent;")
+
+    def visible_text(self):
+        """Every text a person sees: the page's own and the frame's page's."""
+        return self.js("const v = document.getElementById('view');"
+                       "return document.body.innerText + '\\n' + (v.hidden ? '' : v.contentDocument.body.innerText);")
+
+    def click(self, element_id):
+        """Presses a button and waits until the page has done what it asks."""
+        self.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
+        self.driver.find_element(By.ID, element_id).click()
+        self.wait_idle()
+
     def messages(self):
         return self.js("const m = document.getElementById('messages');"
                        "return m.hidden ? '' : document.getElementById('message-list').innerText;")
@@ -330,6 +353,8 @@ def check_page_of_file(page, native, name, path, run_id, reserve):
     check(f"{name}: rendered verdict", facts["verdict"] is not None
           and " ".join(facts["verdict"].split()) == want["verdict"], repr(facts["verdict"]))
     check(f"{name}: no message", page.messages() == "", page.messages())
+    check(f"{name}: the page names the file it shows", page.shown_files() == "Shown: " + os.path.basename(path),
+          str(page.shown_files()))
 
 
 def check_downloads(page, native, path, run_id, reserve, work):
@@ -374,6 +399,7 @@ def check_rejected(page, native, path):
     check("rejected: the checker's lines, as capacity_view gives them", err.strip() in page.messages(),
           page.messages())
     check("rejected: no download", page.download_names() == [])
+    check("rejected: no file named as shown", page.shown_files() is None, str(page.shown_files()))
 
 
 def check_overview(page, native, folder, work):
@@ -401,6 +427,8 @@ def check_overview(page, native, folder, work):
     check("overview: the page's own way back", page.same(page.shown(), want["index.html"]))
     check("overview: a report offered for each month", len(page.download_names()) == len(want) - 1,
           str(page.download_names()))
+    check("overview: the page names the folder it shows and its files",
+          page.shown_files() == "Shown: year-2024 (12 files)", str(page.shown_files()))
     check_tables(page, native, "overview", [], [folder], os.path.join(work, "tables-overview"))
 
 
@@ -432,6 +460,8 @@ def check_drop(page, native, folder, work):
     want, _ = native.pages([], paths, os.path.join(work, "dropped"))
     check("drop: capacity_view -o's overview of the dropped months", page.same(page.shown(), want["index.html"]),
           page.messages())
+    check("drop: the page names the files dropped", page.shown_files() == "Shown: 01.json, 02.json",
+          str(page.shown_files()))
 
 
 def check_hostile(page, native, work, good):
@@ -493,6 +523,8 @@ def check_hostile(page, native, work, good):
     index = page.shown()
     want = open(os.path.join(work, "many-out", "index.html"), encoding="utf-8").read()
     check("hostile, 1,000 files: capacity_view -o's overview", page.same(index, want))
+    check("hostile, 1,000 files: the page names the first three and counts the others",
+          page.shown_files() == "Shown: m0000.json, m0001.json, m0002.json and 997 more", str(page.shown_files()))
     check("hostile, 1,000 files: capacity_view's lines for the 990 that are no month",
           done.stderr.decode().strip() in page.messages())
 
@@ -553,10 +585,14 @@ def check_what_if(page, native, ward, work):
         return next((c["count"] for c in template_of(zst_id).get(key, []) if c["role_id"] == role), 0)
 
     def listed():
-        return page.js("return [...document.querySelectorAll('#change-list code')].map(c => c.textContent)")
+        return page.js("return [...document.querySelectorAll('#change-list li')].map(li => li.dataset.change)")
 
-    def native_what_if(changes, out=None):
-        args = ["-what-if", ";".join(changes)] + (["-changed-month", out] if out else [])
+    def said():
+        return page.js("return [...document.querySelectorAll('#change-list li .change')].map(c => c.textContent)")
+
+    def native_what_if(changes, out=None, gaps=False):
+        args = ["-what-if", ";".join(changes)] + (["-changed-month", out] if out else []) \
+            + (["-close-gaps"] if gaps else [])
         return native.page(args, ward)
 
     def body_from_overall(text):
@@ -605,6 +641,20 @@ def check_what_if(page, native, ward, work):
         check(f"what if: after {kind}, the frame shows capacity_view -what-if's page of {change}",
               listed() == made and status == 0 and page.same(page.shown(), expected),
               f"{listed()} {err}{page.messages()}")
+
+    # The list says each change in the words of the changed month's page,
+    # and no change code is shown anywhere.
+    status, expected, _ = native_what_if(made)
+    words = [html.unescape(w) for w in re.findall(r'<li id="change-[0-9]+">(.*?)</li>', expected)]
+    check("what if: the list of changes says each in words, as the changed month's page does",
+          len(words) == len(made) and said() == words, f"{said()} against {words}")
+    check("what if: the weekdays of a template are named",
+          "Template 2 runs on Mon, Tue, Wed, Thu, Fri" in said(), str(said()))
+    codes = CHANGE_CODE.findall(page.visible_text())
+    check("what if: no change code is shown", codes == [], str(codes))
+    undo = page.js("return [...document.querySelectorAll('#change-list button.undo')].map(b => b.getAttribute('aria-label'))")
+    check("what if: each undo is named by its change in words",
+          undo == ["Undo: " + w for w in words], str(undo[:2]))
 
     # The lists are then the changed month's: the people added are offered
     # and can be changed in turn, the user left out is not.
@@ -684,22 +734,40 @@ def check_what_if(page, native, ward, work):
     check("what if: no changed month to download without changes",
           page.download_names("changed") == [], str(page.download_names("changed")))
 
-    # Close the gaps: the closures capacity_view -close-gaps finds, one
-    # click each.
-    page.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
-    page.driver.find_element(By.ID, "close-gaps").click()
-    page.wait_idle()
-    offered = page.js("return [...document.querySelectorAll('#gap-list button.apply-gap')].map(b => b.textContent)")
-    check("what if: close the gaps offers capacity_view's closures",
-          offered == ["Apply add:1:2", "Apply add:2:1"], str(offered))
+    # Close the gaps: the closures capacity_view -close-gaps finds, in its
+    # words, one click each; the ward's required demand is covered, so only
+    # closures of all demand are offered.
+    page.click("close-gaps")
+    status, expected, _ = native.page(["-close-gaps"], ward)
+    closures = [html.unescape(w) for w in re.findall(r'<li data-demand="all" data-change="[^"]*">(.*?)</li>', expected)]
+    offered = page.js("return [...document.querySelectorAll('#gap-list li')].map(li => li.firstChild.textContent.trim())")
+    check("what if: close the gaps offers the closures in words",
+          len(closures) == 2 and offered == closures, f"{offered} against {closures}")
+    check("what if: each closure has its button, no change code on it",
+          page.js("return [...document.querySelectorAll('#gap-list button.apply-gap')].map(b => b.textContent)")
+          == ["Apply", "Apply"])
+    check("what if: close the gaps says that required demand is covered",
+          page.driver.find_element(By.ID, "gaps-said").text == "Required demand is covered."
+          and not page.driver.find_element(By.ID, "close-required").is_displayed()
+          and page.driver.find_element(By.ID, "close-all").is_displayed(),
+          page.driver.find_element(By.ID, "gaps-said").text)
     page.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
     page.driver.find_element(By.CSS_SELECTOR, "#gap-list button.apply-gap").click()
     page.wait_idle()
-    status, expected, _ = native_what_if(["add:1:2"])
-    check("what if: one click applies a closure", listed() == ["add:1:2"] and page.same(page.shown(), expected))
-    page.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
-    page.driver.find_element(By.ID, "undo-all").click()
-    page.wait_idle()
+    status, expected, _ = native_what_if(["add:1:2"], gaps=True)
+    check("what if: one click applies a closure, and the gaps left are shown",
+          listed() == ["add:1:2"] and page.same(page.shown(), expected))
+    page.click("undo-all")
+    page.click("close-gaps")
+    page.click("close-all")
+    status, expected, _ = native_what_if(["add:1:2", "add:2:1"], gaps=True)
+    check("what if: one click applies every closure of all demand",
+          listed() == ["add:1:2", "add:2:1"] and page.same(page.shown(), expected), str(listed()))
+    check("what if: after it every demand is covered and nothing is left to close",
+          page.driver.find_element(By.ID, "gaps-said").text == "Required and optional demand are covered."
+          and page.js("return document.querySelectorAll('#gap-list li').length") == 0,
+          page.driver.find_element(By.ID, "gaps-said").text)
+    page.click("undo-all")
 
     # Refused by the program: a month that gives a template's weekdays
     # twice, which the reader would take one of; the page and the list of
@@ -722,6 +790,44 @@ def check_what_if(page, native, ward, work):
           "refused" in page.messages() and '"zst_day_mask" more than once' in page.messages()
           and listed() == ["add:1:1"], page.messages())
     check("what if: a refused change changes nothing", page.shown() == before)
+
+
+def check_close_gaps(page, native, ward, work):
+    """A month short of required demand in two roles: close the gaps, then
+    one click applies every closure of required demand, which gives
+    capacity_view -what-if's page of those changes, and the page says that
+    required demand is covered."""
+    with open(ward, encoding="utf-8") as f:
+        month = json.load(f)
+    month["payload"]["users"] = [u for u in month["payload"]["users"]
+                                 if u["user_id"] not in (201, 202, 203, 205, 206, 207, 211, 212)]
+    path = os.path.join(work, "short-staffed.json")
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(month, f)
+    page.pick([path])
+    page.click("close-gaps")
+    _, expected, _ = native.page(["-close-gaps"], path)
+    required = re.findall(r'<li data-demand="required" data-change="([^"]+)">', expected)
+    check("close the gaps: the month is short of required demand in two roles", len(required) == 2, str(required))
+    check("close the gaps: the page says how many roles are short of required demand",
+          page.driver.find_element(By.ID, "gaps-said").text == "2 roles are short of required demand.",
+          page.driver.find_element(By.ID, "gaps-said").text)
+    button = page.driver.find_element(By.ID, "close-required")
+    check("close the gaps: one button closes every gap in required demand",
+          button.is_displayed() and button.text == "Close every gap in required demand", button.text)
+    page.click("close-required")
+    listed = page.js("return [...document.querySelectorAll('#change-list li')].map(li => li.dataset.change)")
+    status, expected, err = native.page(["-what-if", ";".join(required), "-close-gaps"], path)
+    check("close the gaps: one click applies every closure of required demand",
+          listed == required and status == 0 and page.same(page.shown(), expected), f"{listed} {err}")
+    check("close the gaps: the page then says that required demand is covered",
+          page.driver.find_element(By.ID, "gaps-said").text == "Required demand is covered."
+          and not page.driver.find_element(By.ID, "close-required").is_displayed(),
+          page.driver.find_element(By.ID, "gaps-said").text)
+    check("close the gaps: the changed month's required coverage is 100%",
+          '<th scope="row">Required coverage</th><td class="num">100%</td>' in expected)
+    codes = CHANGE_CODE.findall(page.visible_text())
+    check("close the gaps: no change code is shown", codes == [], str(codes))
 
 
 def check_long_lists(page, native, ward, work):
@@ -824,6 +930,7 @@ def main(argv):
         check("a report: nothing to download", page.download_names() == [], str(page.download_names()))
         check_downloads(page, native, ward, "ward-7", "0.15", work)
         check_what_if(page, native, ward, work)
+        check_close_gaps(page, native, ward, work)
         check_hostile_names(page, ward, work)
         check_long_lists(page, native, ward, work)
         check_keyboard(page)

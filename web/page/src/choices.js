@@ -97,7 +97,7 @@ export async function fillChoices(changed) {
     : await run('capacity_view', ['-what-if-choices', '--', operand(session.picked.operands[0])]);
   performance.mark('capacity-choices-ran');
   if (result.status !== 0) {
-    finish([{title: 'The users and templates to pick from cannot be listed: capacity_view says',
+    finish([{title: 'The users and templates to pick from cannot be listed',
              text: result.stderr}], null);
     return;
   }

@@ -45,11 +45,11 @@ export function showDownloads(inputs, csv) {
   list.replaceChildren();
   for (const input of inputs) {
     if (kindOf(WORK + '/' + input.path) !== 'month') continue;
-    downloadItem('report', reportName(input.name), 'the report of ' + input.path + ', as capacity_analysis writes it',
+    downloadItem('report', reportName(input.name), 'the report of ' + input.path + ', in JSON',
                  () => downloadReport(input));
   }
   if (csv === null) {
-    const item = downloadItem('make-csv', 'CSV files', 'the figures for a spreadsheet, as capacity_view -csv writes them',
+    const item = downloadItem('make-csv', 'CSV files', 'the figures for a spreadsheet',
                               () => makeTables(item));
   } else {
     showTables(csv, null);
@@ -60,7 +60,7 @@ export function showDownloads(inputs, csv) {
 function showTables(csv, before) {
   let first = null;
   for (const [name, bytes] of csv) {
-    const item = downloadItem('csv', name, 'figures for a spreadsheet, as capacity_view -csv writes them', () => {
+    const item = downloadItem('csv', name, 'figures for a spreadsheet', () => {
       save(name, bytes, 'text/csv');
       void status('Saved ' + name);
     }, before);
@@ -77,7 +77,7 @@ async function makeTables(item) {
   const result = await run('capacity_view', args);
   const tables = takeFiles(CSV, {});
   if (result.status !== 0 || tables.size === 0) {
-    finish([{title: 'The CSV files cannot be made: capacity_view says', text: result.stderr}], null);
+    finish([{title: 'The CSV files cannot be made', text: result.stderr}], null);
     void status('The CSV files were not made: see the messages.', true);
     return;
   }
@@ -92,7 +92,7 @@ async function downloadReport(input) {
   const bytes = readFile(WORK + '/' + input.path);
   const result = await run('capacity_analysis', optionArgs(), bytes);
   if (result.status !== 0) {
-    const problems = [{title: reportName(input.name) + ' cannot be made: capacity_analysis says',
+    const problems = [{title: reportName(input.name) + ' cannot be made',
                        text: result.stderr}];
     finish(problems, null);
     void status(reportName(input.name) + ' was not made: see the messages.', true);

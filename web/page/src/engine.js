@@ -44,8 +44,9 @@ export async function run(program, args, stdin) {
     session.picked = null;
     $('download-list').replaceChildren();
     $('downloads').hidden = true;
+    $('shown-files').hidden = true;
     return {status: -1, stdout: new Uint8Array(0),
-            stderr: program + ' stopped: ' + reason + '\nPick the files again.\n'};
+            stderr: 'The run stopped: ' + reason + '\nPick the files again.\n'};
   }
 }
 

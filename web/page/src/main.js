@@ -51,7 +51,7 @@ async function pickNow(selectionPromise) {
   $('what-if-panel').hidden = true;
   clearChoices();
   performance.mark('capacity-read');
-  await status('Running capacity_view…');
+  await status('Making the page…');
   history.replaceState(null, '', location.pathname);
   // The page is painted first; the panel's choices are made after it.
   session.choicesPending = true;

@@ -9,6 +9,7 @@ export const session = {
   changes: [],           // the planner's what-if changes, as capacity_view -what-if reads them
   changedMonth: null,    // the changed month's JSON, while there are changes
   gapsAsked: false,      // the next run adds -close-gaps
+  closures: {required: [], all: []},  // the changes that close the gaps shown, by demand
   choices: null,         // the picked month's users, templates and roles (-what-if-choices)
   choicesPending: false, // a pick waits for its choices before it is done
 };

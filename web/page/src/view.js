@@ -24,6 +24,7 @@ export async function render(candidate, showPanel) {
   const {inputs, operands} = session.picked;  // picked is dropped when a run stops the module
   const problems = [...session.picked.problems];
   session.shown = null;
+  showPicked(false);
   showDownloads([], new Map());  // until the run has shown a page
   if (operands.length === 0 || (inputs.length === 0 && problems.length > 0)) {
     finish(problems, operands.length === 0 ? 'Nothing was picked.' : 'Nothing could be read.');
@@ -42,7 +43,7 @@ export async function render(candidate, showPanel) {
   performance.mark('capacity-ran');
   if (whatIf && result.status !== 0) {
     // Refused: the page shown and the changes stay as they were.
-    finish([...problems, {title: 'The change is refused, nothing is changed: capacity_view says',
+    finish([...problems, {title: 'The change is refused; nothing is changed',
                           text: result.stderr}], null);
     void status('The change is refused: see the messages.', true);
     done();
@@ -54,7 +55,7 @@ export async function render(candidate, showPanel) {
     session.changedMonth = readFile(CHANGED);
     removeTree(CHANGED);
   }
-  if (result.stderr !== '') problems.push({title: 'capacity_view says', text: result.stderr});
+  if (result.stderr !== '') problems.push({title: 'About the picked files', text: result.stderr});
   let shown = null;
   if (single && result.status === 0) {
     shown = {pages: new Map([[operands[0], new TextDecoder().decode(result.stdout)]]),
@@ -71,6 +72,7 @@ export async function render(candidate, showPanel) {
                             : 'The files give no overview: see the messages.');
     return;
   }
+  showPicked(true);
   showDownloads(inputs, tables);
   showPanel(single && kindOf(WORK + '/' + inputs[0].path) === 'month');
   finish(problems, null);
@@ -134,6 +136,23 @@ export function showOverview() {
     history.pushState({page: 'index.html'}, '', '#');
     showPage('index.html', true);
   }
+}
+
+// Which files the page shows, kept in view after the pick (the pickers
+// themselves are emptied, so that the same file can be picked again): the
+// names picked, the first few of a long list, and how many files a folder
+// held.
+const NAMES_SHOWN = 3;
+function showPicked(visible) {
+  const line = $('shown-files');
+  line.hidden = !visible;
+  if (!visible) return;
+  const {inputs, operands} = session.picked;
+  const names = operands.slice(0, NAMES_SHOWN).join(', ');
+  const more = operands.length - NAMES_SHOWN;
+  let text = 'Shown: ' + (more > 0 ? names + ' and ' + more + ' more' : names);
+  if (inputs.length !== operands.length) text += ' (' + inputs.length + (inputs.length === 1 ? ' file)' : ' files)');
+  line.textContent = text;
 }
 
 function describe() {

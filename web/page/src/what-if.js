@@ -12,56 +12,85 @@ function changedName(name) {
   return (name.endsWith('.json') ? name.slice(0, -5) : name) + '.changed.json';
 }
 
-// The panel with the changes so far, each with its undo; the changed
-// month's download among the others. `month`: one month is shown.
+// The panel with the changes so far, each in words with its undo; the
+// changes that close the gaps; the changed month's download among the
+// others. `month`: one month is shown.
 export function showWhatIf(month) {
   $('what-if-panel').hidden = !month;
+  const shown = session.shown;
+  // The frame's page says each change in words (its list "change-N", in
+  // the order given); the page is read inertly, nothing in it runs.
+  const page = shown && (session.changes.length > 0 || session.gapsAsked)
+    ? new DOMParser().parseFromString(shown.pages.get(shown.first), 'text/html') : null;
   const list = $('change-list');
   list.replaceChildren();
   session.changes.forEach((change, i) => {
+    const said = page && page.getElementById('change-' + (i + 1));
+    const words = said ? said.textContent : 'Change ' + (i + 1);
     const item = document.createElement('li');
-    const code = document.createElement('code');
-    code.textContent = change;
+    item.dataset.change = change;
+    const text = document.createElement('span');
+    text.className = 'change';
+    text.textContent = words;
     const undo = document.createElement('button');
     undo.type = 'button';
     undo.className = 'undo';
     undo.textContent = 'Undo';
-    undo.setAttribute('aria-label', 'Undo ' + change);
+    undo.setAttribute('aria-label', 'Undo: ' + words);
     undo.addEventListener('click', () => void serial(() => rerun(session.changes.filter((_, j) => j !== i))));
-    item.append(code, ' ', undo);
+    item.append(text, ' ', undo);
     list.append(item);
   });
   $('undo-all').disabled = session.changes.length === 0;
-  // Close the gaps: what capacity_view -close-gaps found, read inertly from
-  // its page, each with a button that applies its change.
-  const gaps = $('gap-list');
-  gaps.replaceChildren();
-  const shown = session.shown;
-  if (session.gapsAsked && shown) {
-    const page = new DOMParser().parseFromString(shown.pages.get(shown.first), 'text/html');
-    for (const found of page.querySelectorAll('#close-gaps li[data-change]')) {
-      const change = found.getAttribute('data-change');
-      const item = document.createElement('li');
-      item.append(found.textContent + ' ');
-      if (change !== '') {
-        const apply = document.createElement('button');
-        apply.type = 'button';
-        apply.className = 'apply-gap';
-        apply.textContent = 'Apply ' + change;
-        apply.addEventListener('click', () => void serial(() => rerun([...session.changes, change])));
-        item.append(apply);
-      }
-      gaps.append(item);
-    }
-  }
+  showGaps(page);
   if (month && session.changedMonth !== null) {
     const name = changedName(session.picked.inputs[0].name);
     const bytes = session.changedMonth;
-    downloadItem('changed', name, 'the changed month, as capacity_view -changed-month writes it', () => {
+    downloadItem('changed', name, 'the month with these changes, to assess again or to keep', () => {
       save(name, bytes, 'application/json');
       void status('Saved ' + name);
     });
     $('downloads').hidden = false;
+  }
+}
+
+// Close the gaps: the closures found for the month shown (its page's
+// section "close-gaps", each item with its change and the demand it
+// closes), each with a button that applies it, and one button each that
+// applies every closure of required demand or of all demand at once.
+// Whether required demand is covered is said from the same answer: no
+// role is left to close for it.
+function showGaps(page) {
+  const gaps = $('gap-list');
+  gaps.replaceChildren();
+  const found = page && session.gapsAsked ? [...page.querySelectorAll('#close-gaps li[data-change]')] : [];
+  const of = (demand) => found.filter((li) => li.dataset.demand === demand && li.dataset.change !== '')
+    .map((li) => li.dataset.change);
+  const required = of('required');
+  const all = of('all');
+  const shortOfRequired = found.filter((li) => li.dataset.demand === 'required').length;
+  $('gaps').hidden = page === null || !session.gapsAsked;
+  $('gaps-said').textContent = found.length === 0 ? 'Required and optional demand are covered.'
+    : shortOfRequired === 0 ? 'Required demand is covered.'
+    : (shortOfRequired === 1 ? '1 role is short of required demand.'
+                             : shortOfRequired + ' roles are short of required demand.');
+  $('close-required').hidden = required.length === 0;
+  $('close-all').hidden = all.length === 0;
+  session.closures = {required, all};
+  for (const li of found) {
+    const change = li.dataset.change;
+    const item = document.createElement('li');
+    item.append(li.textContent + ' ');
+    if (change !== '') {
+      const apply = document.createElement('button');
+      apply.type = 'button';
+      apply.className = 'apply-gap';
+      apply.textContent = 'Apply';
+      apply.setAttribute('aria-label', 'Apply: ' + li.textContent);
+      apply.addEventListener('click', () => void serial(() => rerunWithGaps([...session.changes, change])));
+      item.append(apply);
+    }
+    gaps.append(item);
   }
 }
 
@@ -92,6 +121,16 @@ async function rerun(candidate) {
   }
 }
 
+// The changes `candidate`, and the gaps that are still open after them.
+async function rerunWithGaps(candidate) {
+  session.gapsAsked = true;
+  try {
+    return await rerun(candidate);
+  } finally {
+    session.gapsAsked = false;
+  }
+}
+
 export function wireWhatIf() {
   wireChoices();
   $('change-apply').addEventListener('click', () => void serial(async () => {
@@ -99,12 +138,9 @@ export function wireWhatIf() {
     if (change !== null) await rerun([...session.changes, change]);
   }));
   $('undo-all').addEventListener('click', () => void serial(() => rerun([])));
-  $('close-gaps').addEventListener('click', () => void serial(async () => {
-    session.gapsAsked = true;
-    try {
-      await rerun(session.changes);
-    } finally {
-      session.gapsAsked = false;
-    }
-  }));
+  $('close-gaps').addEventListener('click', () => void serial(() => rerunWithGaps(session.changes)));
+  for (const demand of ['required', 'all']) {
+    $('close-' + demand).addEventListener('click', () => void serial(
+      () => rerunWithGaps([...session.changes, ...session.closures[demand]])));
+  }
 }
