@@ -9,6 +9,7 @@
 
 #include "batch/reason.h"
 #include "common/escape.h"
+#include "i18n/catalogue.h"
 #include "io/fd_io.h"
 #include "io/month_files.h"
 #include "records/json_writer.h"
@@ -30,7 +31,10 @@ bool newer(const struct stat& a, const struct stat& b) {
   return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
 }
 
-std::string errorText(const char* what, int err) { return std::string(what) + std::strerror(err); }
+// `what` with {0} filled by the system's reason (in English).
+std::string errorText(std::string_view what, int err) {
+  return i18n::fill(what, {std::strerror(err)});
+}
 
 // The whole file into `out`; 0 or the errno of the failure.
 int readWhole(const std::string& path, std::string& out) {
@@ -69,24 +73,25 @@ int openPart(const std::string& part) {
 // Writes the report under its temporary name and renames it; on any
 // failure the temporary file goes and the reason is returned.
 std::string writeReport(const std::string& reportPath, const std::string& part,
-                        std::string_view report) {
+                        std::string_view report, i18n::Language lang) {
   int fd = openPart(part);
   if (fd < 0 && errno == ENOENT) {
     const size_t slash = part.find_last_of('/');
     if (slash != std::string::npos && slash > 0) {
       if (const int err = makeFolders(part.substr(0, slash))) {
-        return errorText("cannot create the report's folder: ", err);
+        // TRANSLATORS: {0} is the system's reason, in English ("Permission denied").
+        return errorText(i18n::tr(lang, "cannot create the report's folder: {0}"), err);
       }
     }
     fd = openPart(part);
   }
-  if (fd < 0) return errorText("cannot write the report: ", errno);
+  if (fd < 0) return errorText(i18n::tr(lang, "cannot write the report: {0}"), errno);
   int err = io::writeAll(fd, report);
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && ::rename(part.c_str(), reportPath.c_str()) != 0) err = errno;
   if (err != 0) {
     ::unlink(part.c_str());
-    return errorText("cannot write the report: ", err);
+    return errorText(i18n::tr(lang, "cannot write the report: {0}"), err);
   }
   return {};
 }
@@ -160,24 +165,29 @@ MonthResult runMonth(const Batch& batch, const std::string& month, unsigned work
   }
   result.outcome = Outcome::Failed;
   if (const int err = readWhole(monthPath, buffers.document)) {
-    result.reason = failureLine(shownMonth(batch, month), errorText("cannot read: ", err));
+    result.reason =
+        failureLine(shownMonth(batch, month),
+                    errorText(i18n::tr(batch.lang, "cannot read: {0}"), err), batch.lang);
     return result;
   }
   const calendar::Instant now = calendar::now(*batch.zone);
   engine::Assessment a = engine::assessDocument(buffers.document, batch.run, *batch.zone, now);
   switch (a.outcome) {
     case engine::Outcome::Rejected:
-      result.reason = rejectionLines(shownMonth(batch, month), buffers.document, *batch.zone, now);
+      result.reason =
+          rejectionLines(shownMonth(batch, month), buffers.document, *batch.zone, now, batch.lang);
       return result;
     case engine::Outcome::NotEncodable:
-      result.reason = failureLine(shownMonth(batch, month), "the reserve is not a finite number");
+      result.reason =
+          failureLine(shownMonth(batch, month),
+                      i18n::tr(batch.lang, "the reserve is not a finite number"), batch.lang);
       return result;
     case engine::Outcome::Report:
       break;
   }
   const std::string part = reportPath + batch.partTag + std::to_string(worker);
-  if (std::string why = writeReport(reportPath, part, a.report); !why.empty()) {
-    result.reason = failureLine(shownMonth(batch, month), why);
+  if (std::string why = writeReport(reportPath, part, a.report, batch.lang); !why.empty()) {
+    result.reason = failureLine(shownMonth(batch, month), why, batch.lang);
     return result;
   }
   result.outcome = Outcome::Assessed;

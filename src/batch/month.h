@@ -9,6 +9,7 @@
 #include "calendar/civil_time.h"
 #include "calendar/zone.h"
 #include "engine/engine.h"
+#include "i18n/language.h"
 
 namespace capacity::batch {
 
@@ -27,6 +28,12 @@ struct Batch {
   // Temporary reports are named REPORT.part.PID.WORKER: a name that is no
   // month and no report, unique to this process and thread.
   std::string partTag;
+  // The language of the reasons a month fails for: English when they go
+  // into -json's output, which programs read.
+  i18n::Language lang = i18n::Language::English;
+  // The language of what only a person reads on standard error: the
+  // progress line and the batch's own troubles.
+  i18n::Language terminal = i18n::Language::English;
 };
 
 Batch makeBatch(std::string inDir, std::string outDir, std::string shownDir,

@@ -7,6 +7,7 @@
 #include "cli/options.h"
 #include "flags/flags.h"
 #include "flags/quote.h"
+#include "i18n/catalogue.h"
 
 namespace capacity::batch {
 
@@ -25,24 +26,28 @@ struct Given {
 
 std::array<flags::Flag, 6> optionTable(Given& given) {
   return {{
-      {"jobs", "`n` months at a time (default: one per core)", &given.jobs},
-      {"hosts", "spread the months over the ssh logins in this file with GNU parallel",
+      // TRANSLATORS: the word in back quotes names the option's value in the
+      // listing ("-jobs n"): keep it, in back quotes.
+      {"jobs", i18n::N_("`n` months at a time (default: one per core)"), &given.jobs},
+      {"hosts", i18n::N_("spread the months over the ssh logins in this file with GNU parallel"),
        &given.options.hosts},
-      {"remote", "the capacity_assess_many run on each host of -hosts", &given.options.remote},
-      {"show-as", "name the months under this folder in messages (used by -hosts)",
+      {"remote", i18n::N_("the capacity_assess_many run on each host of -hosts"),
+       &given.options.remote},
+      {"show-as", i18n::N_("name the months under this folder in messages (used by -hosts)"),
        &given.options.shownAs},
-      {"json", "write a JSON summary to standard output", &given.options.json},
-      {"tool", "ignored: the months are assessed in this process", &given.tool},
+      {"json", i18n::N_("write a JSON summary to standard output"), &given.options.json},
+      {"tool", i18n::N_("ignored: the months are assessed in this process"), &given.tool},
   }};
 }
 
 constexpr flags::Operand kOperands[] = {
-    {"INDIR", "the folder of months: every NAME.json under it, not NAME.report.json"},
+    {"INDIR", i18n::N_("the folder of months: every NAME.json under it, not NAME.report.json")},
     {"OUTDIR",
-     "the folder of reports: NAME.report.json at the month's place; a month whose report is "
-     "newer and was made with the same TOOL_OPTIONs is skipped"},
+     i18n::N_("the folder of reports: NAME.report.json at the month's place; a month whose "
+              "report is newer and was made with the same TOOL_OPTIONs is skipped")},
     {"-- TOOL_OPTION...",
-     "capacity_analysis's own options, after -- (capacity_assess_many -- -h lists them)"},
+     i18n::N_("capacity_analysis's own options, after -- (capacity_assess_many -- -h lists "
+              "them)")},
 };
 
 ParseResult failWith(std::string message) {
@@ -65,7 +70,7 @@ bool parseJobs(std::string_view text, unsigned& jobs) {
 
 }  // namespace
 
-ParseResult parseOptions(const std::vector<std::string_view>& args) {
+ParseResult parseOptions(const std::vector<std::string_view>& args, i18n::Language lang) {
   Given given;
   const auto table = optionTable(given);
 
@@ -74,7 +79,7 @@ ParseResult parseOptions(const std::vector<std::string_view>& args) {
   std::vector<std::string_view> own(args.begin(), dashes);
   std::vector<std::string_view> operands;
   while (!own.empty()) {
-    const flags::ParseResult parsed = flags::parseFlags(table, own);
+    const flags::ParseResult parsed = flags::parseFlags(table, own, lang);
     if (parsed.outcome == flags::Outcome::Help) {
       ParseResult help;
       help.status = ParseStatus::Help;
@@ -85,10 +90,11 @@ ParseResult parseOptions(const std::vector<std::string_view>& args) {
       // capacity_analysis's options before "--" are a slip a caller of the
       // tool makes naturally: say where they go.
       if (cli::isOption(parsed.unknownName)) {
-        error.hint = "-" + parsed.unknownName +
-                     " is an option of capacity_analysis: write it after --, as in "
-                     "capacity_assess_many INDIR OUTDIR -- -" +
-                     parsed.unknownName + " VALUE";
+        const std::string option = "-" + parsed.unknownName;
+        error.hint = i18n::trf(lang,
+                               "{0} is an option of capacity_analysis: write it after --, as in "
+                               "capacity_assess_many INDIR OUTDIR -- {0} VALUE",
+                               {option});
       }
       return error;
     }
@@ -96,14 +102,15 @@ ParseResult parseOptions(const std::vector<std::string_view>& args) {
     operands.push_back(own[parsed.firstOperand]);
     own.erase(own.begin(), own.begin() + static_cast<ptrdiff_t>(parsed.firstOperand) + 1);
   }
-  if (operands.size() != 2) return failWith("INDIR and OUTDIR are needed");
+  if (operands.size() != 2)
+    return failWith(std::string(i18n::tr(lang, "INDIR and OUTDIR are needed")));
   ParseResult result;
   result.options = std::move(given.options);
   result.options.inDir = std::string(operands[0]);
   result.options.outDir = std::string(operands[1]);
   if (!given.jobs.empty() && !parseJobs(given.jobs, result.options.jobs)) {
-    return failWith("-jobs takes a whole number from 1 to " + std::to_string(kMaxJobs) +
-                    ", not " + flags::quoteText(given.jobs));
+    return failWith(i18n::trf(lang, "-jobs takes a whole number from 1 to {0}, not {1}",
+                              {std::to_string(kMaxJobs), flags::quoteText(given.jobs)}));
   }
 
   if (dashes != args.end()) {
@@ -114,7 +121,8 @@ ParseResult parseOptions(const std::vector<std::string_view>& args) {
       return result;
     }
     if (parsed.status == cli::ParseStatus::Error) {
-      return failWith("after --: " + parsed.message);
+      // TRANSLATORS: {0} is capacity_analysis's own message, in English.
+      return failWith(i18n::trf(lang, "after --: {0}", {parsed.message}));
     }
     result.options.run = parsed.options;
     result.options.toolArgs.assign(tool.begin(), tool.end());
@@ -122,8 +130,8 @@ ParseResult parseOptions(const std::vector<std::string_view>& args) {
   return result;
 }
 
-std::string usageText(std::string_view program) {
-  return flags::usageOf<Given>(program, optionTable, kOperands);
+std::string usageText(std::string_view program, i18n::Language lang) {
+  return flags::usageOf<Given>(program, optionTable, kOperands, lang);
 }
 
 }  // namespace capacity::batch

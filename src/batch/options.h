@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "i18n/language.h"
 
 namespace capacity::batch {
 
@@ -38,11 +39,12 @@ struct ParseResult {
   std::string hint;     // Error only: a second line that says what to write, or empty
 };
 
-// args excludes the program name.
-ParseResult parseOptions(const std::vector<std::string_view>& args);
+// args excludes the program name; messages in `lang`.
+ParseResult parseOptions(const std::vector<std::string_view>& args,
+                         i18n::Language lang = i18n::Language::English);
 
 // The usage listing of the options and operands (flags/flags.h), for -h and
 // after an error.
-std::string usageText(std::string_view program);
+std::string usageText(std::string_view program, i18n::Language lang = i18n::Language::English);
 
 }  // namespace capacity::batch

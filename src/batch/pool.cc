@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "i18n/catalogue.h"
 #include "io/fd_io.h"
 
 namespace capacity::batch {
@@ -58,7 +59,7 @@ struct Shared {
 };
 
 void showProgress(Shared& s, double seconds) {
-  const std::string text = progressLine(s.tally(), seconds);
+  const std::string text = progressLine(s.tally(), seconds, s.batch.terminal);
   std::lock_guard<std::mutex> lock(s.output);
   drawLine(s.line, text);
 }

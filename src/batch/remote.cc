@@ -19,6 +19,7 @@
 
 #include "batch/reason.h"
 #include "batch/remote_job.h"
+#include "i18n/catalogue.h"
 #include "io/fd_io.h"
 #include "io/month_files.h"
 
@@ -154,10 +155,13 @@ void accountFor(const Batch& batch, const std::vector<std::string>& todo, size_t
     if (ran == nullptr && result.signal != 0) continue;  // not run
     ++result.tally.failed;
     if (s.explained.count(shownPath(batch, month)) != 0) continue;
-    const std::string why = ran == nullptr ? "not run: parallel did not start its chunk"
-                                           : "no report came back from " + ran->host + " (" +
-                                                 ran->outcome + ")";
-    const std::string line = failureLine(shownMonth(batch, month), why);
+    // TRANSLATORS: {0} is a host's ssh login, {1} how GNU parallel says its chunk ended.
+    const std::string why =
+        ran == nullptr
+            ? std::string(i18n::tr(batch.lang, "not run: parallel did not start its chunk"))
+            : i18n::trf(batch.lang, "no report came back from {0} ({1})",
+                        {ran->host, ran->outcome});
+    const std::string line = failureLine(shownMonth(batch, month), why, batch.lang);
     (void)io::writeAll(s.json ? STDOUT_FILENO : STDERR_FILENO,
                        s.json ? failureJson(shownPath(batch, month), line) : line);
   }
@@ -208,7 +212,7 @@ int waitForParallel(pid_t pid, Shared& s, std::chrono::steady_clock::time_point 
       const double seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       std::lock_guard<std::mutex> lock(s.output);
-      drawLine(s.line, progressLine(t, seconds));
+      drawLine(s.line, progressLine(t, seconds, s.batch.terminal));
     }
   }
   return status;
@@ -247,8 +251,12 @@ PoolResult runOnHosts(const Batch& batch, const std::vector<std::string>& months
                                       : makeChunks(batch, todo, chunkSize, work, job.chunkList);
   if (trouble.empty() && ::pipe2(out, O_CLOEXEC) != 0) trouble = std::strerror(errno);
   if (!trouble.empty()) {
-    (void)io::writeAll(STDERR_FILENO, "capacity_assess_many: cannot prepare the chunks in " +
-                                          work + ": " + trouble + "\n");
+    // TRANSLATORS: {1} is the system's reason, in English.
+    (void)io::writeAll(
+        STDERR_FILENO,
+        "capacity_assess_many: " +
+            i18n::trf(batch.terminal, "cannot prepare the chunks in {0}: {1}", {work, trouble}) +
+            "\n");
     std::error_code ec;
     fs::remove_all(work, ec);
     result.tally.failed += todo.size();
@@ -266,7 +274,11 @@ PoolResult runOnHosts(const Batch& batch, const std::vector<std::string>& months
   if (result.signal == 0) result.signal = pendingStopSignal();
   if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) == 127) {
     (void)io::writeAll(STDERR_FILENO,
-                       "capacity_assess_many: GNU parallel did not run (apt-get install parallel)\n");
+                       "capacity_assess_many: " +
+                           std::string(i18n::tr(batch.terminal,
+                                                "GNU parallel did not run (apt-get install "
+                                                "parallel)")) +
+                           "\n");
   }
 
   // Step 4: reports of chunks whose summary never came, then every month

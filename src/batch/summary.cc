@@ -1,10 +1,11 @@
 #include "batch/summary.h"
 
-#include <csignal>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
+#include "i18n/catalogue.h"
 #include "io/fd_io.h"
 #include "records/json_writer.h"
 
@@ -30,28 +31,38 @@ std::string clockText(double seconds) {
 
 }  // namespace
 
-std::string progressLine(const Tally& tally, double seconds) {
+std::string progressLine(const Tally& tally, double seconds, i18n::Language lang) {
   std::string line(kProgram);
-  line += std::to_string(tally.done()) + " of " + std::to_string(tally.total) + " done, ";
-  line += std::to_string(tally.failed) + " failed";
+  const std::string done = std::to_string(tally.done());
+  const std::string total = std::to_string(tally.total);
+  const std::string failed = std::to_string(tally.failed);
   // A rate needs a little time behind it before it means anything.
   if (seconds >= 0.5 && tally.done() > 0) {
     const double rate = static_cast<double>(tally.done()) / seconds;
-    line += ", " + std::to_string(static_cast<uint64_t>(rate + 0.5)) + " months/s, ";
-    line += clockText(static_cast<double>(tally.notRun()) / rate) + " left";
+    // TRANSLATORS: the progress of a batch; {3} is months per second, {4} a
+    // time left such as 0:01 or 1:02:03.
+    line += i18n::trf(lang, "{0} of {1} done, {2} failed, {3} months/s, {4} left",
+                      {done, total, failed, std::to_string(static_cast<uint64_t>(rate + 0.5)),
+                       clockText(static_cast<double>(tally.notRun()) / rate)});
+  } else {
+    line += i18n::trf(lang, "{0} of {1} done, {2} failed", {done, total, failed});
   }
   return line;
 }
 
-std::string summaryLine(const Tally& tally, int signal) {
+std::string summaryLine(const Tally& tally, int signal, i18n::Language lang) {
   std::string line(kProgram);
-  if (signal != 0) line += "interrupted: ";
-  line += std::to_string(tally.assessed) + " assessed, " + std::to_string(tally.skipped);
-  line += signal != 0 ? " skipped, " : " skipped (report up to date), ";
-  line += std::to_string(tally.failed) + " failed";
+  const std::string assessed = std::to_string(tally.assessed);
+  const std::string skipped = std::to_string(tally.skipped);
+  const std::string failed = std::to_string(tally.failed);
   if (signal != 0) {
-    line += ", " + std::to_string(tally.notRun()) +
-            " not run; the same command again continues where this run stopped";
+    line += i18n::trf(lang,
+                      "interrupted: {0} assessed, {1} skipped, {2} failed, {3} not run; the same "
+                      "command again continues where this run stopped",
+                      {assessed, skipped, failed, std::to_string(tally.notRun())});
+  } else {
+    line += i18n::trf(lang, "{0} assessed, {1} skipped (report up to date), {2} failed",
+                      {assessed, skipped, failed});
   }
   line += '\n';
   return line;

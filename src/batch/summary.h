@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "i18n/language.h"
+
 namespace capacity::batch {
 
 struct Tally {
@@ -24,10 +26,13 @@ struct Tally {
 };
 
 // Without a line feed; `seconds` since the batch started.
-std::string progressLine(const Tally& tally, double seconds);
+// Both lines in `lang`.
+std::string progressLine(const Tally& tally, double seconds,
+                         i18n::Language lang = i18n::Language::English);
 
 // `signal` is 0, SIGINT or SIGTERM; ends in a line feed.
-std::string summaryLine(const Tally& tally, int signal);
+std::string summaryLine(const Tally& tally, int signal,
+                        i18n::Language lang = i18n::Language::English);
 
 // One JSON object and a line feed. Keys, in this order: assessed, skipped,
 // failed, notRun (months not started after an interrupt), total, interrupted

@@ -58,7 +58,8 @@ const char* severityName(Severity s) {
   return "warning";
 }
 
-// The severity as the text form writes it; -json keeps severityName.
+}  // namespace
+
 std::string_view severityWord(Severity s, i18n::Language lang) {
   switch (s) {
     // TRANSLATORS: the severity of a finding in "month.json:3:5: error: ...".
@@ -71,6 +72,8 @@ std::string_view severityWord(Severity s, i18n::Language lang) {
   }
   return i18n::tr(lang, "warning");
 }
+
+namespace {
 
 // Whether -strict fails the file for it: notes tell of nothing that changes
 // the figures.
@@ -273,7 +276,7 @@ int runCapacityCheck(int argc, char** argv) {
   const std::string_view program = flags::programName(argc, argv, "capacity_check");
   const i18n::Language textLanguage = i18n::languageOfEnvironment();
   const std::vector<std::string_view> args = flags::argumentsOf(argc, argv);
-  const auto line = flags::readCommandLine<Options>(optionTable, args);
+  const auto line = flags::readCommandLine<Options>(optionTable, args, textLanguage);
   const flags::ParseResult& parsed = line.parsed;
   if (parsed.outcome != flags::Outcome::Run) {
     (void)io::writeAll(

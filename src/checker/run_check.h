@@ -27,6 +27,10 @@ std::string textLines(const std::string& name, const FileCheck& result,
                       const ReadAt* readAt = nullptr,
                       i18n::Language lang = i18n::Language::English);
 
+// A finding's severity as the text form writes it ("error", "Fehler"); -json
+// writes the English word whatever the language.
+std::string_view severityWord(Severity s, i18n::Language lang);
+
 // One file's result as one JSON object and a line feed.
 std::string jsonLine(const std::string& name, const FileCheck& result);
 

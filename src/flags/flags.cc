@@ -37,14 +37,9 @@ bool parseSwitch(std::string_view text, bool& on) {
   return false;
 }
 
-std::string invalidValue(std::string_view value, std::string_view name, std::string_view reason) {
-  return "invalid value " + quoteText(value) + " for flag -" + std::string(name) + ": " +
-         std::string(reason);
-}
-
 // Stores a text or number value; returns the error line when it cannot be
 // taken.
-std::string setValue(const Flag& flag, std::string_view value) {
+std::string setValue(const Flag& flag, std::string_view value, i18n::Language lang) {
   if (std::string* const* text = std::get_if<std::string*>(&flag.target)) {
     **text = std::string(value);
     return {};
@@ -59,7 +54,11 @@ std::string setValue(const Flag& flag, std::string_view value) {
     *number = parsed.value;
     return {};
   }
-  return invalidValue(value, flag.name, outOfRange ? "value out of range" : "parse error");
+  // TRANSLATORS: {0} is the value in quotes, {1} the option's name.
+  return outOfRange ? i18n::trf(lang, "invalid value {0} for flag -{1}: value out of range",
+                                {quoteText(value), flag.name})
+                    : i18n::trf(lang, "invalid value {0} for flag -{1}: parse error",
+                                {quoteText(value), flag.name});
 }
 
 const Flag* findFlag(std::span<const Flag> table, std::string_view name) {
@@ -76,7 +75,8 @@ std::string shortestNumber(double value) {
 
 }  // namespace
 
-ParseResult parseFlags(std::span<const Flag> table, const std::vector<std::string_view>& args) {
+ParseResult parseFlags(std::span<const Flag> table, const std::vector<std::string_view>& args,
+                       i18n::Language lang) {
   size_t i = 0;
   while (i < args.size()) {
     const std::string_view arg = args[i];
@@ -91,7 +91,7 @@ ParseResult parseFlags(std::span<const Flag> table, const std::vector<std::strin
     }
     std::string_view name = arg.substr(hyphens);
     if (name.empty() || name[0] == '-' || name[0] == '=') {
-      return failWith("bad flag syntax: " + std::string(arg));
+      return failWith(i18n::trf(lang, "bad flag syntax: {0}", {arg}));
     }
     bool hasValue = false;
     std::string_view value;
@@ -109,7 +109,8 @@ ParseResult parseFlags(std::span<const Flag> table, const std::vector<std::strin
         help.outcome = Outcome::Help;
         return help;
       }
-      ParseResult unknown = failWith("flag provided but not defined: -" + std::string(name));
+      ParseResult unknown =
+          failWith(i18n::trf(lang, "flag provided but not defined: -{0}", {name}));
       unknown.unknownName = std::string(name);
       return unknown;
     }
@@ -119,17 +120,19 @@ ParseResult parseFlags(std::span<const Flag> table, const std::vector<std::strin
       if (!hasValue) {
         **on = true;
       } else if (!parseSwitch(value, **on)) {
-        return failWith("invalid boolean value " + quoteText(value) + " for -" +
-                        std::string(name) + ": parse error");
+        return failWith(i18n::trf(lang, "invalid boolean value {0} for -{1}: parse error",
+                                  {quoteText(value), name}));
       }
       continue;
     }
     if (!hasValue) {
-      if (i == args.size()) return failWith("flag needs an argument: -" + std::string(name));
+      if (i == args.size()) {
+        return failWith(i18n::trf(lang, "flag needs an argument: -{0}", {name}));
+      }
       value = args[i];  // taken whatever it looks like, even "-x"
       ++i;
     }
-    if (std::string error = setValue(*flag, value); !error.empty()) {
+    if (std::string error = setValue(*flag, value, lang); !error.empty()) {
       return failWith(std::move(error));
     }
   }

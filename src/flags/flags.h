@@ -73,8 +73,10 @@ struct ParseResult {
   std::string unknownName;
 };
 
-// args excludes the program name. Sets the targets of the options given.
-ParseResult parseFlags(std::span<const Flag> table, const std::vector<std::string_view>& args);
+// args excludes the program name. Sets the targets of the options given;
+// the error line is in `lang`.
+ParseResult parseFlags(std::span<const Flag> table, const std::vector<std::string_view>& args,
+                       i18n::Language lang = i18n::Language::English);
 
 // An operand named after the options in the usage listing.
 struct Operand {
@@ -112,10 +114,11 @@ struct CommandLine {
 // Reads args into a fresh Options through bind, a function from Options& to
 // the table of its options (such as std::array<Flag, N>).
 template <class Options, class Bind>
-CommandLine<Options> readCommandLine(Bind bind, const std::vector<std::string_view>& args) {
+CommandLine<Options> readCommandLine(Bind bind, const std::vector<std::string_view>& args,
+                                     i18n::Language lang = i18n::Language::English) {
   CommandLine<Options> line;
   const auto table = bind(line.options);
-  line.parsed = parseFlags(table, args);
+  line.parsed = parseFlags(table, args, lang);
   return line;
 }
 
