@@ -28,6 +28,7 @@
 #include "fuzz_check.h"
 #include "records/json_reader.h"
 #include "records/json_writer.h"
+#include "records/record_dump.h"
 #include "records/records.h"
 #include "report_json.h"
 
@@ -51,54 +52,6 @@ const calendar::Zone& berlinZone() {
 const calendar::Zone& utcZoneRef() {
   static const calendar::Zone zone = calendar::utcZone();
   return zone;
-}
-
-// A flat, comparable picture of a decoded envelope.
-std::string dump(const records::InputEnvelope& e) {
-  std::string s;
-  auto num = [&](int64_t v) { s += std::to_string(v) + ","; };
-  auto dbl = [&](double v) {
-    char b[40];
-    std::snprintf(b, sizeof b, "%a,", v);
-    s += b;
-  };
-  auto txt = [&](const std::string& t) { s += std::to_string(t.size()) + ":" + t + ","; };
-  auto list = [&](const std::vector<int64_t>& v) {
-    s += "[";
-    for (int64_t x : v) num(x);
-    s += "]";
-  };
-  num(e.UserID);
-  const records::Payload& p = e.Payload;
-  num(p.DepartmentID), num(p.Year), num(p.Month);
-  for (const records::User& u : p.Users) {
-    s += "U{";
-    num(u.UserID), txt(u.Name), list(u.Roles), dbl(u.RequiredHoursPerWeek);
-    s += "}";
-  }
-  s += "R{";
-  list(p.Roster.roles);
-  for (size_t end : p.Roster.rolesEnd) num(static_cast<int64_t>(end));
-  for (double hours : p.Roster.hours) dbl(hours);
-  s += "}";
-  for (const records::ShiftTemplate& t : p.ShiftTemplates) {
-    s += "T{";
-    num(t.ZstID), txt(t.ZstName), txt(t.ZstStartTime), txt(t.ZstEndTime);
-    num(t.ZstDayMask), num(t.ZstMinWorkers), num(t.ZstMaxWorkers), num(t.ZstHolidayMode);
-    num(t.ZstPriority);
-    s += t.ZstParentTemplateID ? std::to_string(*t.ZstParentTemplateID) : "absent";
-    list(t.HolidayIds), list(t.DepartmentIds);
-    for (const records::RoleCount& rc : t.MustHaveRoles) num(rc.RoleID), num(rc.Count);
-    s += "|";
-    for (const records::RoleCount& rc : t.NiceToHaveRoles) num(rc.RoleID), num(rc.Count);
-    s += "}";
-  }
-  for (const records::Holiday& h : p.Holidays) {
-    s += "H{";
-    num(h.ID), txt(h.CalculationType), num(h.Month), num(h.Day), num(h.EasterOffset);
-    s += "}";
-  }
-  return s;
 }
 
 void checkTexts(const records::InputEnvelope& e) {
@@ -335,7 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char c : bytes) onlySpace = onlySpace && (c == ' ' || c == '\t' || c == '\n' || c == '\r');
   FUZZ_CHECK((outcome == records::DecodeOutcome::NoInput) == onlySpace);
   if (outcome == records::DecodeOutcome::Failed) return 0;
-  FUZZ_CHECK(dump(whole) == dump(pieces));
+  FUZZ_CHECK(records::dump(whole) == records::dump(pieces));
   checkTexts(whole);
 
   // Options and zone vary with the input so the corpus explores them too.

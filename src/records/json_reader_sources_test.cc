@@ -158,6 +158,7 @@ std::string assessedDump(const InputEnvelope& e) {
     users.push_back(u);
   }
   p.Users = users;
+  p.Roster = {};  // moved into Users above
   copy.UserID = 0;
   p.DepartmentID = 0;
   for (ShiftTemplate& t : p.ShiftTemplates) {

@@ -1,20 +1,19 @@
 // What the reader's tests share: decoding a document from memory and in
-// pieces (which must agree), a dump of every field for comparing decodes,
-// and a source that hands a document over in pieces.
+// pieces (which must agree, compared by records/record_dump.h), and a
+// source that hands a document over in pieces.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "records/json_reader.h"
+#include "records/record_dump.h"
 
 namespace capacity::records {
 
@@ -32,47 +31,6 @@ namespace testing {
 constexpr DecodeOutcome kDecoded = DecodeOutcome::Decoded;
 constexpr DecodeOutcome kNoInput = DecodeOutcome::NoInput;
 constexpr DecodeOutcome kFailed = DecodeOutcome::Failed;
-
-// Every field of the envelope as text (doubles by their bits, so -0 shows),
-// for comparing two decodes of the same document.
-inline std::string dump(const InputEnvelope& e) {
-  std::ostringstream os;
-  auto ints = [&](const std::vector<int64_t>& v) {
-    os << '[';
-    for (int64_t x : v) os << x << ',';
-    os << ']';
-  };
-  auto roleCounts = [&](const std::vector<RoleCount>& v) {
-    os << '[';
-    for (const RoleCount& r : v) os << r.RoleID << ':' << r.Count << ',';
-    os << ']';
-  };
-  const Payload& p = e.Payload;
-  os << e.UserID << '|' << p.DepartmentID << '|' << p.Year << '|' << p.Month << "|users";
-  for (const User& u : p.Users) {
-    os << '{' << u.UserID << ',' << u.Name << ',';
-    ints(u.Roles);
-    os << ',' << std::bit_cast<uint64_t>(u.RequiredHoursPerWeek) << '}';
-  }
-  os << "|templates";
-  for (const ShiftTemplate& t : p.ShiftTemplates) {
-    os << '{' << t.ZstID << ',' << t.ZstName << ',' << t.ZstStartTime << ',' << t.ZstEndTime << ','
-       << t.ZstDayMask << ',' << t.ZstMinWorkers << ',' << t.ZstMaxWorkers << ','
-       << t.ZstHolidayMode << ',' << t.ZstPriority << ','
-       << (t.ZstParentTemplateID ? std::to_string(*t.ZstParentTemplateID) : "absent") << ',';
-    ints(t.HolidayIds);
-    ints(t.DepartmentIds);
-    roleCounts(t.MustHaveRoles);
-    roleCounts(t.NiceToHaveRoles);
-    os << '}';
-  }
-  os << "|holidays";
-  for (const Holiday& h : p.Holidays) {
-    os << '{' << h.ID << ',' << h.CalculationType << ',' << h.Month << ',' << h.Day << ','
-       << h.EasterOffset << '}';
-  }
-  return os.str();
-}
 
 enum class AtEnd { EndOfInput, MustNotBeAsked };
 

@@ -49,6 +49,9 @@ struct Span {
 struct Field {
   Span value;     // the last one given
   int given = 0;  // how often the object gives the key, in any spelling
+  // The value the reader reads: the last one given that is not null, as a
+  // null leaves a number the object gave before it. Nothing when none is.
+  std::optional<Span> read;
 };
 
 // Where the scanner stands in the text, which is in memory, so its offset
@@ -71,10 +74,13 @@ bool mapObject(json::Scanner& s, size_t base, const KeyRow (&rows)[N], Members<N
   out.span.begin = here(s, base);
   const bool ok = s.forEachMember(rows, [&](int row) {
     const size_t begin = here(s, base);
+    const bool null = s.atNull();
     if (!(row >= 0 ? onField(row) : s.skipValue())) return false;
     if (row >= 0) {
-      out.fields[static_cast<size_t>(row)].value = {begin, here(s, base)};
-      ++out.fields[static_cast<size_t>(row)].given;
+      Field& f = out.fields[static_cast<size_t>(row)];
+      f.value = {begin, here(s, base)};
+      if (!null) f.read = f.value;
+      ++f.given;
     }
     out.lastValueEnd = here(s, base);
     return true;
@@ -118,16 +124,27 @@ std::string_view bytesOf(std::string_view text, Span span) {
   return text.substr(span.begin, span.end - span.begin);
 }
 
-// The id an element's member holds, as the reader reads an integer.
+// The id an element's member holds, as the reader reads it: an element
+// that is null, and a member missing or null, read as 0 (the reader's
+// record of zero values); a number as the reader reads an integer.
 template <size_t N>
 std::optional<int64_t> idOf(std::string_view text, const Element<N>& e, size_t row) {
   const Field& f = e.members.fields[row];
-  if (!e.object || f.given == 0) return std::nullopt;
-  const std::string_view digits = bytesOf(text, f.value);
+  if (bytesOf(text, e.span) == "null" || (e.object && !f.read)) return 0;
+  if (!e.object) return std::nullopt;
+  const std::string_view digits = bytesOf(text, *f.read);
   int64_t id = 0;
   const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
   if (err != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return id;
+}
+
+// A change to an element's members needs the element to be an object.
+template <size_t N>
+bool isObject(const Element<N>& e, std::string_view what, std::string& problem) {
+  if (e.object) return true;
+  problem = std::string(what) + " is null, not an object; write it as an object first";
+  return false;
 }
 
 std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
@@ -283,6 +300,10 @@ bool setRoleCount(std::string_view list, int64_t role, int64_t count, const Styl
     if (count == 0) {
       edits[i].dropped = true;
     } else {
+      if (!isObject(e, "a role count of role " + std::to_string(role) + " in its " + std::string(key),
+                    problem)) {
+        return false;
+      }
       edits[i].values[kCount] = std::to_string(count);
     }
   }
@@ -395,6 +416,7 @@ bool applyToUser(Month& m, const MonthChange& c, std::string& problem) {
   ElementEdit& edit = m.userEdits[*at];
   const Element<3>& e = m.users.elements[*at];
   const std::string who = "the user with user_id " + std::to_string(c.target);
+  if (c.kind != ChangeKind::DropUser && !isObject(e, who, problem)) return false;
   switch (c.kind) {
     case ChangeKind::Hours:
       if (!onlyOnce(e.members.fields[kHours].given, "required_hours_per_week", who, problem)) {
@@ -422,6 +444,7 @@ bool applyToTemplate(Month& m, const MonthChange& c, std::string& problem) {
   ElementEdit& edit = m.templateEdits[*at];
   const Element<4>& e = m.templates.elements[*at];
   const std::string which = "the template with zst_id " + std::to_string(c.target);
+  if (c.kind != ChangeKind::DropTemplate && !isObject(e, which, problem)) return false;
   switch (c.kind) {
     case ChangeKind::Days:
       if (!onlyOnce(e.members.fields[kDayMask].given, "zst_day_mask", which, problem)) return false;

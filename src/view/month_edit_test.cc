@@ -11,6 +11,7 @@
 
 #include "records/json_reader.h"
 
+#include "view/month_edit_testing.h"
 #include "view/what_if.h"
 
 namespace capacity::view {
@@ -83,6 +84,14 @@ const EditCase kEdits[] = {
     {"keys in any letter case and with escapes are the reader's keys",
      "{\"PAYL\\u004fAD\":{\"Users\":[{\"USER_ID\":7,\"Required_Hours_Per_Week\":1}]}}", "hours:7:2",
      "{\"PAYL\\u004fAD\":{\"Users\":[{\"USER_ID\":7,\"Required_Hours_Per_Week\":2}]}}"},
+    {"ids as the reader reads them: a role count without role_id is role 0's, a later null "
+     "keeps the id",
+     "{\"payload\":{\"users\":[{\"user_id\":5,\"USER_ID\":null}],"
+     "\"shift_templates\":[{\"zst_id\":1,\"zst_must_have_roles\":[{\"count\":2}]}]}}",
+     "add:1:1;required:1:0:5",
+     "{\"payload\":{\"users\":[{\"user_id\":5,\"USER_ID\":null},{\"user_id\":6,\"name\":\"Added 1 "
+     "with role 1\",\"roles\":[1],\"required_hours_per_week\":38.5}],"
+     "\"shift_templates\":[{\"zst_id\":1,\"zst_must_have_roles\":[{\"count\":5}]}]}}"},
     {"what follows the month's value is left as it is",
      "{\"payload\":{\"users\":[{\"user_id\":1}]}} trailing", "drop-user:1",
      "{\"payload\":{\"users\":[]}} trailing"},
@@ -103,6 +112,9 @@ const EditCase kEdits[] = {
      "{\"payload\":{\"shift_templates\":[{\"zst_id\":1,\"zst_day_mask\":1,\"ZST_DAY_MASK\":2}]}}",
      "days:1:3", "",
      "change 1: the template with zst_id 1 gives \"zst_day_mask\" more than once; leave one out first"},
+    {"a null user, which the reader reads as user 0, cannot take members",
+     "{\"payload\":{\"users\":[null,{\"user_id\":0}]}}", "hours:0:5", "",
+     "change 1: the user with user_id 0 is null, not an object; write it as an object first"},
     {"a role list that is no list",
      "{\"payload\":{\"shift_templates\":[{\"zst_id\":1,\"zst_must_have_roles\":5}]}}", "required:1:1:1",
      "", "change 1: the template's zst_must_have_roles is not a list"},
@@ -159,8 +171,11 @@ TEST(ApplyChanges, TheReaderReadsTheOriginalWithExactlyTheChange) {
     const records::Payload before = decoded(month, ok);
     if (!ok) continue;
     const auto apply = [&](const std::string& changes, records::Payload& after) {
-      const ChangedMonth out = applyChanges(month, parseChanges(changes).changes);
+      const std::vector<MonthChange> parsed = parseChanges(changes).changes;
+      const ChangedMonth out = applyChanges(month, parsed);
       if (!out.ok) return false;
+      // The whole month against the same changes made on its records.
+      EXPECT_EQ(testing::editDifference(month, parsed, out.document), "") << changes;
       bool read = false;
       after = decoded(out.document, read);
       EXPECT_TRUE(read) << changes << " gave a month the reader rejects";
