@@ -5,7 +5,8 @@
 //    clock, same creation time) unchanged. What is cut, per code:
 //
 //    code                          what the edit takes out (none: no such claim)
-//    unknown-key, extra-key        the member
+//    unknown-key, extra-key,
+//    misplaced-key                 the member
 //    repeated-key                  later value null and no effect claimed: the later member;
 //                                  else a later number, text, truth value or null: the
 //                                  earlier member of the field; a later list or object is
@@ -238,7 +239,9 @@ std::optional<std::string> withoutDropped(const Document& d, const check::Findin
   const size_t payload = capacity::fuzz::ancestorAt(d.items, item, 2) == kNoItem
                              ? kNoItem
                              : d.items[capacity::fuzz::ancestorAt(d.items, item, 2)].parent;
-  if (c == "unknown-key" || c == "extra-key" || c == "null-list") return cutItem(d, item);
+  if (c == "unknown-key" || c == "extra-key" || c == "misplaced-key" || c == "null-list") {
+    return cutItem(d, item);
+  }
   if (c == "repeated-key") return repeatedCut(d, f, item);
   if (c == "null-entry" || c == "count-missing" || c == "negative-count" ||
       c == "unknown-holiday-id") {

@@ -123,6 +123,17 @@ std::string dateWords(const calendar::Instant& date, i18n::Language lang = i18n:
 // The field of `record` that `key` most likely means: the same words in
 // another spelling (camelCase, hyphens, letter case) or a near typo.
 std::optional<std::string> closestKey(records::RecordKind record, std::string_view key);
+// The field of `record` that a short key (at most kShortKey bytes), which
+// closestKey leaves alone, most likely means: one edit or less from a key
+// the run reads, or from a word of such a key that no other key the record
+// reads has: "ids" and "di" for a holiday's "id", "dy" for a template's
+// "zst_day_mask", "rol" for a role count's "role_id".
+inline constexpr size_t kShortKey = 3;
+std::optional<std::string> nearShortKey(records::RecordKind record, std::string_view key);
+// The other kinds of record that read `key` (in any spelling closestKey
+// takes for the same words): "required_hours_per_week" anywhere but in a
+// user gives the user.
+std::vector<records::RecordKind> recordsReading(records::RecordKind record, std::string_view key);
 
 // The finding of one note of the decoder, if any. A NullList note asks
 // the decoded month whether the list is read empty: it is worded after the
@@ -133,12 +144,22 @@ struct KeyAdvice {
   std::optional<std::string> closest;  // closestKey, of the key without invisible characters
   char32_t invisible = 0;              // the first invisible character of the key, if any
   bool belongsInPayload = false;       // a payload key outside the payload
+  // closest is a short key's field (nearShortKey): the words say what the
+  // record lacks without it.
+  bool shortKey = false;
+  // Near no field of its record, but a key other kinds of record read
+  // (recordsReading): a warning of its own (misplaced-key).
+  std::vector<records::RecordKind> readIn;
   // The finding's words, made once for a key that a month repeats on each
   // of its users.
   std::string words;
-  // Near a key the tool reads: a warning (unknown-key); else a note (extra-key).
-  bool nearKnownKey() const { return closest || belongsInPayload; }
-  const char* code() const { return nearKnownKey() ? "unknown-key" : "extra-key"; }
+  // Near a key the tool reads: a warning (unknown-key, misplaced-key); else
+  // a note (extra-key).
+  bool nearKnownKey() const { return closest || belongsInPayload || !readIn.empty(); }
+  const char* code() const {
+    if (closest || belongsInPayload) return "unknown-key";
+    return readIn.empty() ? "extra-key" : "misplaced-key";
+  }
 };
 class KeyAdvisor {
  public:

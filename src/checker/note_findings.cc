@@ -3,6 +3,7 @@
 // from the field's shape in the key tables (records::fieldShape).
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "assessment/template_rules.h"
 #include "checker/findings.h"
@@ -36,6 +37,87 @@ std::string_view recordName(RecordKind record, i18n::Language lang) {
   return i18n::tr(lang, "a record");
 }
 
+// TRANSLATORS: where a key belongs, as in "\"count\" belongs in a role count".
+std::string_view recordPlace(RecordKind record, i18n::Language lang) {
+  switch (record) {
+    case RecordKind::Envelope:
+      return i18n::tr(lang, "at the top of the document");
+    case RecordKind::Payload:
+      return i18n::tr(lang, "in the payload");
+    case RecordKind::User:
+      return i18n::tr(lang, "in a user");
+    case RecordKind::Template:
+      return i18n::tr(lang, "in a shift template");
+    case RecordKind::RoleCount:
+      return i18n::tr(lang,
+                      "in a role count (an entry of zst_must_have_roles or "
+                      "zst_nice_to_have_roles)");
+    case RecordKind::Holiday:
+      return i18n::tr(lang, "in a holiday");
+  }
+  return i18n::tr(lang, "in another record");
+}
+
+// What a record lacks without the field a short unknown key most likely
+// meant ({1}), and how to mend it ({0}: the field's key quoted). A
+// holiday's id is told with its cost, which no other finding tells: the
+// templates naming it lose it.
+std::string shortKeyWords(RecordKind record, const std::string& field, i18n::Language lang) {
+  const std::string key = quoted(field);
+  if (record == RecordKind::Holiday && field == "id") {
+    return i18n::trf(lang,
+                     "; did you mean {0}? Without it the holiday has no id, so templates that "
+                     "name its id in holiday_ids lose this holiday; write {0} if that is meant",
+                     {key});
+  }
+  switch (record) {
+    case RecordKind::Envelope:
+    case RecordKind::Payload:
+      // TRANSLATORS: {1} is a field's key, such as year.
+      return i18n::trf(lang,
+                       "; did you mean {0}? Without it the month has no {1}; write {0} "
+                       "if that is meant",
+                       {key, field});
+    case RecordKind::User:
+      return i18n::trf(lang,
+                       "; did you mean {0}? Without it the user has no {1}; write {0} "
+                       "if that is meant",
+                       {key, field});
+    case RecordKind::Template:
+      return i18n::trf(lang,
+                       "; did you mean {0}? Without it the shift template has no {1}; write {0} "
+                       "if that is meant",
+                       {key, field});
+    case RecordKind::RoleCount:
+      return i18n::trf(lang,
+                       "; did you mean {0}? Without it the role count has no {1}; write {0} "
+                       "if that is meant",
+                       {key, field});
+    case RecordKind::Holiday:
+      return i18n::trf(lang,
+                       "; did you mean {0}? Without it the holiday has no {1}; write {0} "
+                       "if that is meant",
+                       {key, field});
+  }
+  return i18n::trf(lang, "; did you mean {0}?", {key});
+}
+
+// A key that another kind of record reads: where it belongs ("in a user",
+// or two places joined by "or").
+std::string misplacedKeyWords(std::string_view key, const std::vector<RecordKind>& readIn,
+                              i18n::Language lang) {
+  std::string places(recordPlace(readIn.front(), lang));
+  for (size_t i = 1; i < readIn.size(); ++i) {
+    // TRANSLATORS: two places a key belongs, as in "in the payload or in a holiday".
+    places = i18n::trf(lang, "{0} or {1}", {places, recordPlace(readIn[i], lang)});
+  }
+  // TRANSLATORS: {1} is where the key belongs: "in a user", "in the payload or in a holiday".
+  return i18n::trf(lang,
+                   "{0} belongs {1}: skipped here with its value, since this record has no such "
+                   "field; move it where it is meant",
+                   {quoted(key), places});
+}
+
 std::string fieldName(RecordKind record, int field) {
   const json::KeyName& k = records::fieldKeys(record)[static_cast<size_t>(field)];
   return std::string(k.text, k.length);
@@ -51,10 +133,15 @@ std::string place(const json::Position& p) {
 // tool has no field for: a note.
 std::string unknownKeyWords(RecordKind record, std::string_view key, const KeyAdvice& advice,
                             i18n::Language lang) {
+  if (!advice.closest && !advice.belongsInPayload && !advice.readIn.empty()) {
+    return misplacedKeyWords(key, advice.readIn, lang);
+  }
   // TRANSLATORS: {1} is a record: "a user", "a holiday", ...
   std::string message = i18n::trf(lang, "unknown key {0} in {1} is skipped with its value",
                                   {quoted(key), recordName(record, lang)});
-  if (advice.closest) {
+  if (advice.closest && advice.shortKey) {
+    message += shortKeyWords(record, *advice.closest, lang);
+  } else if (advice.closest) {
     message += i18n::trf(lang, "; did you mean {0}?", {quoted(*advice.closest)});
     if (advice.invisible != 0) {
       std::string hex;
@@ -237,6 +324,13 @@ const KeyAdvice& KeyAdvisor::advise(RecordKind record, std::string_view key) {
     last_.closest = payloadKey ? std::nullopt : closestKey(record, visible);
     last_.belongsInPayload = !last_.closest && record == RecordKind::Envelope &&
                              closestKey(RecordKind::Payload, key).has_value();
+    last_.shortKey = false;
+    last_.readIn.clear();
+    if (!last_.closest && !last_.belongsInPayload) {
+      last_.closest = nearShortKey(record, visible);
+      last_.shortKey = last_.closest.has_value();
+    }
+    if (!last_.closest && !last_.belongsInPayload) last_.readIn = recordsReading(record, visible);
     last_.words = unknownKeyWords(record, key, last_, lang_);
     if (known_.size() < kRemembered) known_.emplace(std::pair(record, std::string(key)), last_);
   }

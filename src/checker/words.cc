@@ -1,5 +1,6 @@
 // Words and places shared by the warnings.
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,54 @@ std::optional<std::string> closestKey(records::RecordKind record, std::string_vi
     }
   }
   return best;
+}
+
+std::optional<std::string> nearShortKey(records::RecordKind record, std::string_view key) {
+  if (key.empty() || key.size() > kShortKey) return std::nullopt;
+  std::string lower(key);
+  for (char& c : lower) c = json::foldAscii(c);
+  const std::span<const records::FieldFacts> fields = records::recordFields(record);
+  std::optional<std::string> best;
+  size_t bestDistance = 2;
+  for (const records::FieldFacts& f : fields) {
+    if (!f.assessed) continue;
+    const std::string_view name(f.key.text, f.key.length);
+    // The key itself, or one word of it that no other key the record reads
+    // has ("day" of zst_day_mask, but not "zst" or "time").
+    std::vector<std::string_view> candidates{name};
+    for (size_t from = 0; from <= name.size();) {
+      const size_t to = std::min(name.find('_', from), name.size());
+      const std::string_view word = name.substr(from, to - from);
+      const bool shared = std::any_of(fields.begin(), fields.end(), [&](const records::FieldFacts& g) {
+        const std::string_view other(g.key.text, g.key.length);
+        return g.assessed && other != name && ("_" + std::string(other) + "_").find("_" + std::string(word) + "_") != std::string::npos;
+      });
+      if (word != name && !shared) candidates.push_back(word);
+      from = to + 1;
+    }
+    for (const std::string_view c : candidates) {
+      const size_t dist = editDistance(lower, c);
+      if (dist < bestDistance) {
+        bestDistance = dist;
+        best = std::string(name);
+      }
+    }
+  }
+  return best;
+}
+
+std::vector<records::RecordKind> recordsReading(records::RecordKind record, std::string_view key) {
+  constexpr records::RecordKind kinds[] = {
+      records::RecordKind::Envelope, records::RecordKind::Payload,   records::RecordKind::User,
+      records::RecordKind::Template, records::RecordKind::RoleCount, records::RecordKind::Holiday};
+  const std::string words = snakeWords(key);
+  std::vector<records::RecordKind> out;
+  for (const records::RecordKind kind : kinds) {
+    if (kind == record) continue;
+    const int row = records::fieldRow(kind, words);
+    if (row >= 0 && records::fieldIsAssessed(kind, row)) out.push_back(kind);
+  }
+  return out;
 }
 
 }  // namespace capacity::check

@@ -59,6 +59,7 @@ struct Tally {
   bool textAfter = false;
   std::set<std::string> badClockTemplates;
   std::vector<std::string> unknownKeys;  // distinct, in order of appearance
+  std::vector<std::string> misplacedKeys;  // the same, of keys another kind of record reads
   size_t repeatedKeys = 0;
   size_t other = 0;
 };
@@ -66,6 +67,7 @@ struct Tally {
 Tally tally(const check::FileCheck& check) {
   Tally t;
   std::set<std::string> seenKeys;
+  std::set<std::string> seenMisplaced;
   for (const check::Finding& f : check.findings) {
     if (!f.affectsFigures || f.severity != check::Severity::Warning) continue;
     if (f.code == "no-payload") {
@@ -85,6 +87,9 @@ Tally tally(const check::FileCheck& check) {
     } else if (f.code == "unknown-key") {
       const std::string key = lastSegment(f.pointer);
       if (seenKeys.insert(key).second) t.unknownKeys.push_back(key);
+    } else if (f.code == "misplaced-key") {
+      const std::string key = lastSegment(f.pointer);
+      if (seenMisplaced.insert(key).second) t.misplacedKeys.push_back(key);
     } else if (f.code == "repeated-key") {
       ++t.repeatedKeys;
     } else if (f.code == "text-after-document") {
@@ -155,6 +160,13 @@ CheckedMonth checkedMonth(const check::FileCheck& check, const check::ReadAt& do
                 (n == 1 ? "was" : "were") + " ignored with " + (n == 1 ? "its value" : "their values") +
                 " (" + keyList(t.unknownKeys) + "): the figures below do not include " +
                 (n == 1 ? "it" : "them"));
+  }
+  if (const size_t n = t.misplacedKeys.size(); n > 0) {
+    c.push_back(countText(n, "key stands", "keys stand") + " in a kind of record that does not read " +
+                (n == 1 ? "it" : "them") + " and " + (n == 1 ? "was" : "were") + " ignored with " +
+                (n == 1 ? "its value" : "their values") + " (" + keyList(t.misplacedKeys) +
+                "): the figures below do not include " + (n == 1 ? "it" : "them") +
+                "; the findings say where " + (n == 1 ? "it belongs" : "they belong"));
   }
   if (t.repeatedKeys > 0) {
     c.push_back(countText(t.repeatedKeys, "key is", "keys are") +

@@ -363,6 +363,27 @@ TEST(ViewMonth, AMonthWithoutItsEnvelopeIsSaidToBeSo) {
             "\"month\" and 3 more): the figures below do not include them.");
 }
 
+// Keys written in a kind of record that does not read them (a user's hours
+// in the payload, a role count's count in a user): the verdict says the
+// figures lack them, apart from keys the tool does not know at all.
+TEST(ViewMonth, KeysInTheWrongKindOfRecordAreSaidToBeLeftOut) {
+  const std::string month =
+      R"({"payload":{"year":2024,"month":3,"required_hours_per_week":40,"users":[{"roles":[1],)"
+      R"("required_hours_per_week":20,"count":2}],"shift_templates":[{"zst_id":1,)"
+      R"("zst_start_time":"08:00","zst_end_time":"16:00","zst_day_mask":31,"zst_min_workers":1,)"
+      R"("zst_must_have_roles":[{"role_id":1,"count":1}]}]}})";
+  const RunResult r = runTool(viewRun({"-month", "-text", "-"}, month));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  std::string verdict = r.out.substr(0, r.out.find("\n\n"));
+  std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+  EXPECT_EQ(verdict,
+            "2 keys stand in a kind of record that does not read them and were ignored with "
+            "their values (\"required_hours_per_week\" and \"count\"): the figures below do not "
+            "include them; the findings say where they belong. Of what was read: required "
+            "demand is 63% covered: 1 role short by 57.5 hours in total.");
+}
+
 TEST(ViewMonth, ARejectedMonthOnStandardInputIsNamedAsCapacityCheckNamesIt) {
   const std::string month = readFile(kMonthsDir + "/december-2024-rejected.json");
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-text"}, {"-month", "-"}}) {
