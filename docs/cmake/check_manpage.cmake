@@ -1,10 +1,11 @@
-# Renders the manual page the way man(1) does and fails on any warning.
+# Renders the manual page the way man(1) does (preconv first, -k, for the
+# German pages' UTF-8) and fails on any warning.
 # Arguments: GROFF, PAGE, WORK_DIR, and the sections and words the page must
 # hold as SECTIONS and WORDS (lists separated by '|').
 
 function(render out_var)
   execute_process(
-    COMMAND ${GROFF} -man -Tutf8 -ww ${ARGN}
+    COMMAND ${GROFF} -k -man -Tutf8 -ww ${ARGN}
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "groff ${ARGN} failed with status ${status}:\n${err}")
