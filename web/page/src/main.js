@@ -86,12 +86,18 @@ function wire() {
   window.addEventListener('popstate', (e) => showPageOfHistory(e.state && e.state.page));
 }
 
-// WebAssembly is compiled function by function as it first runs: one run of
-// capacity_view on a small month, whose page is not shown, makes the first
-// real pick as quick as the ones after it.
+// WebAssembly starts as baseline code, compiled function by function as it
+// first runs, and a function is optimised only once it has run long enough.
+// Runs of capacity_view on the ward example right after start-up, whose
+// pages are not shown, get the first real pick closer to the ones after it
+// (one run: L's first run 0.9 to 1.4 s on the loaded machine, eight: 0.6 to
+// 1.1 s; bench/page_first_pick.py). Each run is a task of its own, so a pick
+// waits for one run at most.
+const WARM_UP_RUNS = 8;
+
 function warmUp() {
   const month = new TextEncoder().encode($('capacity-warm-up').textContent);
-  void serial(() => run('capacity_view', [], month));
+  for (let i = 0; i < WARM_UP_RUNS; ++i) void serial(() => run('capacity_view', [], month));
 }
 
 wire();

@@ -92,6 +92,7 @@ export function showPage(name, fromFrame) {
   doc.open();
   doc.write(shown.pages.get(name));
   doc.close();
+  doc.adoptedStyleSheets = [framedStyle(view)];
   view.title = doc.title || name;
   // Writing a document drops its listeners; these are the new one's.
   doc.addEventListener('click', followLink);
@@ -121,6 +122,21 @@ export function showPage(name, fromFrame) {
     if (fromFrame) view.contentWindow.focus();
     if (!session.choicesPending) done();
   }));
+}
+
+// The frame is as tall as its page, so Chromium would lay out and paint all
+// of a long page before its first screen shows (L's 500 roles took 2.8 s
+// to the first paint in a fresh page, 0.8 s with this rule). Sections below
+// the window are laid out when they come near it; they stay in the
+// document, for the keyboard, a screen reader, find in page and print. The
+// rule is adopted, not written into the page: the frame holds capacity_view's
+// page as it is.
+const FRAMED = 'section{content-visibility:auto;contain-intrinsic-size:auto 40rem}';
+
+function framedStyle(view) {
+  const sheet = new view.contentWindow.CSSStyleSheet();
+  sheet.replaceSync(FRAMED);
+  return sheet;
 }
 
 // The page a history entry names, or without one the first of the set.
