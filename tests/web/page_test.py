@@ -40,7 +40,8 @@ repository (its examples/ and tests/view/). The checks:
     of required demand, after which the page says that it is covered;
   - the line under the pickers names the files shown;
   - the zone data version shown is the build machine's tzdata version;
-  - the picker, the options and the downloads are reached with the Tab key;
+  - the picker, the options, the What-if panel and the downloads below the
+    page are reached with the Tab key, the downloads' heading opened by Enter;
   - Chromium made no network request (the DevTools protocol's network
     events, the page's own file aside) and logged no console message; a
     fetch from the page's context is refused by its policy.
@@ -293,6 +294,7 @@ class Page:
                          ".find(b => b.textContent === arguments[0]);", name)
         if button is None:
             return None
+        self.open_downloads()
         self.js("arguments[0].focus()", button)
         button.send_keys(Keys.ENTER)
         deadline = time.time() + WAIT
@@ -300,6 +302,14 @@ class Page:
             time.sleep(0.05)
         time.sleep(0.3)  # the download's last write and rename
         return open(target, "rb").read() if os.path.exists(target) else None
+
+    def open_downloads(self):
+        """Opens the downloads' collapsed heading with the keyboard, unless
+        it is open."""
+        if not self.js("return document.getElementById('downloads-box').open"):
+            summary = self.driver.find_element(By.CSS_SELECTOR, "#downloads-box > summary")
+            self.js("arguments[0].focus()", summary)
+            summary.send_keys(Keys.ENTER)
 
     def follow(self, selector):
         """Focuses a link in the frame and presses Enter on it."""
@@ -891,14 +901,26 @@ def check_hostile_names(page, ward, work):
 
 def check_keyboard(page):
     """From the first picker, the Tab key alone reaches the other picker,
-    the options and a download, in that order."""
-    page.js("document.getElementById('files').focus()")
+    the options, the What-if panel and, below the page, the downloads'
+    heading, collapsed, in that order; Enter opens it and Tab reaches the
+    report."""
+    page.js("document.getElementById('downloads-box').open = false;"
+            "document.getElementById('files').focus()")
     reached = ["files"]
-    for _ in range(6):
+    for _ in range(300):
         ActionChains(page.driver).send_keys(Keys.TAB).perform()
-        reached.append(page.js("const e = document.activeElement; return e.id || e.className;"))
-    check("keyboard: Tab reaches the pickers, options and download",
-          reached[:6] == ["files", "folder", "run-id", "reserve-pct", "apply", "report"], str(reached))
+        reached.append(page.js("const e = document.activeElement;"
+                               "return e.tagName === 'SUMMARY' ? 'summary' : e.id || e.className;"))
+        if reached[-1] == "summary":
+            break
+    check("keyboard: Tab reaches the pickers, options, the What-if panel, then the downloads' heading",
+          reached[:6] == ["files", "folder", "run-id", "reserve-pct", "apply", "change-kind"]
+          and reached[-1] == "summary", str(reached[:8] + ["…"] + reached[-3:]))
+    ActionChains(page.driver).send_keys(Keys.ENTER).perform()
+    ActionChains(page.driver).send_keys(Keys.TAB).perform()
+    check("keyboard: Enter opens the downloads and Tab reaches the report",
+          page.js("return document.getElementById('downloads-box').open"
+                  " && document.activeElement.className === 'report'"))
 
 
 def main(argv):

@@ -47,6 +47,9 @@ def read(path):
         return f.read()
 
 
+NODE_MODULES = "/usr/share/nodejs"
+
+
 def bundle():
     """The page's modules as one script, or None after a message."""
     esbuild = shutil.which("esbuild")
@@ -54,10 +57,15 @@ def bundle():
         sys.stderr.write("assemble.py: esbuild is missing: scripts/setup web installs it\n")
         return None
     # Run in src/, so that the file names esbuild writes into the script are
-    # the same wherever the tree lies; ES2020 keeps BigInt literals as they are.
-    done = subprocess.run([esbuild, "main.js", "--bundle", "--format=iife", "--target=es2020",
-                           "--charset=utf8", "--log-level=warning", '--banner:js="use strict";'],
-                          cwd=os.path.join(HERE, "src"), capture_output=True)
+    # the same wherever the tree lies; ES2020 keeps BigInt literals as they
+    # are. The zip writer, JSZip, is Debian's node-jszip, found where Debian
+    # keeps Node.js modules; its one use of Node's streams is guarded (it
+    # asks whether they are there), so "stream" is an empty module here.
+    env = dict(os.environ, NODE_PATH=NODE_MODULES)
+    done = subprocess.run([esbuild, "main.js", "--bundle", "--format=iife", "--platform=browser",
+                           "--target=es2020", "--charset=utf8", "--log-level=warning",
+                           "--alias:stream=./no-node-stream.js", '--banner:js="use strict";'],
+                          cwd=os.path.join(HERE, "src"), capture_output=True, env=env)
     sys.stderr.write(done.stderr.decode("utf-8", "replace"))
     if done.returncode != 0:
         sys.stderr.write("assemble.py: esbuild could not join the page's modules\n")

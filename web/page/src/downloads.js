@@ -1,8 +1,19 @@
 // The downloads: a report per month among the picked files (made by
-// capacity_analysis when asked for), the CSV files of capacity_view -csv,
-// and the changed month of What if.
+// capacity_analysis when asked for), all of a folder's reports in one
+// archive, the CSV files of capacity_view -csv, and the changed month of
+// What if. They are listed under a heading that starts collapsed, below the
+// page shown.
+//
+// A folder's reports are named by department and month as capacity_view
+// groups them (its department_months.csv), so that two departments' March
+// do not overwrite each other in the downloads folder:
+//
+//   hospital/clinic/03.json   clinic-2024-03.report.json
+//   hospital/ward/03.json     ward-2024-03.report.json
+//   hospital/ward/12.json     (rejected: capacity_view's line about it instead)
 
-import {$, finish, serial, status} from './status.js';
+import JSZip from 'jszip/lib/index.js';
+import {$, addMessages, serial, status} from './status.js';
 import {CSV, WORK, kindOf, operand, readFile, run, takeFiles} from './engine.js';
 import {optionArgs} from './picking.js';
 import {session} from './session.js';
@@ -22,8 +33,8 @@ export function save(name, bytes, type) {
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
-// One line of the list: a button named as the file it saves, and what it is.
-export function downloadItem(kind, name, what, onClick, before) {
+// One line of a list: a button named as the file it saves, and what it is.
+export function downloadItem(kind, name, what, onClick, before, list) {
   const item = document.createElement('li');
   const button = document.createElement('button');
   button.type = 'button';
@@ -34,19 +45,132 @@ export function downloadItem(kind, name, what, onClick, before) {
   words.className = 'what';
   words.textContent = what;
   item.append(button, words);
-  $('download-list').insertBefore(item, before || null);
+  (list || $('download-list')).insertBefore(item, before || null);
+  $('downloads').hidden = false;
   return item;
 }
 
-// One button per month among the inputs (its report is made when asked),
-// then one per CSV file of the run; `csv` null: a button that makes them.
-export function showDownloads(inputs, csv) {
+// The rows of a CSV file that capacity_view writes (a byte order mark, a
+// header row, commas, CRLF, quoted cells with quotes doubled), as objects
+// keyed by the header's names.
+export function csvRecords(text) {
+  const rows = [];
+  let row = [];
+  let cell = '';
+  let quoted = false;
+  const endCell = () => { row.push(cell); cell = ''; };
+  for (let i = text.charCodeAt(0) === 0xfeff ? 1 : 0; i < text.length; ++i) {
+    const c = text[i];
+    if (quoted && c === '"' && text[i + 1] === '"') {
+      cell += '"';
+      ++i;
+    } else if (c === '"') {
+      quoted = !quoted;
+    } else if (quoted || (c !== ',' && c !== '\r' && c !== '\n')) {
+      cell += c;
+    } else if (c === ',') {
+      endCell();
+    } else if (c === '\n') {
+      endCell();
+      rows.push(row);
+      row = [];
+    }
+  }
+  if (cell !== '' || row.length > 0) {
+    endCell();
+    rows.push(row);
+  }
+  const [header = [], ...body] = rows;
+  return body.map((cells) => Object.fromEntries(header.map((key, i) => [key, cells[i] || ''])));
+}
+
+// The months among the inputs with the names of their reports, grouped by
+// department in capacity_view's order (its department_months.csv, `csv`);
+// a month that capacity_view gave no figures for is rejected, with its lines
+// from `said`, after the department's others (a department is the folder
+// that holds its months: the rejected month joins the department of the
+// months beside it, or stands under its folder). Names are unique within the
+// pick: a second file of a department's month adds its own file name. One
+// file (`csv` null): its report, named after it.
+export function reportsOf(inputs, csv, said) {
+  const groups = new Map();  // department -> [{input, name} or {input, rejected}]
+  const add = (department, entry) => {
+    if (!groups.has(department)) groups.set(department, []);
+    groups.get(department).push(entry);
+  };
+  const isMonth = (input) => kindOf(WORK + '/' + input.path) === 'month';
+  if (csv === null) {
+    for (const input of inputs.filter(isMonth)) add('', {input, name: reportName(input.name)});
+    return groups;
+  }
+  const byPath = new Map(inputs.map((input) => [input.path, input]));
+  const folderOf = (path) => path.slice(0, Math.max(path.lastIndexOf('/'), 0));
+  const departmentOf = new Map();  // folder -> department
+  const taken = new Set();
+  const table = csv.get('department_months.csv');
+  for (const row of table ? csvRecords(new TextDecoder().decode(table)) : []) {
+    const input = byPath.get(row.file);
+    if (row.input !== 'month' || !input || departmentOf.has(row.file)) continue;
+    departmentOf.set(row.file, row.department);
+    departmentOf.set(folderOf(row.file), row.department);
+    const stem = input.name.endsWith('.json') ? input.name.slice(0, -5) : input.name;
+    const prefix = row.department !== '.' && row.department !== '' ? row.department.replaceAll('/', '-') + '-' : '';
+    let base = prefix + (row.month || stem);
+    if (taken.has(base)) base += '-' + stem;
+    for (let n = 2; taken.has(base); ++n) base = base.replace(/(-[0-9]+)?$/, '-' + n);
+    taken.add(base);
+    add(row.department, {input, name: base + '.report.json'});
+  }
+  const lines = said.split('\n');
+  for (const input of inputs) {
+    if (departmentOf.has(input.path) || !isMonth(input)) continue;
+    const mine = lines.filter((line) => line.startsWith(input.path + ':'));
+    const folder = folderOf(input.path);
+    add(departmentOf.get(folder) ?? folder, {input, rejected: mine.length > 0 ? mine.join('\n') : input.path + ': no report'});
+  }
+  return groups;
+}
+
+// The list for what was shown: one file's report and a button that makes its
+// CSV files (`csv` null), or a folder's reports by department, the archive
+// of them all, then the CSV files of the run. `said` is capacity_view's
+// standard error, whose lines stand in for a rejected month's report.
+export function showDownloads(inputs, csv, said) {
   const list = $('download-list');
   list.replaceChildren();
-  for (const input of inputs) {
-    if (kindOf(WORK + '/' + input.path) !== 'month') continue;
-    downloadItem('report', reportName(input.name), 'the report of ' + input.path + ', in JSON',
-                 () => downloadReport(input));
+  $('downloads').hidden = true;
+  const groups = reportsOf(inputs, csv, said || '');
+  const reports = [...groups.values()].flat().filter((entry) => entry.name);
+  if (csv !== null && reports.length > 1) {
+    const name = archiveName();
+    downloadItem('all-reports', name, 'every report below in one archive', () => downloadAll(name, reports));
+  }
+  for (const [department, entries] of groups) {
+    let target = list;
+    if (csv !== null && groups.size > 1) {
+      const item = document.createElement('li');
+      item.className = 'department';
+      const title = document.createElement('span');
+      title.className = 'department-name';
+      title.textContent = department;
+      target = document.createElement('ul');
+      item.append(title, target);
+      list.append(item);
+    }
+    for (const entry of entries) {
+      if (entry.rejected) {
+        const item = document.createElement('li');
+        item.className = 'rejected';
+        const words = document.createElement('span');
+        words.className = 'said';
+        words.textContent = entry.rejected;
+        item.append(words);
+        target.append(item);
+        continue;
+      }
+      downloadItem('report', entry.name, 'the report of ' + entry.input.path + ', in JSON',
+                   () => downloadReport(entry.input, entry.name), null, target);
+    }
   }
   if (csv === null) {
     const item = downloadItem('make-csv', 'CSV files', 'the figures for a spreadsheet',
@@ -55,6 +179,13 @@ export function showDownloads(inputs, csv) {
     showTables(csv, null);
   }
   $('downloads').hidden = list.childElementCount === 0;
+}
+
+// The archive's name: the one folder picked, or "reports".
+function archiveName() {
+  const operands = session.picked.operands;
+  const base = operands.length === 1 ? operands[0].replace(/[/\\]+$/, '') : 'reports';
+  return (base === '' ? 'reports' : base) + '-reports.zip';
 }
 
 function showTables(csv, before) {
@@ -77,7 +208,7 @@ async function makeTables(item) {
   const result = await run('capacity_view', args);
   const tables = takeFiles(CSV, {});
   if (result.status !== 0 || tables.size === 0) {
-    finish([{title: 'The CSV files cannot be made', text: result.stderr}], null);
+    addMessages([{title: 'The CSV files cannot be made', text: result.stderr}]);
     void status('The CSV files were not made: see the messages.', true);
     return;
   }
@@ -87,17 +218,38 @@ async function makeTables(item) {
   void status('Made ' + [...tables.keys()].join(', '));
 }
 
-async function downloadReport(input) {
-  if (session.picked === null) return;  // the module stopped since: its files are gone
+// A month's report as capacity_analysis writes it, or null after a message
+// that joins those before it.
+async function makeReport(input, name) {
+  if (session.picked === null) return null;  // the module stopped since: its files are gone
   const bytes = readFile(WORK + '/' + input.path);
   const result = await run('capacity_analysis', optionArgs(), bytes);
   if (result.status !== 0) {
-    const problems = [{title: reportName(input.name) + ' cannot be made',
-                       text: result.stderr}];
-    finish(problems, null);
-    void status(reportName(input.name) + ' was not made: see the messages.', true);
-    return;
+    addMessages([{title: name + ' cannot be made', text: result.stderr}]);
+    void status(name + ' was not made: see the messages.', true);
+    return null;
   }
-  save(reportName(input.name), result.stdout, 'application/json');
-  void status('Saved ' + reportName(input.name));
+  return result.stdout;
+}
+
+async function downloadReport(input, name) {
+  const report = await makeReport(input, name);
+  if (report === null) return;
+  save(name, report, 'application/json');
+  void status('Saved ' + name);
+}
+
+// Every report in one zip archive, written by JSZip (Debian's node-jszip),
+// each under the name its own button gives it.
+async function downloadAll(name, reports) {
+  const zip = new JSZip();
+  for (const [i, {input, name: entry}] of reports.entries()) {
+    await status('Making the reports: ' + (i + 1) + ' of ' + reports.length + '…');
+    const report = await makeReport(input, entry);
+    if (report === null) return;
+    zip.file(entry, report);
+  }
+  const bytes = await zip.generateAsync({type: 'uint8array', compression: 'DEFLATE'});
+  save(name, bytes, 'application/zip');
+  void status('Saved ' + name + ' with ' + reports.length + ' reports');
 }

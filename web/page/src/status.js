@@ -10,11 +10,24 @@ export async function status(text, failed) {
   await new Promise((ok) => setTimeout(ok, 0));
 }
 
-// The messages, each a title and the program's lines as text; with a
-// failure the page is hidden and the status line says why.
+// The messages of a new result, each a title and the program's lines as
+// text, in place of those before; with a failure the page is hidden and the
+// status line says why.
 export function finish(problems, failure) {
+  $('message-list').replaceChildren();
+  addMessages(problems);
+  if (failure !== null) {
+    $('view').hidden = true;
+    $('page-nav').hidden = true;
+    void status(failure, true);
+    done();
+  }
+}
+
+// Messages about the result shown (a download that could not be made),
+// after those already there: none replaces one that gave a reason.
+export function addMessages(problems) {
   const list = $('message-list');
-  list.replaceChildren();
   for (const {title, text} of problems) {
     const box = document.createElement('div');
     box.className = 'message';
@@ -28,13 +41,7 @@ export function finish(problems, failure) {
     }
     list.append(box);
   }
-  $('messages').hidden = problems.length === 0;
-  if (failure !== null) {
-    $('view').hidden = true;
-    $('page-nav').hidden = true;
-    void status(failure, true);
-    done();
-  }
+  $('messages').hidden = list.childElementCount === 0;
 }
 
 export function busy() {

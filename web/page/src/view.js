@@ -73,7 +73,7 @@ export async function render(candidate, showPanel) {
     return;
   }
   showPicked(true);
-  showDownloads(inputs, tables);
+  showDownloads(inputs, tables, result.stderr);
   showPanel(single && kindOf(WORK + '/' + inputs[0].path) === 'month');
   finish(problems, null);
   showPage(shown.first, false);
