@@ -7,16 +7,31 @@ Chromium (the helpers of page_test.py):
     below the page; the rejected month has capacity_view's line in place of
     a report; every report and the archive of all of them saved once, each
     under its own name, each capacity_analysis's report of its month;
-    a report that cannot be made adds its message after those before.
+    a report that cannot be made adds its message after those before;
+  - axe-core (scripts/setup tests installs it) finds no violation of WCAG
+    2.1 A or AA in the page's own document in every state: empty, with a
+    month, a What-if change, a rejected month, a year and an organisation,
+    the downloads closed and open;
+  - the keyboard alone makes a What-if change and undoes it, every control
+    on the way with its focus drawn; the busy state, the result and a
+    refusal are said in the live region, and the focus moves to the
+    result's heading;
+  - printed to PDF on A4 (pdftotext): the month from the first sheet on,
+    none of the page's own controls, every figure of capacity_view's page,
+    and the file name, run id and creation time at the foot of each sheet.
 
 Usage: page_access_test.py CAPACITY_HTML NATIVE_BUILD_DIR SOURCE_DIR WORK_DIR
 
 It prints one line per failure and ends with "N passed, N failed".
 """
 
+import base64
+import html
 import io
 import os
+import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import zipfile
@@ -25,6 +40,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_test import CREATED_AT, Native, Page, check, results  # noqa: E402
 
 from selenium.common.exceptions import TimeoutException  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
@@ -112,6 +128,226 @@ def check_folder_downloads(page, native, source, work):
     page.set_options("", "")
 
 
+def keys(page, *sequence):
+    """Presses keys on whatever has the focus, as a person at the keyboard."""
+    ActionChains(page.driver).send_keys(*sequence).perform()
+
+
+def focused(page):
+    """The focused element's id (or class), and whether its focus is drawn:
+    an outline of some width that is not 'none'."""
+    return page.js("""
+        const e = document.activeElement;
+        const s = getComputedStyle(e);
+        return [e.id || e.className, s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) > 0];""")
+
+
+def listen(page):
+    """From now on, every text the live region takes is kept, in order."""
+    page.js("""
+        window.saidAloud = [];
+        new MutationObserver(() => window.saidAloud.push(document.getElementById('status').textContent))
+          .observe(document.getElementById('status'), {childList: true, characterData: true, subtree: true});""")
+
+
+def heard(page):
+    return page.js("return window.saidAloud")
+
+
+def tab_until(page, wanted, backwards=False, most=60):
+    """Tab (or Shift+Tab) until the element `wanted` has the focus; the ids
+    passed on the way, each with whether its focus was drawn."""
+    passed = []
+    for _ in range(most):
+        if backwards:
+            ActionChains(page.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+        else:
+            keys(page, Keys.TAB)
+        passed.append(focused(page))
+        if passed[-1][0] == wanted:
+            break
+    return passed
+
+
+def check_keyboard_what_if(page, native, source, work):
+    """A What-if change made and undone with the keyboard alone: the focus
+    drawn on every control on the way, the busy state and the result said in
+    the live region, the focus on the result's heading after each; a change
+    the program refuses is said there too."""
+    ward = os.path.join(source, "examples", "ward-march-2024.json")
+    page.set_options("", "")
+    page.pick([ward])
+    check("keyboard: after a pick the focus is on the result's heading",
+          focused(page)[0] == "result-heading"
+          and page.js("return document.getElementById('result-heading').tagName") == "H2",
+          str(focused(page)))
+    check("keyboard: the live region is outside the part that is marked busy",
+          page.js("const s = document.getElementById('status');"
+                  "return s.getAttribute('role') === 'status' && s.getAttribute('aria-live') === 'polite'"
+                  " && s.closest('[aria-busy]') === null;"))
+
+    # Back from the heading to the kind of change, then through its fields.
+    path = tab_until(page, "change-kind", backwards=True)
+    check("keyboard: Shift+Tab from the result reaches the What-if panel's first control",
+          path[-1][0] == "change-kind", str(path))
+    keys(page, Keys.HOME)  # "Add people", the first kind
+    listen(page)
+    path = [focused(page)]
+    keys(page, Keys.TAB)
+    path.append(focused(page))
+    keys(page, Keys.HOME)  # role 1, the first role
+    keys(page, Keys.TAB)
+    path.append(focused(page))
+    ActionChains(page.driver).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).send_keys("2").perform()
+    keys(page, Keys.TAB)
+    path.append(focused(page))  # the weekly hours, left as the month has them
+    keys(page, Keys.TAB)
+    path.append(focused(page))
+    check("keyboard: the kind, role, number of people, hours and the button, each with its focus drawn",
+          [p[0] for p in path] == ["change-kind", "change-role", "change-people", "change-hours", "change-apply"]
+          and all(p[1] for p in path), str(path))
+    page.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
+    keys(page, Keys.ENTER)
+    page.wait_idle()
+    status, want, _ = native.page(["-what-if", "add:1:2"], ward)
+    check("keyboard: the change made by keys alone gives capacity_view -what-if's page",
+          status == 0 and page.same(page.shown(), want), page.messages())
+    said = heard(page)
+    check("keyboard: the busy state, then the result, said in the live region",
+          len(said) >= 2 and said[0].startswith("Working out") and said[-1].startswith("The page of"), str(said))
+    check("keyboard: after the change the focus is on the result's heading, drawn",
+          focused(page) == ["result-heading", True], str(focused(page)))
+
+    # Undo, by keys: back to the change's own undo button.
+    path = tab_until(page, "undo", backwards=True)
+    check("keyboard: Shift+Tab from the result reaches the change's undo, its focus drawn",
+          path[-1] == ["undo", True], str(path))
+    listen(page)
+    page.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
+    keys(page, Keys.ENTER)
+    page.wait_idle()
+    status, want, _ = native.page([], ward)
+    check("keyboard: undo by keys alone returns the month's own page",
+          status == 0 and page.same(page.shown(), want)
+          and page.js("return document.querySelectorAll('#change-list li').length") == 0)
+    check("keyboard: after the undo the result is said and the focus is on its heading",
+          heard(page)[-1:] == ["The page of ward-march-2024.json"] and focused(page)[0] == "result-heading",
+          str(heard(page)) + str(focused(page)))
+
+    # A change the program refuses: the refusal is said in the live region.
+    twice = os.path.join(work, "ward-weekdays-twice.json")
+    with open(ward, encoding="utf-8") as f:
+        text = f.read()
+    with open(twice, "w", encoding="utf-8") as f:
+        f.write(text.replace('"zst_day_mask": 127,', '"zst_day_mask": 127, "ZST_DAY_MASK": 127,', 1))
+    page.pick([twice])
+    page.choose_kind("days")
+    page.choose("template", "1")
+    listen(page)
+    page.apply_change()
+    check("keyboard: a refused change is said in the live region",
+          any("refused" in line for line in heard(page)), str(heard(page)))
+
+
+def printed(page):
+    """The page printed to PDF by Chromium on A4, as pdftotext reads it: the
+    text of each sheet, and the sheet size pdfinfo gives."""
+    pdf = base64.b64decode(page.driver.execute_cdp_cmd(
+        "Page.printToPDF", {"paperWidth": 8.27, "paperHeight": 11.69, "preferCSSPageSize": True,
+                            "printBackground": True})["data"])
+    text = subprocess.run(["pdftotext", "-layout", "-", "-"], input=pdf, capture_output=True).stdout.decode()
+    info = subprocess.run(["pdfinfo", "-"], input=pdf, capture_output=True).stdout.decode()
+    size = re.search(r"Page size:\s*(.*)", info)
+    return text.split("\f")[:-1] if text.endswith("\f") else text.split("\f"), size.group(1) if size else ""
+
+
+def words(text):
+    return " ".join(text.split())
+
+
+def check_print(page, native, source, work):
+    """The month printed from the page: on A4, the month's verdict and facts
+    on the first sheet, none of the page's own controls, every figure of
+    capacity_view's page, and on every sheet a line with the file name, the
+    run id and the creation time."""
+    if not check("print: pdftotext is installed (scripts/setup tests: poppler-utils)",
+                 shutil.which("pdftotext") is not None):
+        return
+    ward = os.path.join(source, "examples", "ward-march-2024.json")
+    page.set_options("ward-7", "")
+    page.pick([ward])
+    sheets, size = printed(page)
+    created = page.js("return document.getElementById('view').contentDocument"
+                      ".querySelector('time[datetime]').textContent")
+    check("print: A4 sheets", "(A4)" in size and len(sheets) >= 2, f"{len(sheets)} sheets, {size}")
+    first = words(sheets[0]) if sheets else ""
+    verdict = words(page.js("return document.getElementById('view').contentDocument"
+                            ".getElementById('verdict').textContent"))
+    check("print: the month's verdict and facts start on the first sheet",
+          first.startswith(verdict[:40]) and "March 2024" in first and "ward-7" in first, first[:200])
+    everything = words(" ".join(sheets))
+    for control in ("Pick a department month", "Options for months", "Apply the change", "What if",
+                    "Downloads", "Undo all changes"):
+        check(f"print: the page's own control '{control}' is left out", control not in everything)
+    footer = f"ward-march-2024.json · run id ward-7 · created {created}"
+    check("print: every sheet ends with the file name, run id and creation time",
+          all(words(sheet).endswith(footer) for sheet in sheets), str([words(s)[-90:] for s in sheets]))
+    _, want, _ = native.page(["-run-id=ward-7"], ward)
+    figures = [html.unescape(f) for f in re.findall(r'<td class="num"[^>]*>([^<]+)</td>', want)]
+    missing = [f for f in figures if f not in everything]
+    check("print: every figure of capacity_view's page is on the sheets",
+          figures != [] and missing == [], f"{len(missing)} of {len(figures)} missing: {missing[:10]}")
+    page.set_options("", "")
+
+
+AXE = "/usr/local/lib/capacity-tests/node_modules/axe-core/axe.min.js"  # scripts/setup tests
+AXE_TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"]
+
+
+def axe_violations(page):
+    """axe-core's violations of WCAG 2.1 A and AA in the page's own document
+    (the frame holds capacity_view's page, whose own checks are its own), as
+    "rule: target" lines."""
+    if not page.js("return typeof axe !== 'undefined'"):
+        with open(AXE, encoding="utf-8") as f:
+            page.js(f.read())
+    passed, found = page.driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        axe.run(document, {runOnly: {type: 'tag', values: arguments[0]}, iframes: false})
+          .then((r) => done([r.passes.length, r.violations.map((v) => v.id + ': ' +
+                 v.nodes.map((n) => n.target.join(' ')).join(', '))]),
+                (e) => done([0, ['axe failed: ' + e]]));""", AXE_TAGS)
+    # A run that checked nothing would find nothing: the page's own labels,
+    # headings and contrast always give passes.
+    return found if passed > 0 else ["axe-core checked no rule"]
+
+
+def check_axe(page, native, source, work):
+    """0 violations in every state of the page."""
+    examples = os.path.join(source, "examples")
+    views = os.path.join(source, "tests", "view")
+    if not check("axe: axe-core is installed (scripts/setup tests)", os.path.exists(AXE), AXE):
+        return
+    page.driver.get(page.url)
+    page.wait_idle()
+    states = [("empty", None)]
+    states.append(("with a month", lambda: page.pick([os.path.join(examples, "ward-march-2024.json")])))
+    states.append(("with a What-if change", lambda: (page.choose_kind("add"), page.choose("role", "1"),
+                                                     page.apply_change())))
+    states.append(("with a rejected month",
+                   lambda: page.pick([os.path.join(views, "december-2024-rejected.json")])))
+    states.append(("with a year", lambda: page.pick([os.path.join(views, "year-2024")], folder=True)))
+    states.append(("with an organisation", lambda: page.pick([make_tree(source, work)], folder=True)))
+    for name, arrive in states:
+        if arrive:
+            arrive()
+        for opened in (False, True):
+            page.js("const b = document.getElementById('downloads-box'); b.open = arguments[0];", opened)
+            found = axe_violations(page)
+            check(f"axe: no WCAG 2.1 AA violation {name}" + (", the downloads open" if opened else ""),
+                  found == [], "; ".join(found))
+
+
 def main(argv):
     if len(argv) != 5:
         sys.stderr.write(__doc__.split("\n\n")[1] + "\n")
@@ -127,6 +363,9 @@ def main(argv):
     page = Page(html, os.path.join(work, "downloads"))
     try:
         check_folder_downloads(page, native, source, work)
+        check_axe(page, native, source, work)
+        check_keyboard_what_if(page, native, source, work)
+        check_print(page, native, source, work)
     except TimeoutException:
         check("the page answers", False, "status: " + page.driver.find_element(By.ID, "status").text)
     finally:

@@ -18,6 +18,7 @@ export function finish(problems, failure) {
   addMessages(problems);
   if (failure !== null) {
     $('view').hidden = true;
+    $('result-heading').hidden = true;
     $('page-nav').hidden = true;
     void status(failure, true);
     done();

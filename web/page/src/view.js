@@ -76,15 +76,17 @@ export async function render(candidate, showPanel) {
   showDownloads(inputs, tables, result.stderr);
   showPanel(single && kindOf(WORK + '/' + inputs[0].path) === 'month');
   finish(problems, null);
-  showPage(shown.first, false);
+  showPage(shown.first, false, true);
   return true;
 }
 
 // One page of the set in the frame, written into its document: quicker than
 // a navigation to srcdoc, and the frame stays what its sandbox makes it,
 // without scripts and without a way out. Links between the pages are
-// followed here.
-export function showPage(name, fromFrame) {
+// followed here. A new result (`fresh`: a pick, a change, other options)
+// takes the keyboard's focus to its heading, which a screen reader reads
+// out; a page reached by a link takes it into the frame.
+export function showPage(name, fromFrame, fresh) {
   const shown = session.shown;
   const view = $('view');
   view.hidden = false;
@@ -102,8 +104,15 @@ export function showPage(name, fromFrame) {
   shown.current = name;
   $('page-nav').hidden = !shown.overview || name === 'index.html';
   $('page-name').textContent = shown.overview && name !== 'index.html' ? name : '';
-  void status(shown.overview ? (name === 'index.html' ? 'The overview of ' + describe() : name)
-                             : 'The page of ' + name);
+  const said = shown.overview ? (name === 'index.html' ? 'The overview of ' + describe() : name)
+                              : 'The page of ' + name;
+  void status(said);
+  const heading = $('result-heading');
+  heading.textContent = said;
+  heading.hidden = false;
+  if (fresh) heading.focus();
+  setPrintFooter(doc, shown.overview ? session.picked.operands.join(', ') +
+                       (name === 'index.html' ? '' : ' · ' + name) : name);
   const picking = session.pickStart;
   const changing = session.changeStart;
   session.pickStart = 0;
@@ -137,6 +146,20 @@ function framedStyle(view) {
   const sheet = new view.contentWindow.CSSStyleSheet();
   sheet.replaceSync(FRAMED);
   return sheet;
+}
+
+// The line at the foot of every printed sheet: the file (or the files and
+// the page), and the run id and creation time when the page gives them. It
+// is a string of the page's style sheet (@page's bottom-left box), so every
+// character that could end or escape it is written as a CSS escape.
+function setPrintFooter(doc, file) {
+  const runId = doc.getElementById('run-id');
+  const created = doc.querySelector('time[datetime]');
+  const text = [file, runId && 'run id ' + runId.textContent.trim(),
+                created && 'created ' + created.textContent.trim()].filter(Boolean).join(' · ');
+  const escaped = [...text].map((c) => (/[\\"\u0000-\u001f\u007f]/.test(c)
+    ? '\\' + c.codePointAt(0).toString(16) + ' ' : c)).join('');
+  document.documentElement.style.setProperty('--print-footer', '"' + escaped + '"');
 }
 
 // The page a history entry names, or without one the first of the set.

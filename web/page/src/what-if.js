@@ -105,6 +105,8 @@ async function rerun(candidate) {
   performance.clearMeasures('capacity-change-to-paint');
   performance.mark('capacity-change-asked');
   session.changeStart = performance.now();
+  // Said in the live region, so a screen reader hears that work is under way.
+  await status('Working out the month with the changes…');
   // The page is painted first; the panel's choices are made after it.
   session.choicesPending = true;
   try {
