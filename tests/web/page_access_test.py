@@ -47,12 +47,14 @@ from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 
 def make_tree(source, work):
-    """hospital/clinic/{2024-01,2024-02}.json and hospital/ward/{01,12}.json:
-    clinic and ward share January 2024, and ward's 12.json is rejected."""
+    """hospital/clinic/{2024-01,2024-02,copy-01}.json and
+    hospital/ward/{01,12}.json: clinic and ward share January 2024, clinic
+    gives it twice (copy-01.json), and ward's 12.json is rejected."""
     year = os.path.join(source, "tests", "view", "year-2024")
     tree = os.path.join(work, "hospital")
     layout = {("clinic", "2024-01.json"): os.path.join(year, "01.json"),
               ("clinic", "2024-02.json"): os.path.join(year, "02.json"),
+              ("clinic", "copy-01.json"): os.path.join(year, "01.json"),
               ("ward", "01.json"): os.path.join(year, "01.json"),
               ("ward", "12.json"): os.path.join(source, "tests", "view", "december-2024-rejected.json")}
     for (department, name), origin in layout.items():
@@ -68,8 +70,10 @@ def check_folder_downloads(page, native, source, work):
     names = page.download_names()
     want = {"clinic-2024-01.report.json": "clinic/2024-01.json",
             "clinic-2024-02.report.json": "clinic/2024-02.json",
+            "clinic-2024-01-copy-01.report.json": "clinic/copy-01.json",
             "ward-2024-01.report.json": "ward/01.json"}
-    check("folder downloads: one report per accepted month, named by department and month",
+    check("folder downloads: one report per accepted month, named by department and month,"
+          " a month given twice by its file's name too",
           names == list(want), str(names))
     check("folder downloads: listed under a heading that starts collapsed, below the page",
           page.js("const box = document.getElementById('downloads-box');"
@@ -81,7 +85,8 @@ def check_folder_downloads(page, native, source, work):
                       "  [...d.querySelectorAll('li')].map(i => i.querySelector('button')"
                       "    ? i.querySelector('button').textContent : 'rejected')]);")
     check("folder downloads: grouped by department, months in order, the rejected month in its place",
-          grouped == [["clinic", ["clinic-2024-01.report.json", "clinic-2024-02.report.json"]],
+          grouped == [["clinic", ["clinic-2024-01.report.json", "clinic-2024-02.report.json",
+                                  "clinic-2024-01-copy-01.report.json"]],
                       ["ward", ["ward-2024-01.report.json", "rejected"]]], str(grouped))
     status, _, said = native.page([], os.path.join(tree, "ward", "12.json"))
     line = page.js("const r = document.querySelector('#download-list li.rejected');"

@@ -84,14 +84,28 @@ export function csvRecords(text) {
   return body.map((cells) => Object.fromEntries(header.map((key, i) => [key, cells[i] || ''])));
 }
 
+// A report's name from its department and month, unique within the pick: a
+// second file of a department's month adds its own file name.
+function uniqueName(taken, department, month, input) {
+  const stem = input.name.endsWith('.json') ? input.name.slice(0, -5) : input.name;
+  const base = (department !== '.' && department !== '' ? department.replaceAll('/', '-') + '-' : '') +
+               (month || stem);
+  let name = base;
+  if (taken.has(name)) name = base + '-' + stem;
+  for (let n = 2; taken.has(name); ++n) name = base + '-' + stem + '-' + n;
+  taken.add(name);
+  return name + '.report.json';
+}
+
 // The months among the inputs with the names of their reports, grouped by
-// department in capacity_view's order (its department_months.csv, `csv`);
-// a month that capacity_view gave no figures for is rejected, with its lines
-// from `said`, after the department's others (a department is the folder
-// that holds its months: the rejected month joins the department of the
-// months beside it, or stands under its folder). Names are unique within the
-// pick: a second file of a department's month adds its own file name. One
-// file (`csv` null): its report, named after it.
+// department in capacity_view's order, from the CSV files of its run
+// (`csv`): department_months.csv names the department and month of each
+// month it counts, findings.csv those of a month given twice (counted once,
+// still a month of its own to download) and, as not-read, the checker's
+// line about a month it rejected, which stands in for that month's report.
+// A month neither names is rejected with its lines from `said`, capacity_view's
+// standard error, under its folder. One file (`csv` null): its report, named
+// after the file.
 export function reportsOf(inputs, csv, said) {
   const groups = new Map();  // department -> [{input, name} or {input, rejected}]
   const add = (department, entry) => {
@@ -103,30 +117,30 @@ export function reportsOf(inputs, csv, said) {
     for (const input of inputs.filter(isMonth)) add('', {input, name: reportName(input.name)});
     return groups;
   }
+  const rows = (file) => (csv.has(file) ? csvRecords(new TextDecoder().decode(csv.get(file))) : []);
   const byPath = new Map(inputs.map((input) => [input.path, input]));
-  const folderOf = (path) => path.slice(0, Math.max(path.lastIndexOf('/'), 0));
-  const departmentOf = new Map();  // folder -> department
+  const placed = new Set();
   const taken = new Set();
-  const table = csv.get('department_months.csv');
-  for (const row of table ? csvRecords(new TextDecoder().decode(table)) : []) {
+  for (const row of rows('department_months.csv')) {
     const input = byPath.get(row.file);
-    if (row.input !== 'month' || !input || departmentOf.has(row.file)) continue;
-    departmentOf.set(row.file, row.department);
-    departmentOf.set(folderOf(row.file), row.department);
-    const stem = input.name.endsWith('.json') ? input.name.slice(0, -5) : input.name;
-    const prefix = row.department !== '.' && row.department !== '' ? row.department.replaceAll('/', '-') + '-' : '';
-    let base = prefix + (row.month || stem);
-    if (taken.has(base)) base += '-' + stem;
-    for (let n = 2; taken.has(base); ++n) base = base.replace(/(-[0-9]+)?$/, '-' + n);
-    taken.add(base);
-    add(row.department, {input, name: base + '.report.json'});
+    if (row.input !== 'month' || !input || placed.has(row.file)) continue;
+    placed.add(row.file);
+    add(row.department, {input, name: uniqueName(taken, row.department, row.month, input)});
+  }
+  for (const row of rows('findings.csv')) {
+    const input = byPath.get(row.file);
+    if (!input || placed.has(row.file) || (row.code !== 'not-read' && row.month === '') || !isMonth(input)) continue;
+    placed.add(row.file);
+    add(row.department, row.code === 'not-read'
+      ? {input, rejected: row.words}
+      : {input, name: uniqueName(taken, row.department, row.month, input)});
   }
   const lines = said.split('\n');
   for (const input of inputs) {
-    if (departmentOf.has(input.path) || !isMonth(input)) continue;
+    if (placed.has(input.path) || !isMonth(input)) continue;
     const mine = lines.filter((line) => line.startsWith(input.path + ':'));
-    const folder = folderOf(input.path);
-    add(departmentOf.get(folder) ?? folder, {input, rejected: mine.length > 0 ? mine.join('\n') : input.path + ': no report'});
+    add(input.path.slice(0, Math.max(input.path.lastIndexOf('/'), 0)),
+        {input, rejected: mine.length > 0 ? mine.join('\n') : input.path + ': no report'});
   }
   return groups;
 }
