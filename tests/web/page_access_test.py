@@ -186,6 +186,11 @@ def check_keyboard_what_if(page, native, source, work):
           focused(page)[0] == "result-heading"
           and page.js("return document.getElementById('result-heading').tagName") == "H2",
           str(focused(page)))
+    check("keyboard: the frame is as tall as its page, with no scrolling region of its own",
+          page.js("const w = document.getElementById('view').contentWindow;"
+                  "const e = w.document.documentElement;"
+                  "return w.innerHeight === e.clientHeight && w.innerWidth === e.clientWidth"
+                  " && e.scrollHeight <= e.clientHeight;"))
     check("keyboard: the live region is outside the part that is marked busy",
           page.js("const s = document.getElementById('status');"
                   "return s.getAttribute('role') === 'status' && s.getAttribute('aria-live') === 'polite'"

@@ -212,9 +212,13 @@ function followLink(event) {
   }
 }
 
+// The frame's height is its page's plus the frame's own border (its line
+// above the page): without the border, the page was 2 px taller than the
+// frame's window, which then scrolled by itself.
 function fitFrame() {
   const view = $('view');
   const doc = view.contentDocument;
   if (!doc || !doc.documentElement) return;
-  view.style.height = Math.ceil(doc.documentElement.getBoundingClientRect().height) + 'px';
+  const border = view.offsetHeight - view.clientHeight;
+  view.style.height = Math.ceil(doc.documentElement.getBoundingClientRect().height) + border + 'px';
 }
