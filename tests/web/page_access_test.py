@@ -144,7 +144,7 @@ def focused(page):
     return page.js("""
         const e = document.activeElement;
         const s = getComputedStyle(e);
-        return [e.id || e.className, s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) > 0];""")
+        return [e.id || e.className || e.tagName.toLowerCase(), s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) > 0];""")
 
 
 def listen(page):
@@ -195,6 +195,26 @@ def check_keyboard_what_if(page, native, source, work):
           page.js("const s = document.getElementById('status');"
                   "return s.getAttribute('role') === 'status' && s.getAttribute('aria-live') === 'polite'"
                   " && s.closest('[aria-busy]') === null;"))
+
+    # Every control of the page, in the order shown, each with its focus
+    # drawn (the frame's own links are the frame's page's; the page is
+    # left to the browser after the last control).
+    page.js("document.getElementById('downloads-box').open = true; document.getElementById('files').focus()")
+    seen = [focused(page)]
+    for _ in range(80):
+        keys(page, Keys.TAB)
+        now = focused(page)
+        if now[0] in ("body", "files"):
+            break
+        seen.append(now)
+    order = [name for name, _ in seen if name != "view"]
+    blind = [name for name, drawn in seen if not drawn and name != "view"]
+    check("keyboard: Tab reaches every control in the order shown, each with its focus drawn",
+          order[:6] == ["files", "folder", "run-id", "reserve-pct", "apply", "change-kind"]
+          and order[-3:] == ["summary", "report", "make-csv"]
+          and order.index("change-apply") < order.index("close-gaps") < order.index("summary"), str(order))
+    check("keyboard: no control without a drawn focus", blind == [], str(blind))
+    page.js("document.getElementById('result-heading').focus()")
 
     # Back from the heading to the kind of change, then through its fields.
     path = tab_until(page, "change-kind", backwards=True)
