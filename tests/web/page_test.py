@@ -39,6 +39,13 @@ repository (its examples/ and tests/view/). The checks:
     for a month short of required demand one button applies every closure
     of required demand, after which the page says that it is covered;
   - the line under the pickers names the files shown;
+  - in a Chromium whose reader reads German: the controls, the ward month's
+    page (capacity_view's in German), a change and close the gaps are
+    German, no English text of the catalogue (po/de.po) is left among the
+    page's own words, the report, CSV files and changed month are the
+    bytes of English; the language switch, reached by keyboard, redraws the
+    same change in English from the bytes held (the file is gone by then)
+    and back;
   - the zone data version shown is the build machine's tzdata version;
   - the picker, the options, the What-if panel and the downloads below the
     page are reached with the Tab key, the downloads' heading opened by Enter;
@@ -96,13 +103,20 @@ class Native:
     """The native programs, run in the folder of their inputs so that file
     names in their messages read as the page shows them."""
 
-    def __init__(self, build):
+    # The environments of a German and of an English planner's terminal; the
+    # German locale need not be generated on the machine.
+    LANGUAGES = {"de": {"LANGUAGE": "de", "LANG": "de_DE.UTF-8"}, "en": {"LC_ALL": "C"}}
+
+    def __init__(self, build, language="en"):
         self.view = os.path.join(build, "capacity_view")
         self.analysis = os.path.join(build, "capacity_analysis")
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")}
+        self.env.update(self.LANGUAGES[language])
 
     def run(self, program, args, cwd, stdin=b""):
         return subprocess.run([program] + args, cwd=cwd, input=stdin, capture_output=True,
-                              timeout=WAIT)
+                              timeout=WAIT, env=self.env)
 
     def page(self, options, path):
         done = self.run(self.view, options + ["--", os.path.basename(path)], os.path.dirname(path))
@@ -128,11 +142,17 @@ class Native:
 class Page:
     """capacity.html in one Chromium for the whole run."""
 
-    def __init__(self, html, downloads):
+    # Chromium's language and the languages it tells pages the reader reads.
+    LANGUAGES = {"de": ("de-DE", "de-DE,de"), "en": ("en-US", "en-US,en")}
+
+    def __init__(self, html, downloads, language="en"):
         options = headless_chromium.selenium_options()
         options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
+        lang, accepted = self.LANGUAGES[language]
+        options.add_argument("--lang=" + lang)
         options.add_experimental_option("prefs", {"download.default_directory": downloads,
-                                                  "download.prompt_for_download": False})
+                                                  "download.prompt_for_download": False,
+                                                  "intl.accept_languages": accepted})
         self.driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")),
                                        options=options)
         self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
@@ -923,6 +943,171 @@ def check_keyboard(page):
                   " && document.activeElement.className === 'report'"))
 
 
+def english_patterns(catalogue):
+    """For every message of the catalogue whose German differs from its
+    English, a pattern of the English text: its words as written, any text
+    where a placeholder stands, whole words at both ends."""
+    import polib  # Debian's python3-polib, which the build needs as well
+
+    patterns = []
+    for entry in polib.pofile(catalogue):
+        if entry.obsolete or not entry.msgid:
+            continue
+        pairs = [(entry.msgid, entry.msgstr)] if not entry.msgid_plural else \
+            [(entry.msgid, entry.msgstr_plural.get(0, "")), (entry.msgid_plural, entry.msgstr_plural.get(1, ""))]
+        for english, german in pairs:
+            parts = re.split(r"\{[0-9]+\}", english)
+            if english == german or not re.search("[A-Za-z]{2}", "".join(parts)):
+                continue
+            body = ".+?".join(re.escape(p) for p in parts)
+            patterns.append((english, re.compile(r"(?<![A-Za-z])" + body + r"(?![A-Za-z])")))
+    return patterns
+
+
+def page_words(page):
+    """What a person reads of the page's own: its visible text, its title
+    and the names and hints its controls carry. The frame's page is
+    capacity_view's, and so are the words of the changes and closures that
+    the What-if panel shows from it: those are taken out."""
+    return page.js("""
+        const named = [...document.querySelectorAll('[aria-label], [placeholder], [title]')]
+          .filter(e => e.id !== 'view').flatMap(e => ['aria-label', 'placeholder', 'title']
+            .map(a => e.getAttribute(a)).filter(v => v));
+        let text = [document.title, document.body.innerText, ...named].join('\\n');
+        const view = document.getElementById('view');
+        const theirs = view.hidden ? [] : [...view.contentDocument.querySelectorAll(
+          '#what-if-changes li, #close-gaps li')].map(li => li.textContent);
+        for (const words of theirs) text = text.split(words).join(' ');
+        return text;""")
+
+
+def check_german(capacity_html, build, source, work):
+    """capacity.html in a Chromium whose reader reads German: the controls,
+    the ward month's page, its What if and close the gaps in German, no
+    English text of the catalogue left on the page, the machine outputs as
+    in English; the switch, reached by keyboard, redraws the page in English
+    from the bytes already held (the picked file is gone by then) and back."""
+    work = os.path.join(work, "german")
+    os.makedirs(work)
+    german = Native(build, "de")
+    english = Native(build, "en")
+    patterns = english_patterns(os.path.join(source, "po", "de.po"))
+    check("german: the catalogue has messages whose German differs", len(patterns) > 100, str(len(patterns)))
+
+    def english_left(where):
+        text = page_words(page)
+        left = [english for english, pattern in patterns if pattern.search(text)]
+        check(f"german: no English text of the catalogue on the page {where}", left == [], str(left[:5]))
+
+    def controls():
+        return page.js("""
+            const text = (s) => document.querySelector(s).textContent;
+            return [document.documentElement.lang, document.title.split(' ')[0], text('label[for=files]'),
+                    text('#close-gaps'), text('label[for=language]'), document.getElementById('language').value];""")
+
+    def listed():
+        return page.js("return [...document.querySelectorAll('#change-list li')].map(li => li.dataset.change)")
+
+    def said():
+        return page.js("return [...document.querySelectorAll('#change-list li .change')].map(c => c.textContent)")
+
+    page = Page(capacity_html, os.path.join(work, "downloads"), "de")
+    try:
+        check("german: Chromium tells the page that its reader reads German",
+              page.js("return navigator.languages[0]") == "de-DE", page.js("return navigator.languages"))
+        check("german: the controls are German", controls() == ["de", "Kapazität", "Dateien", "Lücken schließen",
+                                                                 "Sprache", "de"], str(controls()))
+        check("german: the status line is German",
+              page.driver.find_element(By.ID, "status").text == "Bereit: Wählen Sie Dateien oder ziehen Sie sie hierher.",
+              page.driver.find_element(By.ID, "status").text)
+        english_left("before a pick")
+
+        ward = os.path.join(work, "ward-march-2024.json")
+        shutil.copy(os.path.join(source, "examples", "ward-march-2024.json"), ward)
+        page.pick([ward])
+        status, expected, err = german.page([], ward)
+        check("german: the ward month's page is capacity_view's German page",
+              status == 0 and page.same(page.shown(), expected), err + page.messages())
+        check("german: the page names what it shows in German",
+              page.driver.find_element(By.ID, "status").text == "Die Seite zu ward-march-2024.json"
+              and page.shown_files() == "Angezeigt: ward-march-2024.json",
+              page.driver.find_element(By.ID, "status").text + " / " + str(page.shown_files()))
+        english_left("with the ward month")
+
+        # What never changes with the language: the report, the CSV files.
+        got = page.download("ward-march-2024.report.json") or b""
+        want = english.report([], ward)
+        check("german: the report downloaded is the tool's, byte for byte (createdAtISO aside)",
+              want and CREATED_AT.sub(b"", got) == CREATED_AT.sub(b"", want))
+        make = page.driver.find_element(By.CSS_SELECTOR, "#download-list button.make-csv")
+        check("german: the CSV button is German", make.text == "CSV-Dateien", make.text)
+        make.click()
+        WebDriverWait(page.driver, WAIT).until(
+            lambda d: d.execute_script("return document.querySelectorAll('#download-list button.csv').length") > 0)
+        tables = english.tables([], [ward], os.path.join(work, "tables"))
+        check("german: the CSV files are those of English, column names and all",
+              tables and all(page.download(name) == data for name, data in tables.items()))
+
+        # A change and close the gaps, in German.
+        page.choose_kind("add")
+        page.choose("role", "1")
+        page.set_field("people", "2")
+        page.apply_change()
+        status, expected, err = german.page(["-what-if", "add:1:2"], ward)
+        words = [html.unescape(w) for w in re.findall(r'<li id="change-[0-9]+">(.*?)</li>', expected)]
+        check("german: a change gives capacity_view's German page of it, listed in its words",
+              listed() == ["add:1:2"] and said() == words and page.same(page.shown(), expected),
+              f"{said()} {err}{page.messages()}")
+        changed = os.path.join(work, "ward.changed.json")
+        english.page(["-what-if", "add:1:2", "-changed-month", changed], ward)
+        check("german: the changed month downloaded is the same bytes as in English",
+              page.download("ward-march-2024.changed.json") == open(changed, "rb").read())
+        page.click("close-gaps")
+        check("german: close the gaps says in German that required demand is covered",
+              page.driver.find_element(By.ID, "gaps-said").text == "Der Pflichtbedarf ist gedeckt.",
+              page.driver.find_element(By.ID, "gaps-said").text)
+        codes = CHANGE_CODE.findall(page.visible_text())
+        check("german: no change code is shown", codes == [], str(codes))
+        english_left("with a change and the gaps")
+
+        # The switch: just before the pickers, reached by Shift+Tab from the
+        # first; the picked file is gone, so what is shown comes from the
+        # bytes the page holds.
+        os.remove(ward)
+        page.js("document.getElementById('files').focus()")
+        ActionChains(page.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+        check("german: the language switch is reached by keyboard",
+              page.js("return document.activeElement.id") == "language", page.js("return document.activeElement.id"))
+        page.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
+        ActionChains(page.driver).send_keys(Keys.DOWN).perform()
+        page.wait_idle()
+        check("german: the switch gives English controls",
+              controls() == ["en", "Capacity", "Files", "Close the gaps", "Language", "en"], str(controls()))
+        shutil.copy(os.path.join(source, "examples", "ward-march-2024.json"), ward)
+        status, expected, err = english.page(["-what-if", "add:1:2", "-close-gaps"], ward)
+        os.remove(ward)
+        words = [html.unescape(w) for w in re.findall(r'<li id="change-[0-9]+">(.*?)</li>', expected)]
+        check("german: after the switch the page is capacity_view's English page of the same change",
+              listed() == ["add:1:2"] and said() == words and page.same(page.shown(), expected),
+              f"{said()} {err}{page.messages()}")
+        check("german: after the switch the gaps are said in English, nothing read again",
+              page.driver.find_element(By.ID, "gaps-said").text == "Required demand is covered."
+              and page.shown_files() == "Shown: ward-march-2024.json" and page.messages() == "",
+              page.driver.find_element(By.ID, "gaps-said").text + page.messages())
+        page.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
+        Select(page.driver.find_element(By.ID, "language")).select_by_value("de")
+        page.wait_idle()
+        check("german: switched back, the controls are German again",
+              controls() == ["de", "Kapazität", "Dateien", "Lücken schließen", "Sprache", "de"], str(controls()))
+        english_left("switched back")
+        check("german: no console message", page.console() == [], "; ".join(page.console()))
+    except TimeoutException:
+        check("german: the page answers", False, f"nothing shown within {WAIT} s; status: "
+              + page.driver.find_element(By.ID, "status").text)
+    finally:
+        page.driver.quit()
+
+
 def main(argv):
     if len(argv) != 5:
         sys.stderr.write(__doc__.split("\n\n")[1] + "\n")
@@ -981,6 +1166,9 @@ def main(argv):
               + page.driver.find_element(By.ID, "status").text + "; console: " + "; ".join(page.console()))
     finally:
         page.driver.quit()
+    try:
+        check_german(html, build, source, work)
+    finally:
         shutil.rmtree(work, ignore_errors=True)
     print(f"{results['passed']} passed, {results['failed']} failed")
     return 0 if results["failed"] == 0 else 1

@@ -6,6 +6,7 @@
 import {$, done, finish, painted, status} from './status.js';
 import {operand, run} from './engine.js';
 import {session} from './session.js';
+import {count, language, t, tn} from './texts.js';
 
 const DAYS = ['mon', 'tue', 'wed', 'thu', 'fri', 'sat', 'sun'];  // the mask's bits, Monday lowest
 // Options in one list at most; a longer list shows the first of them and
@@ -34,7 +35,7 @@ function parseChoices(text) {
 }
 
 function setList(id, texts, values) {
-  lists.set(id, {texts, lower: texts.map((text) => text.toLowerCase()), values, shown: []});
+  lists.set(id, {texts, lower: texts.map((text) => text.toLowerCase()), values, shown: [], matches: 0});
   const find = $(id.replace('change-', 'find-'));
   find.value = '';
   find.parentElement.hidden = texts.length <= MOST_SHOWN;
@@ -53,6 +54,7 @@ function showMatches(id) {
     if (query !== '' && !text.includes(query)) return;
     if (++matches <= MOST_SHOWN) shown.push(i);
   });
+  list.matches = matches;
   const options = document.createDocumentFragment();
   for (const i of shown) {
     const option = new Option(list.texts[i], list.values[i]);
@@ -61,9 +63,22 @@ function showMatches(id) {
   }
   $(id).replaceChildren(options);
   list.shown = shown;
+  drawCount(id);
+}
+
+// How many items of a list are shown, of how many that match.
+function drawCount(id) {
+  const {shown, matches} = lists.get(id);
+  const query = $(id.replace('change-', 'find-')).value.trim();
   $(id + '-shown').textContent = matches > shown.length
-    ? shown.length.toLocaleString('en') + ' of ' + matches.toLocaleString('en') + ' shown: search to narrow'
-    : (query === '' ? '' : matches.toLocaleString('en') + ' found');
+    ? t('{0} of {1} shown: search to narrow', count(shown.length), count(matches))
+    // TRANSLATORS: how many items of a list hold the text searched for.
+    : (query === '' ? '' : tn('{0} found', '{0} found', matches, count(matches)));
+}
+
+// The counts in the language shown, after a switch.
+export function drawCounts() {
+  for (const id of lists.keys()) drawCount(id);
 }
 
 // The item of the list chosen, or undefined.
@@ -93,11 +108,11 @@ export async function fillChoices(changed) {
   performance.mark('capacity-choices-asked');
   const kept = new Map(LISTS.map((id) => [id, $(id).value]));
   const result = changed
-    ? await run('capacity_view', ['-what-if-choices', '--', '-'], changed)
-    : await run('capacity_view', ['-what-if-choices', '--', operand(session.picked.operands[0])]);
+    ? await run('capacity_view', ['-what-if-choices', '--', '-'], changed, language())
+    : await run('capacity_view', ['-what-if-choices', '--', operand(session.picked.operands[0])], undefined, language());
   performance.mark('capacity-choices-ran');
   if (result.status !== 0) {
-    finish([{title: 'The users and templates to pick from cannot be listed',
+    finish([{title: t('The users and templates to pick from cannot be listed'),
              text: result.stderr}], null);
     return;
   }
@@ -105,9 +120,9 @@ export async function fillChoices(changed) {
   session.choices = choices;
   setList('change-user', choices.users.map((u) => String(u.user_id) + (u.name === undefined ? '' : ' ' + u.name)),
           choices.users.map((u) => String(u.user_id)));
-  setList('change-template', choices.templates.map((t) =>
-    [String(t.zst_id), t.zst_name, t.zst_start_time + '–' + t.zst_end_time].filter((part) => part !== '').join(' ')),
-          choices.templates.map((t) => String(t.zst_id)));
+  setList('change-template', choices.templates.map((template) =>
+    [String(template.zst_id), template.zst_name, template.zst_start_time + '–' + template.zst_end_time].filter((part) => part !== '').join(' ')),
+          choices.templates.map((template) => String(template.zst_id)));
   const roles = choices.roles.map(String);
   setList('change-role', roles, roles);
   setList('change-roles', roles, roles);
@@ -188,8 +203,9 @@ export function changeText() {
   for (const id of ['change-people', 'change-hours', 'change-count']) {
     if ($(id).closest('[data-kinds]').hidden || !/[:;]/.test(typed(id))) continue;
     const label = document.querySelector('label[for="' + id + '"]').textContent;
-    finish([{title: label + ' takes one number, without ":" or ";"', text: typed(id)}], null);
-    void status('The change was not applied: see the messages.', true);
+    // TRANSLATORS: {0} is a field's label, such as "Weekly hours".
+    finish([{title: t('{0} takes one number, without ":" or ";"', label), text: typed(id)}], null);
+    void status(t('The change was not applied: see the messages.'), true);
     done();
     return null;
   }

@@ -17,6 +17,7 @@ import {$, addMessages, serial, status} from './status.js';
 import {CSV, WORK, kindOf, operand, readFile, run, takeFiles} from './engine.js';
 import {optionArgs} from './picking.js';
 import {session} from './session.js';
+import {count, language, t, tn} from './texts.js';
 
 export function reportName(name) {
   return (name.endsWith('.json') ? name.slice(0, -5) : name) + '.report.json';
@@ -140,7 +141,7 @@ export function reportsOf(inputs, csv, said) {
     if (placed.has(input.path) || !isMonth(input)) continue;
     const mine = lines.filter((line) => line.startsWith(input.path + ':'));
     add(input.path.slice(0, Math.max(input.path.lastIndexOf('/'), 0)),
-        {input, rejected: mine.length > 0 ? mine.join('\n') : input.path + ': no report'});
+        {input, rejected: mine.length > 0 ? mine.join('\n') : t('{0}: no report', input.path)});
   }
   return groups;
 }
@@ -157,7 +158,7 @@ export function showDownloads(inputs, csv, said) {
   const reports = [...groups.values()].flat().filter((entry) => entry.name);
   if (csv !== null && reports.length > 1) {
     const name = archiveName();
-    downloadItem('all-reports', name, 'every report below in one archive', () => downloadAll(name, reports));
+    downloadItem('all-reports', name, t('every report below in one archive'), () => downloadAll(name, reports));
   }
   for (const [department, entries] of groups) {
     let target = list;
@@ -182,12 +183,12 @@ export function showDownloads(inputs, csv, said) {
         target.append(item);
         continue;
       }
-      downloadItem('report', entry.name, 'the report of ' + entry.input.path + ', in JSON',
+      downloadItem('report', entry.name, t('the report of {0}, in JSON', entry.input.path),
                    () => downloadReport(entry.input, entry.name), null, target);
     }
   }
   if (csv === null) {
-    const item = downloadItem('make-csv', 'CSV files', 'the figures for a spreadsheet',
+    const item = downloadItem('make-csv', t('CSV files'), t('the figures for a spreadsheet'),
                               () => makeTables(item));
   } else {
     showTables(csv, null);
@@ -205,9 +206,9 @@ function archiveName() {
 function showTables(csv, before) {
   let first = null;
   for (const [name, bytes] of csv) {
-    const item = downloadItem('csv', name, 'figures for a spreadsheet', () => {
+    const item = downloadItem('csv', name, t('figures for a spreadsheet'), () => {
       save(name, bytes, 'text/csv');
-      void status('Saved ' + name);
+      void status(t('Saved {0}', name));
     }, before);
     first = first || item.querySelector('button');
   }
@@ -219,17 +220,17 @@ function showTables(csv, before) {
 async function makeTables(item) {
   if (session.picked === null) return;
   const args = ['-csv', CSV, ...optionArgs(), '--', ...session.picked.operands.map(operand)];
-  const result = await run('capacity_view', args);
+  const result = await run('capacity_view', args, undefined, language());
   const tables = takeFiles(CSV, {});
   if (result.status !== 0 || tables.size === 0) {
-    addMessages([{title: 'The CSV files cannot be made', text: result.stderr}]);
-    void status('The CSV files were not made: see the messages.', true);
+    addMessages([{title: t('The CSV files cannot be made'), text: result.stderr}]);
+    void status(t('The CSV files were not made: see the messages.'), true);
     return;
   }
   const first = showTables(tables, item);
   item.remove();
   first.focus();
-  void status('Made ' + [...tables.keys()].join(', '));
+  void status(t('Made {0}', [...tables.keys()].join(', ')));
 }
 
 // A month's report as capacity_analysis writes it, or null after a message
@@ -237,10 +238,10 @@ async function makeTables(item) {
 async function makeReport(input, name) {
   if (session.picked === null) return null;  // the module stopped since: its files are gone
   const bytes = readFile(WORK + '/' + input.path);
-  const result = await run('capacity_analysis', optionArgs(), bytes);
+  const result = await run('capacity_analysis', optionArgs(), bytes, language());
   if (result.status !== 0) {
-    addMessages([{title: name + ' cannot be made', text: result.stderr}]);
-    void status(name + ' was not made: see the messages.', true);
+    addMessages([{title: t('{0} cannot be made', name), text: result.stderr}]);
+    void status(t('{0} was not made: see the messages.', name), true);
     return null;
   }
   return result.stdout;
@@ -250,7 +251,7 @@ async function downloadReport(input, name) {
   const report = await makeReport(input, name);
   if (report === null) return;
   save(name, report, 'application/json');
-  void status('Saved ' + name);
+  void status(t('Saved {0}', name));
 }
 
 // Every report in one zip archive, written by JSZip (Debian's node-jszip),
@@ -258,12 +259,13 @@ async function downloadReport(input, name) {
 async function downloadAll(name, reports) {
   const zip = new JSZip();
   for (const [i, {input, name: entry}] of reports.entries()) {
-    await status('Making the reports: ' + (i + 1) + ' of ' + reports.length + '…');
+    await status(t('Making the reports: {0} of {1}…', count(i + 1), count(reports.length)));
     const report = await makeReport(input, entry);
     if (report === null) return;
     zip.file(entry, report);
   }
   const bytes = await zip.generateAsync({type: 'uint8array', compression: 'DEFLATE'});
   save(name, bytes, 'application/zip');
-  void status('Saved ' + name + ' with ' + reports.length + ' reports');
+  void status(tn('Saved {0} with {1} report', 'Saved {0} with {1} reports', reports.length, name,
+                 count(reports.length)));
 }

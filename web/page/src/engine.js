@@ -3,6 +3,7 @@
 
 import {$} from './status.js';
 import {session} from './session.js';
+import {t} from './texts.js';
 
 export const WORK = '/pick';  // the picked files, as the user named them
 export const OUT = '/out';    // capacity_view -o writes its pages here
@@ -31,10 +32,23 @@ export async function startEngine() {
   $('zone-version').textContent = engine.zoneDataVersion();
 }
 
+// The language of the browser's languages that the programs have texts in
+// ('de', 'en'), or '' for none of them.
+export function browserLanguage() {
+  return engine.languageOf([...navigator.languages]);
+}
+
+// The catalogue of the programs' texts in `language`, for the page's own.
+export function catalogueOf(language) {
+  return engine.catalogue(language);
+}
+
 // runProgram with the failure of the instance itself turned into a result.
-export async function run(program, args, stdin) {
+// `language` ('de', 'en') is that of the texts a person reads in what the
+// program writes; left out, they are English.
+export async function run(program, args, stdin, language) {
   try {
-    return engine.runProgram(program, args, stdin || new Uint8Array(0));
+    return engine.runProgram(program, args, stdin || new Uint8Array(0), {language: language || 'en'});
   } catch (e) {
     engine = null;
     const reason = String((e && e.message) || e);
@@ -46,7 +60,7 @@ export async function run(program, args, stdin) {
     $('downloads').hidden = true;
     $('shown-files').hidden = true;
     return {status: -1, stdout: new Uint8Array(0),
-            stderr: 'The run stopped: ' + reason + '\nPick the files again.\n'};
+            stderr: t('The run stopped: {0}', reason) + '\n' + t('Pick the files again.') + '\n'};
   }
 }
 

@@ -26,12 +26,14 @@
 //                       (of the changed month, on standard input, with changes)
 
 import {$, busy, done, painted, serial, status} from './status.js';
-import {run, startEngine, started} from './engine.js';
+import {browserLanguage, catalogueOf, run, startEngine, started} from './engine.js';
 import {acceptDrops, fromFileList, load} from './picking.js';
-import {clearChoices, fillChoices} from './choices.js';
-import {frameDropsTo, render, showOverview, showPageOfHistory} from './view.js';
+import {clearChoices, drawCounts, fillChoices} from './choices.js';
+import {frameDropsTo, render, showOverview, showPage, showPageOfHistory} from './view.js';
 import {showWhatIf, wireWhatIf} from './what-if.js';
 import {session} from './session.js';
+import {count, t, tn, useCatalogue} from './texts.js';
+import {drawPage} from './page-texts.js';
 
 function pick(selectionPromise) {
   return serial(() => pickNow(selectionPromise));
@@ -45,13 +47,14 @@ async function pickNow(selectionPromise) {
   session.pickStart = performance.now();
   busy();
   const selection = await selectionPromise;
-  await status('Reading ' + selection.entries.length + ' files…');
+  const n = selection.entries.length;
+  await status(tn('Reading {0} file…', 'Reading {0} files…', n, count(n)));
   session.picked = await load(selection);
   session.changes = [];
   $('what-if-panel').hidden = true;
   clearChoices();
   performance.mark('capacity-read');
-  await status('Making the page…');
+  await status(t('Making the page…'));
   history.replaceState(null, '', location.pathname);
   // The page is painted first; the panel's choices are made after it.
   session.choicesPending = true;
@@ -63,6 +66,33 @@ async function pickNow(selectionPromise) {
     session.choicesPending = false;
     done();
   }
+}
+
+// The page in another language ('de', 'en'): its own texts, and what it
+// shows drawn again by the programs from the files already held, with the
+// changes made so far, on the page that was open.
+async function showIn(code) {
+  if (!started()) return;
+  busy();
+  useCatalogue(catalogueOf(code));
+  drawPage();
+  drawCounts();
+  if (session.picked === null) {
+    await status(t('Ready: pick or drop files.'));
+    done();
+    return;
+  }
+  const open = session.shown && session.shown.current;
+  session.gapsAsked = !$('gaps').hidden;
+  try {
+    await render(undefined, showWhatIf);
+  } finally {
+    session.gapsAsked = false;
+  }
+  if (session.shown && open && open !== session.shown.current && session.shown.pages.has(open)) {
+    showPage(open, false);
+  }
+  done();
 }
 
 function wire() {
@@ -80,6 +110,7 @@ function wire() {
     await render(undefined, showWhatIf);
   }));
   wireWhatIf();
+  $('language').addEventListener('change', () => void serial(() => showIn($('language').value)));
   acceptDrops(document, (selection) => void pick(selection));
   frameDropsTo((selection) => void pick(selection));
   $('to-overview').addEventListener('click', showOverview);
@@ -100,13 +131,19 @@ function warmUp() {
   for (let i = 0; i < WARM_UP_RUNS; ++i) void serial(() => run('capacity_view', [], month));
 }
 
+// English until the engine, which holds the catalogue, has started; then
+// the first of the browser's languages that has texts, else English.
+drawPage();
+void status(t('Starting the engine…'));
 wire();
 startEngine().then(() => {
-  for (const id of ['files', 'folder', 'apply']) $(id).disabled = false;
-  void status('Ready: pick or drop files.');
+  useCatalogue(catalogueOf(browserLanguage() || 'en'));
+  drawPage();
+  for (const id of ['files', 'folder', 'apply', 'language']) $(id).disabled = false;
+  void status(t('Ready: pick or drop files.'));
   done();
   setTimeout(warmUp, 0);
 }, (e) => {
-  void status('The engine could not start: ' + String((e && e.message) || e), true);
+  void status(t('The engine could not start: {0}', String((e && e.message) || e)), true);
   done();
 });

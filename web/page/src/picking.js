@@ -4,6 +4,7 @@
 
 import {CSV, OUT, WORK, makeFolder, removeTree, writeFile} from './engine.js';
 import {$, status} from './status.js';
+import {count, t} from './texts.js';
 
 // The options as the tools read them; an empty field is left out, so the
 // tool's own default applies.
@@ -94,7 +95,7 @@ export async function load(selection) {
     }
   };
   for (let at = 0; at < entries.length;) {
-    if (at > 0) await status('Reading ' + at + ' of ' + entries.length + ' files…');
+    if (at > 0) await status(t('Reading {0} of {1} files…', count(at), count(entries.length)));
     // Up to 32 files and 64 MB at once, so a folder of large months is not
     // all in memory twice.
     let end = at + 1;
@@ -110,7 +111,7 @@ export async function load(selection) {
     batch.forEach(({path}, i) => {
       const {bytes, reason} = results[i];
       if (!bytes) {
-        problems.push({title: path + ' cannot be read', text: String((reason && reason.message) || reason || '')});
+        problems.push({title: () => t('{0} cannot be read', path), text: String((reason && reason.message) || reason || '')});
         return;
       }
       writeFile(path, bytes);

@@ -1,6 +1,8 @@
 // The page's status line, its messages and its busy state: what the planner
 // is told, and what a test waits for (main's aria-busy).
 
+import {t} from './texts.js';
+
 export const $ = (id) => document.getElementById(id);
 
 export async function status(text, failed) {
@@ -10,9 +12,10 @@ export async function status(text, failed) {
   await new Promise((ok) => setTimeout(ok, 0));
 }
 
-// The messages of a new result, each a title and the program's lines as
-// text, in place of those before; with a failure the page is hidden and the
-// status line says why.
+// The messages of a new result, each a title (or a function that gives it
+// in the language shown, for a message kept across runs) and the program's
+// lines as text, in place of those before; with a failure the page is
+// hidden and the status line says why.
 export function finish(problems, failure) {
   $('message-list').replaceChildren();
   addMessages(problems);
@@ -33,7 +36,7 @@ export function addMessages(problems) {
     const box = document.createElement('div');
     box.className = 'message';
     const p = document.createElement('p');
-    p.textContent = title;
+    p.textContent = typeof title === 'function' ? title() : title;
     box.append(p);
     if (text) {
       const pre = document.createElement('pre');
@@ -67,7 +70,7 @@ export function serial(task) {
     try {
       await task();
     } catch (e) {
-      finish([{title: 'The page failed', text: String((e && e.stack) || e)}], 'The page failed: see the messages.');
+      finish([{title: t('The page failed'), text: String((e && e.stack) || e)}], t('The page failed: see the messages.'));
     }
   };
   queue = queue.then(guarded);

@@ -7,6 +7,7 @@ import {CHANGED, CSV, OUT, WORK, kindOf, operand, readFile, removeTree, run, tak
 import {acceptDrops, optionArgs} from './picking.js';
 import {showDownloads} from './downloads.js';
 import {session} from './session.js';
+import {count, language, t, tn} from './texts.js';
 
 let onDrop = () => {};  // where files dropped on the frame's page go
 
@@ -27,7 +28,7 @@ export async function render(candidate, showPanel) {
   showPicked(false);
   showDownloads([], new Map());  // until the run has shown a page
   if (operands.length === 0 || (inputs.length === 0 && problems.length > 0)) {
-    finish(problems, operands.length === 0 ? 'Nothing was picked.' : 'Nothing could be read.');
+    finish(problems, operands.length === 0 ? t('Nothing was picked.') : t('Nothing could be read.'));
     return;
   }
   const single = operands.length === 1 && inputs.length === 1 && inputs[0].path === operands[0];
@@ -39,13 +40,13 @@ export async function render(candidate, showPanel) {
                 ...(single && session.gapsAsked ? ['-close-gaps'] : []),
                 ...optionArgs(), '--', ...operands.map(operand)];
   removeTree(CHANGED);
-  const result = await run('capacity_view', args);
+  const result = await run('capacity_view', args, undefined, language());
   performance.mark('capacity-ran');
   if (whatIf && result.status !== 0) {
     // Refused: the page shown and the changes stay as they were.
-    finish([...problems, {title: 'The change is refused; nothing is changed',
+    finish([...problems, {title: t('The change is refused; nothing is changed'),
                           text: result.stderr}], null);
-    void status('The change is refused: see the messages.', true);
+    void status(t('The change is refused: see the messages.'), true);
     done();
     return false;
   }
@@ -55,7 +56,7 @@ export async function render(candidate, showPanel) {
     session.changedMonth = readFile(CHANGED);
     removeTree(CHANGED);
   }
-  if (result.stderr !== '') problems.push({title: 'About the picked files', text: result.stderr});
+  if (result.stderr !== '') problems.push({title: t('About the picked files'), text: result.stderr});
   let shown = null;
   if (single && result.status === 0) {
     shown = {pages: new Map([[operands[0], new TextDecoder().decode(result.stdout)]]),
@@ -68,8 +69,8 @@ export async function render(candidate, showPanel) {
   const tables = single ? null : takeFiles(CSV, {});
   if (shown === null) {
     // Without a page there are no figures to download.
-    finish(problems, single ? operands[0] + ' gives no page: see the messages.'
-                            : 'The files give no overview: see the messages.');
+    finish(problems, single ? t('{0} gives no page: see the messages.', operands[0])
+                            : t('The files give no overview: see the messages.'));
     return;
   }
   showPicked(true);
@@ -104,8 +105,7 @@ export function showPage(name, fromFrame, fresh) {
   shown.current = name;
   $('page-nav').hidden = !shown.overview || name === 'index.html';
   $('page-name').textContent = shown.overview && name !== 'index.html' ? name : '';
-  const said = shown.overview ? (name === 'index.html' ? 'The overview of ' + describe() : name)
-                              : 'The page of ' + name;
+  const said = shown.overview ? (name === 'index.html' ? describe() : name) : t('The page of {0}', name);
   void status(said);
   const heading = $('result-heading');
   heading.textContent = said;
@@ -155,8 +155,10 @@ function framedStyle(view) {
 function setPrintFooter(doc, file) {
   const runId = doc.getElementById('run-id');
   const created = doc.querySelector('time[datetime]');
-  const text = [file, runId && 'run id ' + runId.textContent.trim(),
-                created && 'created ' + created.textContent.trim()].filter(Boolean).join(' · ');
+  // TRANSLATORS: in the line at the foot of a printed sheet; {0} is the run id.
+  const text = [file, runId && t('run id {0}', runId.textContent.trim()),
+                // TRANSLATORS: in the same line; {0} is the creation time as the page writes it.
+                created && t('created {0}', created.textContent.trim())].filter(Boolean).join(' · ');
   const escaped = [...text].map((c) => (/[\\"\u0000-\u001f\u007f]/.test(c)
     ? '\\' + c.codePointAt(0).toString(16) + ' ' : c)).join('');
   document.documentElement.style.setProperty('--print-footer', '"' + escaped + '"');
@@ -187,16 +189,18 @@ function showPicked(visible) {
   line.hidden = !visible;
   if (!visible) return;
   const {inputs, operands} = session.picked;
-  const names = operands.slice(0, NAMES_SHOWN).join(', ');
+  const first = operands.slice(0, NAMES_SHOWN).join(', ');
   const more = operands.length - NAMES_SHOWN;
-  let text = 'Shown: ' + (more > 0 ? names + ' and ' + more + ' more' : names);
-  if (inputs.length !== operands.length) text += ' (' + inputs.length + (inputs.length === 1 ? ' file)' : ' files)');
-  line.textContent = text;
+  // TRANSLATORS: {0} is a list of file names, {1} how many more files there are.
+  const names = more > 0 ? tn('{0} and {1} more', '{0} and {1} more', more, first, count(more)) : first;
+  // A folder: how many files it held.
+  line.textContent = inputs.length === operands.length ? t('Shown: {0}', names)
+    : tn('Shown: {0} ({1} file)', 'Shown: {0} ({1} files)', inputs.length, names, count(inputs.length));
 }
 
 function describe() {
   const n = session.picked.inputs.length;
-  return n === 1 ? '1 file' : n + ' files';
+  return tn('The overview of {0} file', 'The overview of {0} files', n, count(n));
 }
 
 function followLink(event) {

@@ -7,6 +7,7 @@ import {changeText, fillChoices, wireChoices} from './choices.js';
 import {downloadItem, save} from './downloads.js';
 import {render} from './view.js';
 import {session} from './session.js';
+import {count, t, tn} from './texts.js';
 
 function changedName(name) {
   return (name.endsWith('.json') ? name.slice(0, -5) : name) + '.changed.json';
@@ -26,7 +27,7 @@ export function showWhatIf(month) {
   list.replaceChildren();
   session.changes.forEach((change, i) => {
     const said = page && page.getElementById('change-' + (i + 1));
-    const words = said ? said.textContent : 'Change ' + (i + 1);
+    const words = said ? said.textContent : t('Change {0}', count(i + 1));
     const item = document.createElement('li');
     item.dataset.change = change;
     const text = document.createElement('span');
@@ -35,8 +36,9 @@ export function showWhatIf(month) {
     const undo = document.createElement('button');
     undo.type = 'button';
     undo.className = 'undo';
-    undo.textContent = 'Undo';
-    undo.setAttribute('aria-label', 'Undo: ' + words);
+    undo.textContent = t('Undo');
+    // TRANSLATORS: {0} is a change in words, such as "User 204 left out".
+    undo.setAttribute('aria-label', t('Undo: {0}', words));
     undo.addEventListener('click', () => void serial(() => rerun(session.changes.filter((_, j) => j !== i))));
     item.append(text, ' ', undo);
     list.append(item);
@@ -46,9 +48,9 @@ export function showWhatIf(month) {
   if (month && session.changedMonth !== null) {
     const name = changedName(session.picked.inputs[0].name);
     const bytes = session.changedMonth;
-    downloadItem('changed', name, 'the month with these changes, to assess again or to keep', () => {
+    downloadItem('changed', name, t('the month with these changes, to assess again or to keep'), () => {
       save(name, bytes, 'application/json');
-      void status('Saved ' + name);
+      void status(t('Saved {0}', name));
     });
     $('downloads').hidden = false;
   }
@@ -70,10 +72,10 @@ function showGaps(page) {
   const all = of('all');
   const shortOfRequired = found.filter((li) => li.dataset.demand === 'required').length;
   $('gaps').hidden = page === null || !session.gapsAsked;
-  $('gaps-said').textContent = found.length === 0 ? 'Required and optional demand are covered.'
-    : shortOfRequired === 0 ? 'Required demand is covered.'
-    : (shortOfRequired === 1 ? '1 role is short of required demand.'
-                             : shortOfRequired + ' roles are short of required demand.');
+  $('gaps-said').textContent = found.length === 0 ? t('Required and optional demand are covered.')
+    : shortOfRequired === 0 ? t('Required demand is covered.')
+    : tn('{0} role is short of required demand.', '{0} roles are short of required demand.',
+         shortOfRequired, count(shortOfRequired));
   $('close-required').hidden = required.length === 0;
   $('close-all').hidden = all.length === 0;
   session.closures = {required, all};
@@ -85,8 +87,9 @@ function showGaps(page) {
       const apply = document.createElement('button');
       apply.type = 'button';
       apply.className = 'apply-gap';
-      apply.textContent = 'Apply';
-      apply.setAttribute('aria-label', 'Apply: ' + li.textContent);
+      apply.textContent = t('Apply');
+      // TRANSLATORS: {0} is a closure in words, such as "Role 1, required demand: ...".
+      apply.setAttribute('aria-label', t('Apply: {0}', li.textContent));
       apply.addEventListener('click', () => void serial(() => rerunWithGaps([...session.changes, change])));
       item.append(apply);
     }
@@ -106,7 +109,7 @@ async function rerun(candidate) {
   performance.mark('capacity-change-asked');
   session.changeStart = performance.now();
   // Said in the live region, so a screen reader hears that work is under way.
-  await status('Working out the month with the changes…');
+  await status(t('Working out the month with the changes…'));
   // The page is painted first; the panel's choices are made after it.
   session.choicesPending = true;
   try {
