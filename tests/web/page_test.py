@@ -964,6 +964,24 @@ def english_patterns(catalogue):
     return patterns
 
 
+# A text the page's modules mark for the catalogue: t('…'), tn('…', …) or
+# tc('context', '…'), in single or double quotes.
+MARKED = re.compile(r"""\b(?:tn?\(|tc\((?:'[^']*'|"[^"]*"),\s*)('(?:[^'\\]|\\.)*'|"(?:[^"\\]|\\.)*")""")
+
+
+def marked_texts(source):
+    """Every text marked in web/page/src, as its English (the quotes and
+    escapes undone)."""
+    texts = set()
+    folder = os.path.join(source, "web", "page", "src")
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".js"):
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                texts |= {literal[1:-1].replace("\\'", "'").replace('\\"', '"')
+                          for literal in MARKED.findall(f.read())}
+    return texts
+
+
 def page_words(page):
     """What a person reads of the page's own: its visible text, its title
     and the names and hints its controls carry. The frame's page is
@@ -992,6 +1010,11 @@ def check_german(capacity_html, build, source, work):
     german = Native(build, "de")
     english = Native(build, "en")
     patterns = english_patterns(os.path.join(source, "po", "de.po"))
+    import polib
+    catalogue = {e.msgid for e in polib.pofile(os.path.join(source, "po", "de.po")) if not e.obsolete}
+    marked = marked_texts(source)
+    check("german: every text the page's modules mark is in the catalogue (xgettext read them all)",
+          len(marked) > 80 and marked <= catalogue, str(sorted(marked - catalogue)[:5]))
     check("german: the catalogue has messages whose German differs", len(patterns) > 100, str(len(patterns)))
 
     def english_left(where):
@@ -1047,6 +1070,7 @@ def check_german(capacity_html, build, source, work):
         tables = english.tables([], [ward], os.path.join(work, "tables"))
         check("german: the CSV files are those of English, column names and all",
               tables and all(page.download(name) == data for name, data in tables.items()))
+        english_left("with the CSV files offered")
 
         # A change and close the gaps, in German.
         page.choose_kind("add")

@@ -199,7 +199,9 @@ export function showDownloads(inputs, csv, said) {
 // The archive's name: the one folder picked, or "reports".
 function archiveName() {
   const operands = session.picked.operands;
-  const base = operands.length === 1 ? operands[0].replace(/[/\\]+$/, '') : 'reports';
+  // The slash in the class is escaped for xgettext, which reads the page's
+  // texts and would take an unescaped one for the end of the expression.
+  const base = operands.length === 1 ? operands[0].replace(/[\/\\]+$/, '') : 'reports';
   return (base === '' ? 'reports' : base) + '-reports.zip';
 }
 

@@ -9,8 +9,7 @@ import {language, t, tc} from './texts.js';
 const TEXTS = {
   'name': () => t('Capacity'),
   'tagline': () => t('staffing months, in this browser'),
-  'intro': () => t('Pick a department month or its report, several of them, or a folder. They are read here ' +
-                   'and nowhere else: everything is worked out in this page, and nothing is sent over the network.'),
+  'intro': () => t('Pick a department month or its report, several of them, or a folder. They are read here and nowhere else: everything is worked out in this page, and nothing is sent over the network.'),
   // TRANSLATORS: the label of the choice between German and English.
   'language': () => t('Language'),
   'pick-heading': () => t('Files and options'),

@@ -8,7 +8,8 @@
 //   t('Close the gaps')
 //   t('Saved {0}', name)                      placeholders {0}, {1}: a
 //                                             translation may reorder them
-//   tn('{0} file', '{0} files', n, count(n))  the form for n by the
+//   tn('Reading {0} file…', 'Reading {0} files…', n, count(n))
+//                                             the form for n by the
 //                                             catalogue's plural rule
 //   tc('weekday', 'Mon')                      a context tells equal ids apart
 //
