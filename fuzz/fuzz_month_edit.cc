@@ -21,9 +21,9 @@
 
 #include "common/escape.h"
 #include "fuzz_check.h"
-#include "view/month_edit.h"
-#include "view/month_edit_testing.h"
-#include "view/what_if.h"
+#include "what_if/month_edit.h"
+#include "what_if/month_edit_testing.h"
+#include "what_if/what_if.h"
 
 namespace view = capacity::view;
 

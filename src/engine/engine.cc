@@ -118,6 +118,10 @@ records::AssessResponse reportWithPeopleAdded(PreparedMonth& month,
   return report;
 }
 
+double countedHoursPerWeek(const records::User& user) {
+  return static_cast<double>(assessment::weeklyTargetMinutes(user.RequiredHoursPerWeek)) / 60;
+}
+
 Assessment assessDocument(std::string_view document, const RunOptions& options,
                           const calendar::Zone& zone, const calendar::Instant& now) {
   Assessment result;

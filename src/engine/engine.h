@@ -109,6 +109,13 @@ records::AssessResponse reportWithPeopleAdded(PreparedMonth& month,
                                               const calendar::Zone& zone,
                                               const calendar::Instant& now);
 
+// The hours a week the run counts for a user: those written, or a full
+// week (38.5) in their place when they are missing, 0, negative or too
+// small or too large to count in minutes. 37.5 stays 37.5; 0 gives 38.5.
+// What if shows it beside the written hours, so a planner sees what the
+// figures assume.
+double countedHoursPerWeek(const records::User& user);
+
 // Decodes the first JSON value of `document` exactly as capacity_analysis
 // decodes its standard input (what follows that value is ignored; empty or
 // whitespace-only input is the empty month) and assesses it. `now` picks the

@@ -113,6 +113,30 @@ TEST_F(EngineTest, OutcomesOfDocumentsAndOptions) {
   }
 }
 
+// The hours What if shows as counted are the run's own: a user whose hours
+// the run replaces by a full week shows 38.5, and hours it takes are kept
+// to the minute.
+TEST(CountedHoursTest, HoursTheRunCountsForAUser) {
+  struct Row {
+    const char* what;
+    double written;
+    double counted;
+  };
+  const Row rows[] = {
+      {"hours that are whole minutes are counted as written", 37.5, 37.5},
+      {"hours are counted to the nearest minute", 20.01, 1201.0 / 60},
+      {"0 or missing hours count as a full week", 0, 38.5},
+      {"negative hours count as a full week", -12, 38.5},
+      {"hours under half a minute count as a full week", 0.008, 38.5},
+      {"hours beyond 64 bits of minutes count as a full week", 1e300, 38.5},
+  };
+  for (const Row& row : rows) {
+    records::User user;
+    user.RequiredHoursPerWeek = row.written;
+    EXPECT_DOUBLE_EQ(countedHoursPerWeek(user), row.counted) << row.what;
+  }
+}
+
 // Threads share the one zone and assess at once; any state kept between
 // calls, or written to the zone, would make some report differ.
 TEST_F(EngineTest, ThreadsSharingTheZoneGetTheSameReports) {

@@ -1,7 +1,7 @@
 // The report's member keys, written once: for each record of the report one
 // row {key, member} per member, in the order the report lists them. The
 // writer (json_writer.cc) writes a record by walking its rows, and
-// capacity_view's reader (view/report_reader.cc) looks each key up in the same
+// capacity_view's reader (inputs/report_reader.cc) looks each key up in the same
 // rows, so a new report field is one row here plus its entry in
 // docs/schema/report.schema.json.
 //

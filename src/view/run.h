@@ -1,3 +1,5 @@
+// src/view: the program capacity_view, a thin main over one runner per mode.
+//
 // The whole run of capacity_view: options, the report from a file or
 // standard input, the figures, then the page or the text summary.
 #pragma once

@@ -24,7 +24,7 @@
 #include "engine/capacity.h"
 #include "i18n/catalogue.h"
 #include "i18n/language.h"
-#include "view/input_kind.h"
+#include "inputs/input_kind.h"
 #include "view/run.h"
 
 namespace {
@@ -136,7 +136,7 @@ EMSCRIPTEN_KEEPALIVE int capacity_web_assess(const capacity_zone* zone, const ch
   return capacity_assess(zone, document, length, &run, result);
 }
 
-// What capacity_view takes the bytes for (view/input_kind.h): 0 a report, 1 a
+// What capacity_view takes the bytes for (inputs/input_kind.h): 0 a report, 1 a
 // month, 2 not decided by these bytes (not an object, or cut short before
 // a deciding key). The page offers a month's report for download only.
 EMSCRIPTEN_KEEPALIVE int capacity_web_input_kind(const char* bytes, size_t length) {

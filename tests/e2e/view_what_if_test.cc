@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <ostream>
+#include <string>
 
 #include "process.h"
 #include "view_process.h"
@@ -67,6 +71,19 @@ const ChangeCase kCases[] = {
     {"drop-template:1", {"  1. Template 1 left out\n"}},
 };
 
+// A case is named and printed by its changes ("add:1:2" runs as
+// Ward/WhatIf.….Agrees/add_1_2), so a failure names the change and a run's
+// list of tests is the same on every run.
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << '"' << c.changes << '"'; }
+
+std::string changesName(const testing::TestParamInfo<ChangeCase>& info) {
+  std::string name = info.param.changes;
+  std::replace_if(
+      name.begin(), name.end(),
+      [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  return name;
+}
+
 class WhatIf : public testing::TestWithParam<ChangeCase> {};
 
 TEST_P(WhatIf, TheChangedMonthGivesTheFiguresShownAndCapacityAnalysisAgrees) {
@@ -101,7 +118,7 @@ TEST_P(WhatIf, TheChangedMonthGivesTheFiguresShownAndCapacityAnalysisAgrees) {
   EXPECT_EQ(readFile(kWard), readFile(kExamplesDir + "/ward-march-2024.json"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ward, WhatIf, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Ward, WhatIf, testing::ValuesIn(kCases), changesName);
 
 // A template that never runs and a template left out are the same month.
 TEST(WhatIfMonth, ATemplateOnNoWeekdayIsTheTemplateLeftOut) {

@@ -1,0 +1,187 @@
+// src/inputs: what capacity_view reads (reports, months checked) and its departments.
+
+#include "inputs/findings.h"
+
+#include <algorithm>
+#include <set>
+
+#include "formatting/format.h"
+
+namespace capacity::view {
+
+namespace {
+
+std::string countText(size_t n, const char* one, const char* many) {
+  return groupedCount(n) + " " + (n == 1 ? one : many);
+}
+
+// The last segment of a JSON Pointer, unescaped: "/payload/shift_templats" -> "shift_templats".
+std::string lastSegment(std::string_view pointer) {
+  const size_t slash = pointer.rfind('/');
+  const std::string_view raw = slash == pointer.npos ? pointer : pointer.substr(slash + 1);
+  std::string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '~' && i + 1 < raw.size() && (raw[i + 1] == '0' || raw[i + 1] == '1')) {
+      out += raw[i + 1] == '0' ? '~' : '/';
+      ++i;
+    } else {
+      out += raw[i];
+    }
+  }
+  return out;
+}
+
+// The template a pointer lies in: "/payload/shift_templates/3/zst_end_time"
+// -> "/payload/shift_templates/3".
+std::string templateOf(std::string_view pointer) {
+  size_t slashes = 0;
+  for (size_t i = 0; i < pointer.size(); ++i) {
+    if (pointer[i] == '/' && ++slashes == 4) return std::string(pointer.substr(0, i));
+  }
+  return std::string(pointer);
+}
+
+// "\"shift_templats\", \"zst_must_have_role\" and 2 more"
+std::string keyList(const std::vector<std::string>& keys) {
+  std::string out;
+  const size_t shown = std::min<size_t>(keys.size(), 3);
+  for (size_t i = 0; i < shown; ++i) {
+    if (i > 0) out += i + 1 == shown && keys.size() == shown ? " and " : ", ";
+    out += "\"" + keys[i] + "\"";
+  }
+  if (keys.size() > shown) out += " and " + groupedCount(keys.size() - shown) + " more";
+  return out;
+}
+
+struct Tally {
+  bool emptyDocument = false;
+  bool noPayload = false;
+  bool noMonth = false;
+  bool noTemplates = false;
+  bool textAfter = false;
+  std::set<std::string> badClockTemplates;
+  std::vector<std::string> unknownKeys;  // distinct, in order of appearance
+  std::vector<std::string> misplacedKeys;  // the same, of keys another kind of record reads
+  size_t repeatedKeys = 0;
+  size_t other = 0;
+};
+
+Tally tally(const check::FileCheck& check) {
+  Tally t;
+  std::set<std::string> seenKeys;
+  std::set<std::string> seenMisplaced;
+  for (const check::Finding& f : check.findings) {
+    if (!f.affectsFigures || f.severity != check::Severity::Warning) continue;
+    if (f.code == "no-payload") {
+      // The checker's two cases: an empty (or null) document, or one
+      // without "payload".
+      if (f.message.starts_with("the document is empty")) {
+        t.emptyDocument = true;
+      } else {
+        t.noPayload = true;
+      }
+    } else if (f.code == "no-month") {
+      t.noMonth = true;
+    } else if (f.code == "no-shift-templates") {
+      t.noTemplates = true;
+    } else if (f.code == "bad-clock-text") {
+      t.badClockTemplates.insert(templateOf(f.pointer));
+    } else if (f.code == "unknown-key") {
+      const std::string key = lastSegment(f.pointer);
+      if (seenKeys.insert(key).second) t.unknownKeys.push_back(key);
+    } else if (f.code == "misplaced-key") {
+      const std::string key = lastSegment(f.pointer);
+      if (seenMisplaced.insert(key).second) t.misplacedKeys.push_back(key);
+    } else if (f.code == "repeated-key") {
+      ++t.repeatedKeys;
+    } else if (f.code == "text-after-document") {
+      t.textAfter = true;
+    } else {
+      ++t.other;
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+std::string placeText(const check::Finding& finding) {
+  return "line " + std::to_string(finding.line) + ", column " + std::to_string(finding.column);
+}
+
+std::string_view severityText(const check::Finding& finding) {
+  switch (finding.severity) {
+    case check::Severity::Error: return "error";
+    case check::Severity::Warning: return "warning";
+    case check::Severity::Note: return "note";
+  }
+  return "warning";
+}
+
+CheckedMonth checkedMonth(const check::FileCheck& check, const check::ReadAt& doc,
+                          std::string_view monthTitle) {
+  CheckedMonth out;
+  out.check = &check;
+  const size_t shown = std::min(check.findings.size(), kShownFindings);
+  out.hidden = check.findings.size() - shown;
+  if (shown > 0) {
+    for (size_t i = 0; i < shown; ++i) {
+      const check::Finding& f = check.findings[i];
+      out.shown.push_back({&f, check::excerptAt(doc, f.offset, f.line == 0 ? 0 : f.column)});
+    }
+  }
+
+  // The cautions, the weightiest first: what was assessed instead of the
+  // month written, then what was left out of it.
+  const Tally t = tally(check);
+  const std::string month(monthTitle);
+  std::vector<std::string>& c = out.cautions;
+  if (t.emptyDocument) {
+    c.push_back("The document is empty: the figures below are for an empty " + month +
+                ", with no demand");
+  } else if (t.noPayload) {
+    c.push_back("The month was read without its envelope: the document has no \"payload\", so "
+                "the figures below are for an empty " + month + ", with no demand");
+  } else if (t.noTemplates) {
+    c.push_back("The month has no shift templates, so there is no demand at all: the coverage "
+                "below means nothing");
+  }
+  out.nothingAssessed = t.emptyDocument || t.noPayload || t.noTemplates;
+  if (t.noMonth) {
+    c.push_back("The document names no valid year and month: the figures below are for the "
+                "current month, " + month);
+  }
+  if (const size_t n = t.badClockTemplates.size(); n > 0) {
+    c.push_back(countText(n, "shift template was", "shift templates were") +
+                " left out because " + (n == 1 ? "its" : "their") +
+                " clock texts cannot be read: the figures below do not include " +
+                (n == 1 ? "it" : "them"));
+  }
+  if (const size_t n = t.unknownKeys.size(); n > 0) {
+    c.push_back(countText(n, "key", "keys") + " that the tool does not know " +
+                (n == 1 ? "was" : "were") + " ignored with " + (n == 1 ? "its value" : "their values") +
+                " (" + keyList(t.unknownKeys) + "): the figures below do not include " +
+                (n == 1 ? "it" : "them"));
+  }
+  if (const size_t n = t.misplacedKeys.size(); n > 0) {
+    c.push_back(countText(n, "key stands", "keys stand") + " in a kind of record that does not read " +
+                (n == 1 ? "it" : "them") + " and " + (n == 1 ? "was" : "were") + " ignored with " +
+                (n == 1 ? "its value" : "their values") + " (" + keyList(t.misplacedKeys) +
+                "): the figures below do not include " + (n == 1 ? "it" : "them") +
+                "; the findings say where " + (n == 1 ? "it belongs" : "they belong"));
+  }
+  if (t.repeatedKeys > 0) {
+    c.push_back(countText(t.repeatedKeys, "key is", "keys are") +
+                " given twice: the figures below count the later value only");
+  }
+  if (t.textAfter) c.push_back("Text after the document was ignored");
+  if (t.other > 0) {
+    const bool more = !c.empty();
+    c.push_back(countText(t.other, more ? "more finding says" : "finding says",
+                          more ? "more findings say" : "findings say") +
+                " that the tool changes or leaves out data of this month: see the findings");
+  }
+  return out;
+}
+
+}  // namespace capacity::view

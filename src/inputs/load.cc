@@ -1,0 +1,151 @@
+// src/inputs: what capacity_view reads (reports, months checked) and its departments.
+
+#include "inputs/load.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "checker/document.h"
+#include "checker/places.h"
+#include "checker/run_check.h"
+#include "flags/quote.h"
+#include "formatting/format.h"
+#include "inputs/input_kind.h"
+#include "inputs/month.h"
+#include "inputs/report_reader.h"
+#include "io/fd_io.h"
+#include "records/json_input.h"
+
+namespace capacity::view {
+
+namespace {
+
+constexpr std::string_view kProgram = "capacity_view";
+// capacity_check's name for standard input in its lines.
+constexpr std::string_view kCheckStdinName = "<stdin>";
+// Bytes looked at to tell a report from a month before giving up: a first
+// key's value larger than this leaves the choice to the report reader.
+constexpr size_t kGuessLimit = 1 << 20;
+
+void fail(Loaded& in, std::string_view problem) {
+  in.errorLines = std::string(kProgram) + ": " + sourceName(in.path) + ": " +
+                  std::string(problem) + "\n";
+}
+
+// Reads until the kind is decided or the input ends; false on a read error.
+bool readHead(int fd, std::string& head, InputKind& kind, int& readErrno) {
+  char chunk[65536];
+  for (;;) {
+    const KindGuess guess = guessKind(head);
+    kind = guess.kind;
+    if (!guess.needMore || head.size() >= kGuessLimit) return true;
+    const ssize_t n = io::readSome(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      readErrno = errno;
+      return false;
+    }
+    if (n == 0) return true;
+    head.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+// The month streams from `source` into the check and the run, as
+// capacity_check reads it, and its findings' lines are read again through
+// `readAt`.
+void loadMonth(Loaded& in, const records::ByteSource& source, const check::ReadAt& readAt,
+               const LoadOptions& options) {
+  in.isMonth = true;
+  AssessedMonth month = assessMonth(source, readAt, options.run, *options.zone, options.now);
+  in.check = std::move(month.check);
+  if (!in.check.accepted) {
+    const std::string name = in.path == "-" ? std::string(kCheckStdinName) : in.path;
+    in.errorLines = check::textLines(name, in.check);
+    return;
+  }
+  if (!month.assessed) {
+    fail(in, month.problem);
+    return;
+  }
+  in.report = std::move(month.report);
+  in.departmentId = month.departmentId;
+  in.checked = checkedMonth(in.check, readAt, monthTitleOf(in.report));
+  in.ok = true;
+}
+
+// From a descriptor: a large month is never held in memory whole.
+void loadMonth(Loaded& in, int fd, std::string&& head, const LoadOptions& options) {
+  check::DocumentOnFd document(fd, std::move(head));
+  loadMonth(in, document.source(), document.readAt(), options);
+}
+
+}  // namespace
+
+std::string sourceName(std::string_view path) {
+  if (path.empty() || path == "-") return "standard input";
+  const std::string quoted = flags::quoteText(path);
+  const bool plain = quoted.size() == path.size() + 2 && quoted.find('\\') == std::string::npos;
+  return plain ? std::string(path) : quoted;
+}
+
+std::unique_ptr<Loaded> loadInput(std::string_view path, const LoadOptions& options) {
+  auto in = std::make_unique<Loaded>();
+  in->path = std::string(path);
+  int fd = STDIN_FILENO;
+  if (path != "-") {
+    fd = ::open(in->path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      fail(*in, std::string("cannot open: ") + std::strerror(errno));
+      return in;
+    }
+  }
+  in = loadInputFromFd(fd, path, options);
+  if (fd != STDIN_FILENO) ::close(fd);
+  return in;
+}
+
+std::unique_ptr<Loaded> loadInputFromFd(int fd, std::string_view path, const LoadOptions& options) {
+  auto in = std::make_unique<Loaded>();
+  in->path = std::string(path);
+  std::string bytes;
+  InputKind kind = InputKind::Undecided;
+  int readErrno = 0;
+  bool read = readHead(fd, bytes, kind, readErrno);
+  if (read && (options.forceMonth || kind == InputKind::Month)) {
+    loadMonth(*in, fd, std::move(bytes), options);
+  } else if (read) {
+    // A report is read in pieces, from the bytes already taken on.
+    ReadResult report = readReportFromFd(fd, bytes);
+    if (report.ok) {
+      in->report = std::move(report.report);
+      in->ok = true;
+    } else {
+      fail(*in, report.problem);
+    }
+  }
+  if (!read) fail(*in, std::string("cannot read: ") + std::strerror(readErrno));
+  return in;
+}
+
+std::unique_ptr<Loaded> loadInputFromBytes(std::string_view bytes, std::string_view path,
+                                           const LoadOptions& options) {
+  auto in = std::make_unique<Loaded>();
+  in->path = std::string(path);
+  if (!options.forceMonth && guessKind(bytes).kind != InputKind::Month) {
+    ReadResult report = readReportFromText(bytes);
+    if (report.ok) {
+      in->report = std::move(report.report);
+      in->ok = true;
+    } else {
+      fail(*in, report.problem);
+    }
+    return in;
+  }
+  loadMonth(*in, json::memorySource(bytes), check::readAtMemory(bytes), options);
+  return in;
+}
+
+}  // namespace capacity::view

@@ -1,0 +1,43 @@
+// src/month_view: one month shown: its figures, verdict, findings, page and summary.
+//
+// The page: one self-contained HTML5 document with inline CSS and SVG, no
+// script, no fonts, images or links from elsewhere (a content security
+// policy forbids them), a layout that stacks the tables at phone width and a
+// print style sheet for A4. Colours come from the Okabe-Ito palette, which
+// stays distinct for colour-blind readers and in grey; every bar carries a
+// label and every chart has a table beside it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "month_view/figures.h"
+
+namespace capacity::view {
+
+// Where the links of a page lead, relative to it; no links when overview is
+// empty (a single page on standard output).
+struct PageLinks {
+  std::string overview;  // "index.html"
+  std::string previous, previousTitle;  // "2024-02.html", "February 2024"
+  std::string next, nextTitle;
+};
+
+// `preface`: HTML placed between the verdict and the findings (the what-if
+// section of a changed month).
+std::string writePage(const Figures& figures, const PageLinks& links = {},
+                      std::string_view preface = {});
+
+// From the doctype to the opening of <main>: the head with the content
+// security policy and the style sheet, extraStyle after the page's own.
+void appendPageStart(std::string& out, std::string_view title, std::string_view extraStyle);
+
+// The findings section of a month's page (html_findings.cc).
+void appendFindings(std::string& out, const CheckedMonth& checked);
+
+// Text for HTML content and attribute values: & < > " ' as character
+// references; control characters other than tab, line feed and carriage
+// return, and bytes that are not UTF-8, as U+FFFD.
+void appendHtmlText(std::string& out, std::string_view text);
+
+}  // namespace capacity::view

@@ -1,0 +1,266 @@
+// src/overviews: the year and the organisation at a glance, as page, text and CSV.
+
+#include "overviews/organisation_page.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "formatting/format.h"
+#include "month_view/html_page.h"
+#include "overviews/overview_page.h"
+
+namespace capacity::view {
+
+namespace {
+
+// The department column is wider than the role column; a star marks a
+// month whose data was left out or changed.
+constexpr std::string_view kOrganisationStyle = R"css(
+.grid col.dept{width:12rem}
+.grid th[scope=row].dept{text-align:left;white-space:nowrap;text-overflow:ellipsis}
+.grid td.d{text-decoration:underline dotted}
+details.grid-optional{margin:1rem 0}
+details.grid-optional summary{cursor:pointer;font-weight:600}
+)css";
+
+std::string countText(size_t n, const char* one, const char* many) {
+  return groupedCount(n) + " " + (n == 1 ? one : many);
+}
+
+std::string columnTitle(const calendar::CivilDate& c) {
+  return std::string(monthName(c.month).substr(0, 3)) + " " + std::to_string(c.year);
+}
+
+std::string columnLongTitle(const calendar::CivilDate& c) {
+  return std::string(monthName(c.month)) + " " + std::to_string(c.year);
+}
+
+void appendDepartmentName(std::string& out, const Department& d, bool links) {
+  if (links && !d.pageFile.empty()) {
+    out += "<a href=\"";
+    appendHtmlText(out, d.pageFile);
+    out += "\">";
+    appendHtmlText(out, d.name);
+    out += "</a>";
+  } else {
+    appendHtmlText(out, d.name);
+  }
+}
+
+void appendHeader(std::string& out, const Organisation& o) {
+  out += "<header>\n<h1 id=\"verdict\">";
+  appendHtmlText(out, o.verdict);
+  out += ".</h1>\n<dl class=\"facts\">\n<dt>Departments</dt><dd id=\"departments-count\">" +
+         groupedCount(o.departments.size()) + "</dd>\n<dt>Months</dt><dd id=\"span\">";
+  if (o.columns.empty()) {
+    out += "none";
+  } else {
+    appendHtmlText(out, columnLongTitle(o.columns.front()));
+    if (o.columns.size() > 1) {
+      out += " to ";
+      appendHtmlText(out, columnLongTitle(o.columns.back()));
+    }
+    out += " (" + countText(o.columns.size(), "month", "months") + ")";
+  }
+  out += "</dd>\n</dl>\n</header>\n";
+}
+
+void appendFindings(std::string& out, const Organisation& o) {
+  if (o.findings.empty()) return;
+  out += "<section id=\"findings\">\n<h2>Findings about the inputs</h2>\n<ul class=\"plain\">\n";
+  for (const OrgFinding& f : o.findings) {
+    out += "<li class=\"caution org-finding\" data-code=\"";
+    appendHtmlText(out, f.code);
+    out += "\">";
+    appendHtmlText(out, f.words);
+    out += ".</li>\n";
+  }
+  out += "</ul>\n</section>\n";
+}
+
+// Departments per block of the grid and the table: Chromium lays out only
+// the blocks in view, so a page of 500 departments costs the first few
+// blocks' layout when it opens (docs/benchmarks.md).
+constexpr size_t kBlockRows = 50;
+
+// One grid per calendar year of columns [first, last), required or
+// optional, in blocks of kBlockRows departments with the month heads each.
+void appendYear(std::string& out, const Organisation& o, size_t first, size_t last, bool links,
+                bool optional, const std::vector<std::vector<long>>& byColumn,
+                const std::vector<std::vector<bool>>& gap) {
+  out += "<h3>" + std::to_string(o.columns[first].year) + "</h3>\n";
+  char width[64];
+  std::snprintf(width, sizeof width, "%.1f", 12.0 + 3.6 * static_cast<double>(last - first));
+  std::string head = "<div class=\"scroll\"><table class=\"grid org-grid\" style=\"width:";
+  head += width;
+  head += "rem\">\n<colgroup><col class=\"dept\">";
+  for (size_t c = first; c < last; ++c) head += "<col class=\"month\">";
+  head += "</colgroup>\n<thead><tr><th scope=\"col\">Department</th>";
+  for (size_t c = first; c < last; ++c) {
+    head += "<th scope=\"col\">";
+    appendHtmlText(head, columnTitle(o.columns[c]));
+    head += "</th>";
+  }
+  head += "</tr></thead>\n<tbody>\n";
+  const uint64_t largest = optional ? o.largestOptional : o.largestRequired;
+  for (size_t d = 0; d < o.departments.size(); ++d) {
+    if (d % kBlockRows == 0) {
+      openLazyBlock(out, std::min(kBlockRows, o.departments.size() - d));
+      out += head;
+    }
+    const Department& dep = o.departments[d];
+    out += "<tr class=\"org-row\"><th scope=\"row\" class=\"dept\">";
+    appendDepartmentName(out, dep, links);
+    out += "</th>";
+    for (size_t c = first; c < last; ++c) {
+      const long m = byColumn[d][c];
+      if (m < 0) {
+        out += "<td class=\"n\">\xE2\x80\x93</td>";  // en dash: no input that month
+        continue;
+      }
+      const DepartmentMonth& month = dep.months[static_cast<size_t>(m)];
+      const uint64_t people = optional ? month.optionalPeople : month.requiredPeople;
+      out += "<td class=\"s" + std::to_string(shadeOf(people, largest));
+      if (!optional && !gap[d].empty() && gap[d][static_cast<size_t>(m)]) out += " g";
+      if (month.dataDropped) out += " d";
+      out += "\">" + groupedCount(people) + (month.dataDropped ? "*" : "") + "</td>";
+    }
+    out += "</tr>\n";
+    if ((d + 1) % kBlockRows == 0 || d + 1 == o.departments.size()) {
+      out += "</tbody>\n</table></div>\n</div>\n";
+    }
+  }
+}
+
+void appendGrids(std::string& out, const Organisation& o, bool links, bool optional,
+                 const std::vector<std::vector<long>>& byColumn,
+                 const std::vector<std::vector<bool>>& gap) {
+  for (size_t first = 0; first < o.columns.size();) {
+    size_t last = first + 1;
+    while (last < o.columns.size() && o.columns[last].year == o.columns[first].year) ++last;
+    appendYear(out, o, first, last, links, optional, byColumn, gap);
+    first = last;
+  }
+}
+
+void appendGrid(std::string& out, const Organisation& o, bool links) {
+  out += "<section id=\"grid\">\n<h2>People needed per department and month</h2>\n<p "
+         "class=\"note\">";
+  appendHtmlText(out, organisationGridNote());
+  out += "</p>\n";
+  if (o.columns.empty()) {
+    out += "<p>No department has a month to show.</p>\n</section>\n";
+    return;
+  }
+  std::vector<std::vector<long>> byColumn;
+  byColumn.reserve(o.departments.size());
+  for (const Department& d : o.departments) byColumn.push_back(monthsByColumn(o, d));
+  std::vector<std::vector<bool>> gap(o.departments.size());
+  for (const OrgGap& g : o.largestGaps) {
+    gap[g.department].resize(o.departments[g.department].months.size());
+    gap[g.department][g.month] = true;
+  }
+  appendShadeLegend(out, o.largestRequired);
+  std::vector<std::string> gapTexts;
+  for (const OrgGap& g : o.largestGaps) gapTexts.push_back(organisationGapText(o, g));
+  appendGapList(out, gapTexts);
+  appendGrids(out, o, links, false, byColumn, gap);
+  // Closed, the optional grid costs the browser no layout at all.
+  out += "<details class=\"grid-optional\" id=\"optional\"><summary>People needed for the "
+         "optional shortfall</summary>\n<p class=\"note\">The same grid for the optional demand "
+         "alone, on its own scale.</p>\n";
+  appendShadeLegend(out, o.largestOptional);
+  appendGrids(out, o, links, true, byColumn, gap);
+  out += "</details>\n</section>\n";
+}
+
+void appendDepartments(std::string& out, const Organisation& o, bool links) {
+  out += "<section id=\"departments\">\n<h2>Departments</h2>\n";
+  constexpr std::string_view kHead =
+      "<div class=\"scroll\"><table class=\"stack departments-table\">\n<thead><tr><th "
+      "scope=\"col\">Department</th><th scope=\"col\">Department id</th><th scope=\"col\" "
+      "class=\"num\">Months</th><th scope=\"col\" class=\"num\">Months short</th><th "
+      "scope=\"col\" class=\"num\">Peak people</th><th scope=\"col\" class=\"num\">Short of "
+      "required, hours</th><th scope=\"col\" class=\"num\">Short of optional, hours</th><th "
+      "scope=\"col\" class=\"num\">Findings</th></tr></thead>\n<tbody>\n";
+  for (size_t i = 0; i < o.departments.size(); ++i) {
+    if (i % kBlockRows == 0) {
+      openLazyBlock(out, std::min(kBlockRows, o.departments.size() - i));
+      out += kHead;
+    }
+    const Department& d = o.departments[i];
+    out += "<tr class=\"department-row\"><th scope=\"row\" data-label=\"Department\">";
+    appendDepartmentName(out, d, links);
+    out += "</th><td data-label=\"Department id\">";
+    std::string ids;
+    for (size_t k = 0; k < d.departmentIds.size(); ++k) {
+      ids += (k > 0 ? ", " : "") + std::to_string(d.departmentIds[k]);
+    }
+    appendHtmlText(out, ids);
+    out += "</td><td class=\"num\" data-label=\"Months\">" + groupedCount(d.months.size()) +
+           "</td><td class=\"num\" data-label=\"Months short\">" + groupedCount(d.monthsShort) +
+           "</td><td class=\"num\" data-label=\"Peak people\">" + groupedCount(d.peakPeople) +
+           "</td><td class=\"num\" data-label=\"Short of required, hours\">" +
+           hoursText(false, d.requiredShortfallMinutes) +
+           "</td><td class=\"num\" data-label=\"Short of optional, hours\">" +
+           hoursText(false, d.optionalShortfallMinutes) +
+           "</td><td class=\"num\" data-label=\"Findings\">" + groupedCount(d.findings) +
+           "</td></tr>\n";
+    if ((i + 1) % kBlockRows == 0 || i + 1 == o.departments.size()) {
+      out += "</tbody>\n</table></div>\n</div>\n";
+    }
+  }
+  out += "</section>\n";
+}
+
+}  // namespace
+
+std::vector<long> monthsByColumn(const Organisation& o, const Department& d) {
+  std::vector<long> at(o.columns.size(), -1);
+  size_t c = 0;
+  for (size_t m = 0; m < d.months.size(); ++m) {
+    const auto& start = d.months[m].start;
+    if (!start) continue;
+    while (c < o.columns.size() && (o.columns[c].year != start->year ||
+                                    o.columns[c].month != start->month)) {
+      ++c;
+    }
+    if (c < o.columns.size()) at[c] = static_cast<long>(m);
+  }
+  return at;
+}
+
+std::string organisationGridNote() {
+  return "Each cell holds the full-time people (38.5 hours a week) who close the department's "
+         "required shortfall that month: each role's people as on the month's page, added over "
+         "the department's own roles only. The darker the cell, the more people; a dash means no "
+         "input for that month, a star that data of that month was left out or changed (its "
+         "findings say how).";
+}
+
+std::string organisationGapText(const Organisation& o, const OrgGap& gap) {
+  const Department& d = o.departments[gap.department];
+  return d.name + " in " + d.months[gap.month].title + ": " +
+         countText(gap.people, "person", "people") + " for required demand";
+}
+
+std::string writeOrganisationPage(const Organisation& o, bool links) {
+  std::string out;
+  out.reserve(32 * 1024 + o.departments.size() * (o.columns.size() * 80 + 600));
+  std::string style(gridStyle());
+  style += kOrganisationStyle;
+  std::string title = "Staffing of " + countText(o.departments.size(), "department", "departments");
+  if (!o.columns.empty()) {
+    title += " \xE2\x80\x93 " + columnLongTitle(o.columns.front());
+    if (o.columns.size() > 1) title += " to " + columnLongTitle(o.columns.back());
+  }
+  appendPageStart(out, title, style);
+  appendHeader(out, o);
+  appendFindings(out, o);
+  appendGrid(out, o, links);
+  appendDepartments(out, o, links);
+  out += "</main>\n</body>\n</html>\n";
+  return out;
+}
+
+}  // namespace capacity::view

@@ -1,0 +1,32 @@
+// src/view: the program capacity_view, a thin main over one runner per mode.
+//
+// The options of capacity_view, each bound to its field, and its usage
+// listing: the one table that the command line is read with.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "flags/flags.h"
+
+namespace capacity::view {
+
+struct Options {
+  bool text = false;
+  bool month = false;
+  std::string runId = "capacity";
+  double reserveTarget = 0.1;
+  std::string outDir;
+  std::string csvDir;
+  std::string whatIf;
+  std::string changedMonth;
+  bool closeGaps = false;
+  bool choices = false;
+};
+
+std::array<flags::Flag, 10> optionTable(Options& options);
+
+std::string usage(std::string_view program);
+
+}  // namespace capacity::view

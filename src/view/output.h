@@ -1,0 +1,32 @@
+// src/view: the program capacity_view, a thin main over one runner per mode.
+//
+// What every runner of capacity_view writes and reads with: standard output
+// whole, the files of its folders, an input read whole, and its messages on
+// standard error, each naming the program and the file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace capacity::view {
+
+inline constexpr std::string_view kProgram = "capacity_view";
+
+void writeError(std::string_view text);
+
+// Standard output whole; 1 after one line on standard error naming `what`.
+int writeOutput(std::string_view what, const std::string& text);
+
+// A file of -o's folder, whole; false after one line on standard error.
+bool writeFile(const std::string& path, const std::string& text);
+
+bool makeFolder(const std::string& folder);
+
+// The folder with a slash at its end.
+std::string folderBase(const std::string& folder);
+
+// The input whole, from a file or standard input; false after one line on
+// standard error.
+bool readWhole(const std::string& path, std::string& bytes);
+
+}  // namespace capacity::view

@@ -1,0 +1,456 @@
+// src/what_if: a planner's changes to a month, assessed by the engine; its gaps closed.
+
+#include "what_if/what_if.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "calendar/gregorian.h"
+#include "common/work_week.h"
+#include "flags/float_text.h"
+#include "formatting/format.h"
+#include "month_view/html_page.h"
+
+namespace capacity::view {
+
+namespace {
+
+// A full-time week, the default of added people.
+constexpr double kFullTimeHours = static_cast<double>(kFullTimeWeekMinutes) / 60;
+
+struct KindName {
+  std::string_view name;
+  ChangeKind kind;
+  size_t arguments;  // after the kind; AddPeople takes one more, optional
+};
+
+constexpr KindName kKinds[] = {
+    {"add", ChangeKind::AddPeople, 2},    {"hours", ChangeKind::Hours, 2},
+    {"roles", ChangeKind::Roles, 2},      {"drop-user", ChangeKind::DropUser, 1},
+    {"required", ChangeKind::Required, 3}, {"optional", ChangeKind::Optional, 3},
+    {"days", ChangeKind::Days, 2},        {"drop-template", ChangeKind::DropTemplate, 1},
+};
+
+std::vector<std::string_view> split(std::string_view text, char at) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const size_t end = text.find(at);
+    parts.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) return parts;
+    text.remove_prefix(end + 1);
+  }
+}
+
+bool readInteger(std::string_view text, int64_t& value) {
+  const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return err == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+bool readHours(std::string_view text, double& hours) {
+  const flags::FloatResult r = flags::parseFloatText(text);
+  hours = r.value;
+  return r.status == flags::FloatStatus::Ok && std::isfinite(r.value) && r.value >= 0;
+}
+
+// One change; its problem without the change's text.
+bool parseOne(std::string_view text, MonthChange& c, std::string& problem) {
+  const std::vector<std::string_view> parts = split(text, ':');
+  const KindName* kind = nullptr;
+  for (const KindName& k : kKinds) {
+    if (k.name == parts[0]) kind = &k;
+  }
+  if (kind == nullptr) {
+    problem = "unknown kind of change";
+    return false;
+  }
+  c.kind = kind->kind;
+  const size_t given = parts.size() - 1;
+  const bool optionalHours = c.kind == ChangeKind::AddPeople && given == kind->arguments + 1;
+  if (given != kind->arguments && !optionalHours) {
+    problem = "wants " + std::to_string(kind->arguments) + " values after the kind";
+    return false;
+  }
+  if (!readInteger(parts[1], c.target)) {
+    problem = "the id is not a whole number";
+    return false;
+  }
+  switch (c.kind) {
+    case ChangeKind::AddPeople:
+      c.hours = kFullTimeHours;
+      if (!readInteger(parts[2], c.count) || c.count < 1 || c.count > 10000) {
+        problem = "the number of people is not a whole number from 1 to 10000";
+        return false;
+      }
+      if (optionalHours && !readHours(parts[3], c.hours)) {
+        problem = "the weekly hours are not a number of 0 or more";
+        return false;
+      }
+      return true;
+    case ChangeKind::Hours:
+      if (!readHours(parts[2], c.hours)) {
+        problem = "the weekly hours are not a number of 0 or more";
+        return false;
+      }
+      return true;
+    case ChangeKind::Roles:
+      for (std::string_view role : split(parts[2], ',')) {
+        if (parts[2].empty()) break;
+        int64_t id = 0;
+        if (!readInteger(role, id)) {
+          problem = "a role is not a whole number";
+          return false;
+        }
+        c.roles.push_back(id);
+      }
+      return true;
+    case ChangeKind::Required:
+    case ChangeKind::Optional:
+      if (!readInteger(parts[2], c.role) || !readInteger(parts[3], c.count) || c.count < 0) {
+        problem = "the role and the count are not whole numbers, the count 0 or more";
+        return false;
+      }
+      return true;
+    case ChangeKind::Days:
+      if (!readInteger(parts[2], c.count) || c.count < 0 || c.count > 127) {
+        problem = "the weekdays are not a mask from 0 to 127";
+        return false;
+      }
+      return true;
+    case ChangeKind::DropUser:
+    case ChangeKind::DropTemplate:
+      return true;
+  }
+  return true;
+}
+
+std::string hoursWords(double hours) { return wholeText(hours); }
+
+// The days of a weekday mask (Monday the lowest bit) as the page writes a
+// day: 31 gives "Mon, Tue, Wed, Thu, Fri", 0 "no weekday".
+std::string weekdaysWords(int64_t mask) {
+  std::string out;
+  for (int day = 0; day < 7; ++day) {
+    if (((mask >> day) & 1) == 0) continue;
+    if (!out.empty()) out += ", ";
+    out += calendar::weekdayName(static_cast<calendar::Weekday>(day)).substr(0, 3);
+  }
+  return out.empty() ? "no weekday" : out;
+}
+
+std::string signedInteger(bool negative, uint64_t magnitude) {
+  return (negative ? "-" : "+") + groupedCount(magnitude);
+}
+
+void addPercent(std::vector<ComparedFigure>& rows, std::string label, double a, double b) {
+  ComparedFigure row{std::move(label), percentText(a), percentText(b), ""};
+  if (row.original != row.changed) {
+    const double points = std::round((b - a) * 100);
+    row.difference = (points < 0 ? "-" : "+") + wholeText(std::fabs(points)) + " points";
+  }
+  rows.push_back(std::move(row));
+}
+
+void addMinutes(std::vector<ComparedFigure>& rows, std::string label, int64_t a, int64_t b) {
+  ComparedFigure row{std::move(label), hoursText(a) + " h", hoursText(b) + " h", ""};
+  if (a != b) {
+    // Wrapping unsigned: two int64 minutes may lie further apart than int64 reaches.
+    const bool negative = b < a;
+    const uint64_t gap = negative ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
+                                  : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
+    row.difference = (negative ? "-" : "+") + hoursText(false, gap) + " h";
+  }
+  rows.push_back(std::move(row));
+}
+
+std::string peopleText(const std::optional<uint64_t>& people) {
+  return people ? groupedCount(*people) : "-";
+}
+
+void addPeople(std::vector<ComparedFigure>& rows, std::string label,
+               const std::optional<uint64_t>& a, const std::optional<uint64_t>& b) {
+  ComparedFigure row{std::move(label), peopleText(a), peopleText(b), ""};
+  if (a && b && *a != *b) row.difference = signedInteger(*b < *a, *b < *a ? *a - *b : *b - *a);
+  rows.push_back(std::move(row));
+}
+
+}  // namespace
+
+ParsedChanges parseChanges(std::string_view text) {
+  ParsedChanges out;
+  for (std::string_view part : split(text, ';')) {
+    if (part.empty()) continue;
+    MonthChange c;
+    std::string problem;
+    if (!parseOne(part, c, problem)) {
+      out.problem = "change " + std::to_string(out.changes.size() + 1) + ": " + problem;
+      return out;
+    }
+    out.changes.push_back(std::move(c));
+  }
+  out.ok = true;
+  return out;
+}
+
+std::string describeChange(const MonthChange& c) {
+  const std::string id = std::to_string(c.target);
+  switch (c.kind) {
+    case ChangeKind::AddPeople:
+      return std::to_string(c.count) + (c.count == 1 ? " person" : " people") +
+             " added with role " + id + ", " + hoursWords(c.hours) + " hours a week";
+    case ChangeKind::Hours: return "User " + id + " works " + hoursWords(c.hours) + " hours a week";
+    case ChangeKind::Roles: {
+      std::string roles;
+      for (int64_t r : c.roles) roles += (roles.empty() ? "" : ", ") + std::to_string(r);
+      return "User " + id + " holds " + (roles.empty() ? std::string("no role") : "roles " + roles);
+    }
+    case ChangeKind::DropUser: return "User " + id + " left out";
+    case ChangeKind::Required:
+    case ChangeKind::Optional:
+      return "Template " + id + " " + (c.kind == ChangeKind::Required ? "requires " : "would like ") +
+             std::to_string(c.count) + " of role " + std::to_string(c.role);
+    case ChangeKind::Days: return "Template " + id + " runs on " + weekdaysWords(c.count);
+    case ChangeKind::DropTemplate: return "Template " + id + " left out";
+  }
+  return {};
+}
+
+std::vector<ComparedFigure> compareFigures(const Figures& a, const Figures& b) {
+  std::vector<ComparedFigure> rows;
+  const auto oa = overallMeasures(a.report->Overall);
+  const auto ob = overallMeasures(b.report->Overall);
+  for (size_t i = 0; i < oa.size(); ++i) {
+    if (i + 1 == oa.size()) {
+      ComparedFigure row{oa[i].label, oa[i].shown, ob[i].shown, ""};
+      if (row.original != row.changed) row.difference = fractionText(ob[i].value - oa[i].value);
+      if (!row.difference.empty() && row.difference[0] != '-') row.difference.insert(0, "+");
+      rows.push_back(std::move(row));
+    } else {
+      addPercent(rows, oa[i].label, oa[i].value, ob[i].value);
+    }
+    rows.back().overall = true;
+  }
+  // Roles by id, either month's.
+  std::map<int64_t, std::pair<const RoleFigures*, const RoleFigures*>> roles;
+  for (const RoleFigures& r : a.shownRoles) roles[r.line->RoleId].first = &r;
+  for (const RoleFigures& r : b.shownRoles) roles[r.line->RoleId].second = &r;
+  for (const auto& [id, pair] : roles) {
+    const std::string name = "Role " + std::to_string(id) + " ";
+    const records::RoleAssessment none;
+    const records::RoleAssessment& ra = pair.first ? *pair.first->line : none;
+    const records::RoleAssessment& rb = pair.second ? *pair.second->line : none;
+    addMinutes(rows, name + "required demand", ra.RequiredMinutes, rb.RequiredMinutes);
+    addMinutes(rows, name + "capacity", ra.CapacityMinutes, rb.CapacityMinutes);
+    addMinutes(rows, name + "required shortfall", ra.RequiredShortfallMinutes,
+               rb.RequiredShortfallMinutes);
+    addMinutes(rows, name + "optional shortfall", ra.NiceShortfallMinutes, rb.NiceShortfallMinutes);
+    addPeople(rows, name + "people needed for required",
+              pair.first ? pair.first->peopleForRequired : std::optional<uint64_t>(0),
+              pair.second ? pair.second->peopleForRequired : std::optional<uint64_t>(0));
+    addPeople(rows, name + "people needed for all",
+              pair.first ? pair.first->peopleForAll : std::optional<uint64_t>(0),
+              pair.second ? pair.second->peopleForAll : std::optional<uint64_t>(0));
+  }
+  // The weeks: the same month has the same weeks.
+  for (size_t w = 0; w < a.weeks.size() && w < b.weeks.size(); ++w) {
+    const std::string name = "Week of " + a.weeks[w].line->WeekStartISO.substr(0, 10) + " ";
+    addMinutes(rows, name + "required demand", a.weeks[w].line->RequiredMinutes,
+               b.weeks[w].line->RequiredMinutes);
+    addMinutes(rows, name + "optional demand", a.weeks[w].line->NiceMinutes,
+               b.weeks[w].line->NiceMinutes);
+    addMinutes(rows, name + "capacity", a.weeks[w].line->CapacityMinutes,
+               b.weeks[w].line->CapacityMinutes);
+  }
+  return rows;
+}
+
+std::string whatIfSection(const std::vector<MonthChange>& changes,
+                          const std::vector<ComparedFigure>& figures) {
+  std::string out = "<section id=\"what-if\">\n<h2>What if</h2>\n<p id=\"what-if-note\">This page shows a "
+                    "changed month: the figures below and every figure on the page are those of the "
+                    "month with these changes.</p>\n<ol id=\"what-if-changes\">\n";
+  for (size_t i = 0; i < changes.size(); ++i) {
+    out += "<li id=\"change-" + std::to_string(i + 1) + "\">";
+    appendHtmlText(out, describeChange(changes[i]));
+    out += "</li>\n";
+  }
+  out += "</ol>\n<table id=\"what-if-figures\">\n<thead><tr><th scope=\"col\">Figure</th>"
+         "<th scope=\"col\">Original</th><th scope=\"col\">Changed</th>"
+         "<th scope=\"col\">Difference</th></tr></thead>\n<tbody>\n";
+  size_t unmoved = 0;
+  for (const ComparedFigure& f : figures) {
+    if (f.difference.empty() && !f.overall) {
+      ++unmoved;
+      continue;
+    }
+    out += f.difference.empty() ? "<tr>" : "<tr class=\"moved\">";
+    out += "<th scope=\"row\">";
+    appendHtmlText(out, f.label);
+    out += "</th><td>";
+    appendHtmlText(out, f.original);
+    out += "</td><td>";
+    appendHtmlText(out, f.original == f.changed ? f.changed : f.original + " \xE2\x86\x92 " + f.changed);
+    out += "</td><td>";
+    appendHtmlText(out, f.difference);
+    out += "</td></tr>\n";
+  }
+  out += "</tbody>\n</table>\n";
+  if (unmoved > 0) {
+    out += "<p id=\"what-if-unmoved\">" + groupedCount(unmoved) +
+           (unmoved == 1 ? " other figure is" : " other figures are") +
+           " as in the original month.</p>\n";
+  }
+  out += "</section>\n";
+  return out;
+}
+
+std::string whatIfText(const std::vector<MonthChange>& changes,
+                       const std::vector<ComparedFigure>& figures) {
+  std::string out = "What if: this summary is of a changed month.\n";
+  for (size_t i = 0; i < changes.size(); ++i) {
+    out += "  " + std::to_string(i + 1) + ". " + describeChange(changes[i]) + "\n";
+  }
+  out += "\n";
+  for (const ComparedFigure& f : figures) {
+    if (f.difference.empty()) continue;
+    out += f.label + ": " + f.original + " \xE2\x86\x92 " + f.changed + " (" + f.difference + ")\n";
+  }
+  out += "\n";
+  return out;
+}
+
+namespace {
+
+// The search for one role's fewest people: the most people known to leave
+// it short, the fewest known to close its gap (0 while none is known), and
+// the count to try next.
+struct PeopleSearch {
+  int64_t role = 0;
+  int64_t open = 0;
+  int64_t closed = 0;
+  int64_t trying = 1;
+  bool done = false;
+};
+
+bool stillShort(const records::RoleAssessment& line, bool required) {
+  // Either shortfall left counts: never summed, since two int64 minutes may overflow.
+  return line.RequiredShortfallMinutes > 0 || (!required && line.NiceShortfallMinutes > 0);
+}
+
+// After a trial: people only add capacity, so a count that closes the gap
+// is followed by counts that close it too. Counts double until one closes
+// the gap, then the range between the last that did not and the first
+// that did is halved down to one.
+void narrow(PeopleSearch& s, bool closes) {
+  if (closes) {
+    s.closed = s.trying;
+  } else {
+    s.open = s.trying;
+  }
+  if (s.closed == 0) {
+    if (s.open == kMostPeopleTried) {
+      s.done = true;  // not closed by the most people tried
+      return;
+    }
+    s.trying = std::min(s.open * 2, kMostPeopleTried);
+    return;
+  }
+  s.done = s.closed - s.open <= 1;
+  s.trying = s.open + (s.closed - s.open) / 2;
+}
+
+// The fewest people for each role of `searches`. A person holding only one
+// role adds to that role's capacity alone, so one assessment tries a count
+// for every role still searched at once.
+void searchPeople(engine::PreparedMonth& month, std::vector<PeopleSearch>& searches, bool required,
+                  const engine::RunOptions& options, const calendar::Zone& zone,
+                  const calendar::Instant& now) {
+  for (;;) {
+    std::vector<engine::AddedPeople> added;
+    std::map<int64_t, PeopleSearch*> byRole;
+    for (PeopleSearch& s : searches) {
+      if (s.done) continue;
+      added.push_back({s.role, s.trying});
+      byRole[s.role] = &s;
+    }
+    if (added.empty()) return;
+    const records::AssessResponse report =
+        engine::reportWithPeopleAdded(month, added, kFullTimeHours, options, zone, now);
+    for (const records::RoleAssessment& line : report.Roles) {
+      if (const auto at = byRole.find(line.RoleId); at != byRole.end()) {
+        narrow(*at->second, !stillShort(line, required));
+        byRole.erase(at);
+      }
+    }
+    // A role the report no longer lists has nothing left to close.
+    for (auto& [role, s] : byRole) narrow(*s, true);
+  }
+}
+
+}  // namespace
+
+std::vector<GapClosure> closeGaps(std::string_view month, const records::AssessResponse& report,
+                                  const engine::RunOptions& options, const calendar::Zone& zone,
+                                  const calendar::Instant& now) {
+  std::vector<GapClosure> out;
+  std::optional<engine::PreparedMonth> prepared = engine::prepareMonth(month, zone, now);
+  for (const bool required : {true, false}) {
+    std::vector<PeopleSearch> searches;
+    for (const records::RoleAssessment& line : report.Roles) {
+      const bool short_ = required ? line.RequiredShortfallMinutes > 0 : stillShort(line, false);
+      if (short_) searches.push_back({.role = line.RoleId});
+    }
+    if (prepared) searchPeople(*prepared, searches, required, options, zone, now);
+    for (const PeopleSearch& s : searches) {
+      GapClosure c;
+      c.role = s.role;
+      c.required = required;
+      c.people = prepared ? s.closed : 0;
+      if (c.people > 0) c.change = "add:" + std::to_string(s.role) + ":" + std::to_string(c.people);
+      out.push_back(std::move(c));
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::string closureWords(const GapClosure& c) {
+  std::string words = "Role " + std::to_string(c.role) + ", " +
+                      (c.required ? "required demand: " : "required and optional demand: ");
+  if (c.people == 0) return words + "not closed by " + std::to_string(kMostPeopleTried) + " people";
+  return words + std::to_string(c.people) +
+         (c.people == 1 ? " full-time person holding only this role closes it"
+                        : " full-time people holding only this role close it");
+}
+
+}  // namespace
+
+std::string closeGapsSection(const std::vector<GapClosure>& closures) {
+  std::string out = "<section id=\"close-gaps\">\n<h2>Close the gaps</h2>\n";
+  if (closures.empty()) return out + "<p>No role is short.</p>\n</section>\n";
+  out += "<p class=\"note\">Found by assessing the month with people added: the fewest with whom the role is no longer short.</p>\n<ul>\n";
+  for (const GapClosure& c : closures) {
+    // The demand it closes, so that the planner's page can apply every
+    // closure of required demand, or of all demand, at once.
+    out += c.required ? "<li data-demand=\"required\" data-change=\"" : "<li data-demand=\"all\" data-change=\"";
+    appendHtmlText(out, c.change);
+    out += "\">";
+    appendHtmlText(out, closureWords(c));
+    out += "</li>\n";
+  }
+  return out + "</ul>\n</section>\n";
+}
+
+std::string closeGapsText(const std::vector<GapClosure>& closures) {
+  std::string out = "Close the gaps:\n";
+  if (closures.empty()) out += "  No role is short.\n";
+  for (const GapClosure& c : closures) {
+    out += "  " + closureWords(c) + (c.change.empty() ? "" : " (" + c.change + ")") + "\n";
+  }
+  return out + "\n";
+}
+
+}  // namespace capacity::view
