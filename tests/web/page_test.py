@@ -1124,6 +1124,16 @@ def check_german(capacity_html, build, source, work):
         check("german: switched back, the controls are German again",
               controls() == ["de", "Kapazität", "Dateien", "Lücken schließen", "Sprache", "de"], str(controls()))
         english_left("switched back")
+
+        # Numbers in fields are in German form, and read as such.
+        page.choose_kind("hours")
+        page.choose("user", "202")
+        check("german: a user's hours are filled in with a decimal comma", page.field("hours") == "38,5",
+              page.field("hours"))
+        page.set_field("hours", "20,5")
+        page.apply_change()
+        check("german: hours typed with a decimal comma are the change's hours",
+              listed() == ["add:1:2", "hours:202:20.5"], str(listed()) + page.messages())
         check("german: no console message", page.console() == [], "; ".join(page.console()))
     except TimeoutException:
         check("german: the page answers", False, f"nothing shown within {WAIT} s; status: "

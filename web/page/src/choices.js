@@ -6,7 +6,7 @@
 import {$, done, finish, painted, status} from './status.js';
 import {operand, run} from './engine.js';
 import {session} from './session.js';
-import {count, language, t, tn} from './texts.js';
+import {count, fieldNumber, language, t, tn, typedNumber} from './texts.js';
 
 const DAYS = ['mon', 'tue', 'wed', 'thu', 'fri', 'sat', 'sun'];  // the mask's bits, Monday lowest
 // Options in one list at most; a longer list shows the first of them and
@@ -155,8 +155,8 @@ function prefill(what) {
   const user = chosen('change-user', session.choices.users);
   const template = chosen('change-template', session.choices.templates);
   const role = $('change-role').value;
-  if (kind === 'add' && what === 'kind') $('change-hours').value = String(session.choices.full_time_hours);
-  if (kind === 'hours' && user) $('change-hours').value = String(user.counted_hours_per_week);
+  if (kind === 'add' && what === 'kind') $('change-hours').value = fieldNumber(session.choices.full_time_hours);
+  if (kind === 'hours' && user) $('change-hours').value = fieldNumber(user.counted_hours_per_week);
   if (kind === 'roles' && user && what !== 'roles') {
     chosenRoles = new Set(user.roles.map(String));
     for (const option of $('change-roles').options) option.selected = chosenRoles.has(option.value);
@@ -214,7 +214,7 @@ export function changeText() {
   const role = $('change-role').value;
   let mask = 0;
   DAYS.forEach((day, bit) => { if ($('day-' + day).checked) mask += 2 ** bit; });
-  const hours = typed('change-hours');
+  const hours = typedNumber(typed('change-hours'));
   // People added for a full week need no hours: the change reads as close
   // the gaps writes it (add:1:2).
   const addHours = hours === '' || (session.choices !== null && hours === String(session.choices.full_time_hours)) ? [] : [hours];

@@ -32,7 +32,7 @@ import {clearChoices, drawCounts, fillChoices} from './choices.js';
 import {frameDropsTo, render, showOverview, showPage, showPageOfHistory} from './view.js';
 import {showWhatIf, wireWhatIf} from './what-if.js';
 import {session} from './session.js';
-import {count, t, tn, useCatalogue} from './texts.js';
+import {count, fieldNumber, t, tn, typedNumber, useCatalogue} from './texts.js';
 import {drawPage} from './page-texts.js';
 
 function pick(selectionPromise) {
@@ -68,13 +68,19 @@ async function pickNow(selectionPromise) {
   }
 }
 
+// The fields that take a number with decimals.
+const NUMBER_FIELDS = ['change-hours', 'reserve-pct'];
+
 // The page in another language ('de', 'en'): its own texts, and what it
 // shows drawn again by the programs from the files already held, with the
 // changes made so far, on the page that was open.
 async function showIn(code) {
   if (!started()) return;
   busy();
+  // The numbers typed keep their value, written in the new language's form.
+  const typed = NUMBER_FIELDS.map((id) => typedNumber($(id).value));
   useCatalogue(catalogueOf(code));
+  NUMBER_FIELDS.forEach((id, i) => { $(id).value = fieldNumber(typed[i]); });
   drawPage();
   drawCounts();
   if (session.picked === null) {

@@ -20,7 +20,7 @@ const TEXTS = {
   // TRANSLATORS: a name the planner gives the run, written into the report.
   'run-id': () => t('Run id'),
   'reserve-pct': () => t('Reserve fraction'),
-  // TRANSLATORS: how the reserve fraction is typed; the field takes a point, whatever the language.
+  // TRANSLATORS: how the reserve fraction is typed, with the language's decimal mark.
   'reserve-help': () => t('0.15 is 15%'),
   'apply': () => t('Show again with these options'),
   'messages': () => t('Messages'),

@@ -4,14 +4,14 @@
 
 import {CSV, OUT, WORK, makeFolder, removeTree, writeFile} from './engine.js';
 import {$, status} from './status.js';
-import {count, t} from './texts.js';
+import {count, t, typedNumber} from './texts.js';
 
 // The options as the tools read them; an empty field is left out, so the
 // tool's own default applies.
 export function optionArgs() {
   const args = [];
   const runId = $('run-id').value;
-  const reserve = $('reserve-pct').value;
+  const reserve = typedNumber($('reserve-pct').value);
   if (runId !== '') args.push('-run-id=' + runId);
   if (reserve !== '') args.push('-reserve-pct=' + reserve);
   return args;

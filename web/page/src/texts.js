@@ -66,6 +66,25 @@ export function tn(one, many, n, ...args) {
   return fill(forms[Math.min(pluralForm(n), forms.length - 1)], args);
 }
 
+// The language's decimal mark, as the browser writes a number in it.
+function decimalMark() {
+  return (1.5).toLocaleString(shown.language).charAt(1);
+}
+
+// A number of the month's (as JSON writes it, with a point) in the
+// language's form for a field: 38.5 in English, 38,5 in German.
+export function fieldNumber(value) {
+  return String(value).replace('.', decimalMark());
+}
+
+// A number typed into a field in the language's form, as the programs read
+// it (with a point): "38,5" typed in German is 38.5. Anything else is left
+// as typed, for the program to refuse in its own words.
+export function typedNumber(text) {
+  const mark = decimalMark();
+  return mark === '.' ? text : text.replace(mark, '.');
+}
+
 // A count as the language writes it: 1,000 in English, 1.000 in German.
 export function count(n) {
   return n.toLocaleString(shown.language);
