@@ -1,5 +1,5 @@
-// What if's edits of a month's bytes (view/month_edit.h) against the same
-// changes made on the records the reader reads (view/month_edit_testing.h).
+// What if's edits of a month's bytes (what_if/month_edit.h) against the same
+// changes made on the records the reader reads (what_if/month_edit_testing.h).
 //
 // Input: the changes as What if takes them, up to the first newline
 // ("add:1:2:20;hours:7:30"), then the month's bytes:
