@@ -1040,6 +1040,8 @@ def check_german(capacity_html, build, source, work):
               page.js("return navigator.languages[0]") == "de-DE", page.js("return navigator.languages"))
         check("german: the controls are German", controls() == ["de", "Kapazität", "Dateien", "Lücken schließen",
                                                                  "Sprache", "de"], str(controls()))
+        check("german: the page, hidden while it starts, is shown once it is German",
+              page.js("return getComputedStyle(document.body).visibility") == "visible")
         check("german: the status line is German",
               page.driver.find_element(By.ID, "status").text == "Bereit: Wählen Sie Dateien oder ziehen Sie sie hierher.",
               page.driver.find_element(By.ID, "status").text)
