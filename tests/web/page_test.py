@@ -1127,6 +1127,18 @@ def check_german(capacity_html, build, source, work):
               controls() == ["de", "Kapazität", "Dateien", "Lücken schließen", "Sprache", "de"], str(controls()))
         english_left("switched back")
 
+        # A rejected month: capacity_view's German lines, the page's own words German.
+        rejected = os.path.join(source, "tests", "view", "december-2024-rejected.json")
+        page.pick([rejected])
+        status, _, err = german.page([], rejected)
+        check("german: a rejected month gives capacity_view's lines of a German reader and no page",
+              status == 2 and err.strip() in page.messages() and page.shown() is None, page.messages())
+        check("german: the status line says so in German",
+              page.driver.find_element(By.ID, "status").text
+              == "december-2024-rejected.json ergibt keine Seite: siehe Meldungen.",
+              page.driver.find_element(By.ID, "status").text)
+        page.pick([os.path.join(source, "examples", "ward-march-2024.json")])
+
         # Numbers in fields are in German form, and read as such.
         page.choose_kind("hours")
         page.choose("user", "202")
@@ -1135,7 +1147,7 @@ def check_german(capacity_html, build, source, work):
         page.set_field("hours", "20,5")
         page.apply_change()
         check("german: hours typed with a decimal comma are the change's hours",
-              listed() == ["add:1:2", "hours:202:20.5"], str(listed()) + page.messages())
+              listed() == ["hours:202:20.5"], str(listed()) + page.messages())
         check("german: no console message", page.console() == [], "; ".join(page.console()))
     except TimeoutException:
         check("german: the page answers", False, f"nothing shown within {WAIT} s; status: "
