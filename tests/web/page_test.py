@@ -983,15 +983,17 @@ def marked_texts(source):
 
 
 def page_words(page):
-    """What a person reads of the page's own: its visible text, its title
-    and the names and hints its controls carry. The frame's page is
+    """What a person reads of the page's own: its visible text, its title,
+    the names and hints its controls carry and the kinds of change its list
+    offers. The frame's page is
     capacity_view's, and so are the words of the changes and closures that
     the What-if panel shows from it: those are taken out."""
     return page.js("""
         const named = [...document.querySelectorAll('[aria-label], [placeholder], [title]')]
           .filter(e => e.id !== 'view').flatMap(e => ['aria-label', 'placeholder', 'title']
             .map(a => e.getAttribute(a)).filter(v => v));
-        let text = [document.title, document.body.innerText, ...named].join('\\n');
+        const kinds = [...document.querySelectorAll('#change-kind option')].map(o => o.textContent);
+        let text = [document.title, document.body.innerText, ...named, ...kinds].join('\\n');
         const view = document.getElementById('view');
         const theirs = view.hidden ? [] : [...view.contentDocument.querySelectorAll(
           '#what-if-changes li, #close-gaps li')].map(li => li.textContent);
