@@ -37,9 +37,9 @@ import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_test import CREATED_AT, Native, Page, check, results  # noqa: E402
+from page_test import CREATED_AT, WAIT, Native, Page, check, results  # noqa: E402
 
-from selenium.common.exceptions import TimeoutException  # noqa: E402
+from selenium.common.exceptions import WebDriverException  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
@@ -125,7 +125,7 @@ def check_folder_downloads(page, native, source, work):
                      ".find(b => b.textContent === 'ward-2024-01.report.json');")
     page.js("document.getElementById('main').setAttribute('aria-busy', 'true'); arguments[0].focus()", button)
     button.send_keys(Keys.ENTER)
-    WebDriverWait(page.driver, 60).until(lambda d: "cannot be made" in page.messages())
+    WebDriverWait(page.driver, WAIT).until(lambda d: "cannot be made" in page.messages())
     after = page.messages()
     check("folder downloads: a report that cannot be made adds its message after the others",
           before != "" and after.startswith(before) and "ward-2024-01.report.json cannot be made" in after
@@ -391,13 +391,17 @@ def main(argv):
     work = tempfile.mkdtemp(prefix="access-", dir=work)
     native = Native(build)
     page = Page(html, os.path.join(work, "downloads"))
+    # axe-core and the print to PDF answer asynchronously; on a busy machine
+    # they take longer than WebDriver's default of 30 s.
+    page.driver.set_script_timeout(WAIT)
     try:
         check_folder_downloads(page, native, source, work)
         check_axe(page, native, source, work)
         check_keyboard_what_if(page, native, source, work)
         check_print(page, native, source, work)
-    except TimeoutException:
-        check("the page answers", False, "status: " + page.driver.find_element(By.ID, "status").text)
+    except WebDriverException as e:
+        check("the page answers", False, f"{type(e).__name__}: {e.msg}; status: "
+              + page.driver.find_element(By.ID, "status").text)
     finally:
         page.driver.quit()
         shutil.rmtree(work, ignore_errors=True)
