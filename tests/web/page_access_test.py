@@ -11,7 +11,7 @@ Chromium (the helpers of page_test.py):
   - axe-core (scripts/setup tests installs it) finds no violation of WCAG
     2.1 A or AA in the page's own document in every state: empty, with a
     month, a What-if change, a rejected month, a year and an organisation,
-    the downloads closed and open;
+    and in German with a month, the downloads closed and open;
   - the keyboard alone makes a What-if change and undoes it, every control
     on the way with its focus drawn; the busy state, the result and a
     refusal are said in the live region, and the focus moves to the
@@ -43,7 +43,7 @@ from selenium.common.exceptions import WebDriverException  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
-from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
+from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
 
 def make_tree(source, work):
@@ -368,6 +368,13 @@ def check_axe(page, native, source, work):
                    lambda: page.pick([os.path.join(views, "december-2024-rejected.json")])))
     states.append(("with a year", lambda: page.pick([os.path.join(views, "year-2024")], folder=True)))
     states.append(("with an organisation", lambda: page.pick([make_tree(source, work)], folder=True)))
+
+    def language(code):
+        page.js("document.getElementById('main').setAttribute('aria-busy', 'true')")
+        Select(page.driver.find_element(By.ID, "language")).select_by_value(code)
+        page.wait_idle()
+    states.append(("in German, with a month", lambda: (
+        language("de"), page.pick([os.path.join(examples, "ward-march-2024.json")]))))
     for name, arrive in states:
         if arrive:
             arrive()
@@ -376,6 +383,9 @@ def check_axe(page, native, source, work):
             found = axe_violations(page)
             check(f"axe: no WCAG 2.1 AA violation {name}" + (", the downloads open" if opened else ""),
                   found == [], "; ".join(found))
+    check("axe: the German state is the page in German",
+          page.js("return document.documentElement.lang") == "de")
+    language("en")
 
 
 def main(argv):
