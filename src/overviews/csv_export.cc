@@ -4,8 +4,6 @@
 
 #include "common/escape.h"
 #include "common/number_text.h"
-#include "formatting/format.h"
-#include "month_view/figures.h"
 
 namespace capacity::view {
 
@@ -39,31 +37,9 @@ std::string csvNumber(double value) {
   return std::string(text, number::writeShortest(text, value));
 }
 
-std::string csvCount(uint64_t value) { return std::to_string(value); }
-
-std::string csvOptional(const std::optional<uint64_t>& value) {
-  return value ? std::to_string(*value) : "";
-}
-
-uint64_t positive(int64_t minutes) { return minutes > 0 ? static_cast<uint64_t>(minutes) : 0; }
-
 void endRow(std::string& out) {
   out.back() = '\r';  // the last cell's comma
   out += '\n';
-}
-
-void cell(std::string& out, std::string_view text) {
-  out += text;
-  out += ',';
-}
-
-// The input as given; standard input by name, as in messages.
-std::string fileCell(const std::string& path) {
-  return csvText(path == "-" ? "standard input" : path);
-}
-
-std::string idText(const Loaded& in) {
-  return in.departmentId ? std::to_string(*in.departmentId) : "";
 }
 
 }  // namespace
@@ -94,76 +70,42 @@ std::string csvHours(int64_t minutes) {
          "." + (fraction.size() < 2 ? "0" : "") + fraction;
 }
 
-CsvRows departmentRows(const std::string& department, const Overview& o,
-                       const DepartmentRead& read) {
-  CsvRows rows;
-  const std::string name = csvText(department);
-  for (const OverviewMonth& m : o.months) {
-    const records::AssessResponse& report = *m.figures.report;
-    const Loaded& in = *m.input;
-    const std::string month = m.figures.monthStart ? monthKey(*m.figures.monthStart) : "";
-    const std::string file = fileCell(in.path);
-    const std::string id = idText(in);
-    const size_t weeks = report.Weeks.size();
-    for (const records::RoleAssessment& role : report.Roles) {
-      std::string& out = rows.roles;
-      const uint64_t required = positive(role.RequiredShortfallMinutes);
-      const uint64_t optional = positive(role.NiceShortfallMinutes);
-      for (const std::string& text : {name, id, month, file, std::to_string(role.RoleId),
-                                      csvHours(role.RequiredMinutes), csvHours(role.NiceMinutes),
-                                      csvHours(role.CapacityMinutes),
-                                      csvHours(role.RequiredShortfallMinutes),
-                                      csvHours(role.NiceShortfallMinutes),
-                                      csvNumber(role.FTENeededForRequired),
-                                      csvNumber(role.FTENeededForNice),
-                                      csvNumber(role.FTENeededTotal),
-                                      csvOptional(peopleNeeded(required, weeks)),
-                                      csvOptional(peopleNeeded(optional, weeks)),
-                                      csvOptional(peopleNeeded(required + optional, weeks))}) {
-        cell(out, text);
-      }
-      endRow(out);
-    }
-    const MonthPeople people = peopleOfMonth(report);
-    const records::Overall& overall = report.Overall;
-    const uint64_t findings = in.isMonth ? in.check.findings.size() : 0;
-    for (const std::string& text :
-         {name, id, month, file, std::string(in.isMonth ? "month" : "report"),
-          csvNumber(overall.RequiredCoveragePct), csvNumber(overall.NiceCoveragePct),
-          csvNumber(overall.ReserveCoveragePct), csvNumber(overall.ProgressScore),
-          csvHours(static_cast<int64_t>(m.figures.requiredShortfallMinutes)),
-          csvHours(static_cast<int64_t>(m.figures.optionalShortfallMinutes)),
-          csvCount(people.required), csvCount(people.optional),
-          csvCount(m.figures.rolesShortOfRequired),
-          std::string(m.figures.cautions.empty() ? "false" : "true"), csvCount(findings),
-          csvCount(m.figures.issueShifts)}) {
-      cell(rows.months, text);
-    }
-    endRow(rows.months);
+std::string csvValue(const Value& value) {
+  switch (value.kind) {
+    case ValueKind::Empty: return "";
+    case ValueKind::Text: return csvText(value.text);
+    case ValueKind::Minutes: return csvHours(value.integer);
+    case ValueKind::Fraction:
+    case ValueKind::Score:
+    case ValueKind::Number: return csvNumber(value.number);
+    case ValueKind::Count: return std::to_string(value.count);
+    case ValueKind::Integer: return std::to_string(value.integer);
+    case ValueKind::Month: return value.text;  // our own key: 2024-03
+    case ValueKind::Flag: return value.flag ? "true" : "false";
   }
-  // The months' own findings, every month read, then the organisation's.
-  for (const auto& in : read.loaded) {
-    if (!in->ok || !in->isMonth) continue;
-    const auto start = dateOf(in->report.Window.StartISO);
-    const std::string month = start ? monthKey(*start) : "";
-    for (const check::Finding& f : in->check.findings) {
-      for (const std::string& text : {name, month, fileCell(in->path), std::to_string(f.line),
-                                      std::to_string(f.column), csvText(f.code),
-                                      csvText(f.message)}) {
-        cell(rows.findings, text);
-      }
-      endRow(rows.findings);
-    }
+  return "";
+}
+
+std::string csvHeader(const Table& table) {
+  std::string out;
+  for (const Column& c : table.columns) {
+    out += c.name;
+    out += ',';
   }
-  for (const OrgFinding& f : read.findings) {
-    for (const std::string& text : {name, f.month, f.file.empty() ? std::string() : fileCell(f.file),
-                                    std::string(), std::string(),
-                                    csvText(f.code), csvText(f.words)}) {
-      cell(rows.findings, text);
+  endRow(out);
+  return out;
+}
+
+std::string csvRows(const std::vector<Row>& rows) {
+  std::string out;
+  for (const Row& row : rows) {
+    for (const Value& v : row) {
+      out += csvValue(v);
+      out += ',';
     }
-    endRow(rows.findings);
+    endRow(out);
   }
-  return rows;
+  return out;
 }
 
 }  // namespace capacity::view

@@ -1,18 +1,11 @@
 // src/overviews: the year and the organisation at a glance, as page, text and CSV.
 //
-// The spreadsheet export (-csv DIR): the figures as three CSV files that a
-// spreadsheet opens without an import dialog. UTF-8 with a byte order mark
-// (which tells a spreadsheet the encoding), a header row of snake_case
-// names, a comma between cells, a dot for decimals, CRLF line ends and one
-// row per observation:
-//
-//   roles.csv              one row per department, month and role
-//   department_months.csv  one row per department and month
-//   findings.csv           one row per finding: the months' own, and the
-//                          organisation's about its inputs
-//
-// capacity_view(1) documents every column. Text cells are written so that
-// no spreadsheet runs them (csvText): "=1+2" becomes "'=1+2".
+// The spreadsheet export (-csv DIR): the export's tables (export_tables.h)
+// as three CSV files that a spreadsheet opens without an import dialog.
+// UTF-8 with a byte order mark (which tells a spreadsheet the encoding), a
+// header row of snake_case names, a comma between cells, a dot for
+// decimals, CRLF line ends and one row per observation. Text cells are
+// written so that no spreadsheet runs them (csvText): "=1+2" becomes "'=1+2".
 #pragma once
 
 #include <cstdint>
@@ -20,8 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "overviews/organisation.h"
-#include "overviews/overview.h"
+#include "overviews/export_tables.h"
 
 namespace capacity::view {
 
@@ -41,36 +33,14 @@ std::string csvText(std::string_view text);
 // Minutes as hours with two decimals, rounded half away from zero: 20 -> "0.33".
 std::string csvHours(int64_t minutes);
 
-// The three files' rows for one department, header rows aside. The
-// department's inputs: what its overview shows (one per month), every
-// input read (for the months' findings), the organisation's findings.
-struct CsvRows {
-  std::string roles;
-  std::string months;
-  std::string findings;
-};
-CsvRows departmentRows(const std::string& department, const Overview& o,
-                       const DepartmentRead& read);
+// A value of the export's tables (export_tables.h) as a CSV cell: text
+// through csvText, minutes through csvHours, doubles in their shortest form,
+// a month by its key, true or false; nothing for an empty value.
+std::string csvValue(const Value& value);
 
-// The names of the files and their header rows, CRLF included.
-struct CsvFile {
-  const char* name;
-  const char* header;
-};
-inline constexpr CsvFile kRolesCsv = {
-    "roles.csv",
-    "department,department_id,month,file,role_id,required_demand_hours,optional_demand_hours,"
-    "capacity_hours,required_shortfall_hours,optional_shortfall_hours,fte_needed_for_required,"
-    "fte_needed_for_optional,fte_needed_total,people_needed_for_required,"
-    "people_needed_for_optional,people_needed_total\r\n"};
-inline constexpr CsvFile kMonthsCsv = {
-    "department_months.csv",
-    "department,department_id,month,file,input,required_coverage,optional_coverage,"
-    "reserve_coverage,progress_score,required_shortfall_hours,optional_shortfall_hours,"
-    "people_needed_for_required,people_needed_for_optional,roles_short_of_required,"
-    "data_left_out,findings,data_issues\r\n"};
-inline constexpr CsvFile kFindingsCsv = {
-    "findings.csv", "department,month,file,line,column,code,words\r\n"};
+// A table's header row and its rows, CRLF after each.
+std::string csvHeader(const Table& table);
+std::string csvRows(const std::vector<Row>& rows);
 
 // What every file starts with: the UTF-8 byte order mark.
 inline constexpr std::string_view kCsvStart = "\xEF\xBB\xBF";

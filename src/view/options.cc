@@ -4,12 +4,14 @@
 
 namespace capacity::view {
 
-std::array<flags::Flag, 10> optionTable(Options& options) {
+std::array<flags::Flag, 11> optionTable(Options& options) {
   return {{
       {"o", "write the overview (index.html) and one page per month into this folder",
        &options.outDir},
       {"csv", "write the figures as CSV files for a spreadsheet into this folder",
        &options.csvDir},
+      {"xlsx", "write the figures as a workbook for a spreadsheet into this file (.xlsx)",
+       &options.xlsxFile},
       {"text", "write a plain-text summary for an 80-column terminal instead of the page",
        &options.text},
       {"month", "read the input as a department month, whatever its keys", &options.month},

@@ -19,13 +19,14 @@ struct Options {
   double reserveTarget = 0.1;
   std::string outDir;
   std::string csvDir;
+  std::string xlsxFile;
   std::string whatIf;
   std::string changedMonth;
   bool closeGaps = false;
   bool choices = false;
 };
 
-std::array<flags::Flag, 10> optionTable(Options& options);
+std::array<flags::Flag, 11> optionTable(Options& options);
 
 std::string usage(std::string_view program);
 

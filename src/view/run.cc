@@ -44,6 +44,7 @@ int runCapacityView(int argc, char** argv) {
     return 2;
   }
   const bool overview = !options.outDir.empty() || !options.csvDir.empty() ||
+                        !options.xlsxFile.empty() ||
                         operands.size() > 1 || gathered.anyFolder;
 
   // The input; a month is assessed in Berlin's time, at this instant, as
@@ -58,12 +59,12 @@ int runCapacityView(int argc, char** argv) {
   const bool whatIf = !options.whatIf.empty() || !options.changedMonth.empty() || options.closeGaps;
   if (overview && whatIf) {
     writeError(std::string(kProgram) + ": -what-if changes one month; " +
-               "it cannot go with several inputs, a folder, -o or -csv\n");
+               "it cannot go with several inputs, a folder, -o, -csv or -xlsx\n");
     return 2;
   }
   if (options.choices && (overview || whatIf || options.text)) {
     writeError(std::string(kProgram) + ": -what-if-choices lists one month's choices as JSON; " +
-               "it cannot go with several inputs, a folder, -o, -csv, -text or the other " +
+               "it cannot go with several inputs, a folder, -o, -csv, -xlsx, -text or the other " +
                "what-if options\n");
     return 2;
   }

@@ -2,7 +2,8 @@
 //
 // The overview mode: several inputs or a folder give the year at a glance
 // of one department, or every department at a glance when their folders
-// differ, as pages, a page on standard output, a summary or CSV files.
+// differ, as pages, a page on standard output, a summary, CSV files or a
+// workbook.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,11 +17,13 @@
 #include "common/escape.h"
 #include "io/fd_io.h"
 #include "month_view/html_page.h"
+#include "i18n/language.h"
 #include "overviews/csv_export.h"
 #include "overviews/organisation.h"
 #include "overviews/organisation_page.h"
 #include "overviews/overview.h"
 #include "overviews/overview_page.h"
+#include "overviews/workbook_export.h"
 #include "view/output.h"
 #include "view/runners.h"
 
@@ -55,42 +58,48 @@ struct CsvOutput {
   std::array<int, 3> fds{-1, -1, -1};
 };
 
-constexpr std::array<const CsvFile*, 3> kCsvFiles = {&kRolesCsv, &kMonthsCsv, &kFindingsCsv};
-
 bool csvFailed(const CsvOutput& csv, size_t file, int err) {
-  writeError(std::string(kProgram) + ": " + sourceName(csv.base + kCsvFiles[file]->name) +
-             ": cannot write: " + std::strerror(err) + "\n");
+  writeError(std::string(kProgram) + ": " +
+             sourceName(csv.base + std::string(exportTables()[file].file)) + ": cannot write: " +
+             std::strerror(err) + "\n");
   return false;
 }
 
 bool openCsv(const std::string& folder, CsvOutput& csv) {
   if (!makeFolder(folder)) return false;
   csv.base = folderBase(folder);
-  for (size_t f = 0; f < kCsvFiles.size(); ++f) {
-    const std::string path = csv.base + kCsvFiles[f]->name;
+  for (size_t f = 0; f < kTables; ++f) {
+    const std::string path = csv.base + std::string(exportTables()[f].file);
     csv.fds[f] = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (csv.fds[f] < 0) return csvFailed(csv, f, errno);
-    const std::string start = std::string(kCsvStart) + kCsvFiles[f]->header;
+    const std::string start = std::string(kCsvStart) + csvHeader(exportTables()[f]);
     if (const int err = io::writeAll(csv.fds[f], start)) return csvFailed(csv, f, err);
   }
   return true;
 }
 
-bool writeCsvRows(CsvOutput& csv, const CsvRows& rows) {
-  const std::array<const std::string*, 3> texts = {&rows.roles, &rows.months, &rows.findings};
-  for (size_t f = 0; f < kCsvFiles.size(); ++f) {
-    if (const int err = io::writeAll(csv.fds[f], *texts[f])) return csvFailed(csv, f, err);
+bool writeCsvRows(CsvOutput& csv, const TableRows& rows) {
+  for (size_t f = 0; f < kTables; ++f) {
+    if (const int err = io::writeAll(csv.fds[f], csvRows(rows[f]))) return csvFailed(csv, f, err);
   }
   return true;
 }
 
 bool closeCsv(CsvOutput& csv) {
   bool ok = true;
-  for (size_t f = 0; f < kCsvFiles.size(); ++f) {
+  for (size_t f = 0; f < kTables; ++f) {
     if (csv.fds[f] >= 0 && ::close(csv.fds[f]) != 0 && ok) ok = csvFailed(csv, f, errno);
     csv.fds[f] = -1;
   }
   return ok;
+}
+
+// -xlsx: the workbook, written whole or not at all (a workbook given up on
+// removes its file).
+bool workbookFailed(const std::string& path, const std::string& why) {
+  writeError(std::string(kProgram) + ": " + sourceName(path) + ": cannot write: " +
+             escapeUntrusted(why) + "\n");
+  return false;
 }
 
 // A department read, with its year overview, held until its pages are
@@ -108,6 +117,8 @@ struct OverviewRun {
   std::string base;  // -o's folder with its slash
   CsvOutput csv;
   bool csvOn = false;
+  WorkbookOutput xlsx;
+  bool xlsxOn = false;
   bool anyFailed = false;
   bool organisation = false;  // a second department with months was read
   size_t withMonths = 0;
@@ -147,7 +158,13 @@ bool addDepartment(OverviewRun& run, const DepartmentInputs& inputs, size_t inde
   if (run.pages) summary.pageFile = h.page;
   run.departments.push_back(std::move(summary));
   run.findings.insert(run.findings.end(), h.read.findings.begin(), h.read.findings.end());
-  if (run.csvOn && !writeCsvRows(run.csv, departmentRows(inputs.name, o, h.read))) return false;
+  if (run.csvOn || run.xlsxOn) {
+    const TableRows rows = departmentTables(inputs.name, o, h.read);
+    if (run.csvOn && !writeCsvRows(run.csv, rows)) return false;
+    if (run.xlsxOn && !appendTables(run.xlsx, rows)) {
+      return workbookFailed(run.options.xlsxFile, workbook::error(*run.xlsx.book));
+    }
+  }
   if (!o.months.empty()) ++run.withMonths;
   if (!run.organisation && run.withMonths > 1) {
     run.organisation = true;
@@ -181,17 +198,19 @@ int finishYear(OverviewRun& run) {
     if (!d.months.empty()) o.departmentIds = d.departmentIds;
   }
   o.departmentFindings = std::move(notes);
+  if (run.xlsxOn) summariseYear(run.xlsx, o);
   if (run.pages) return writeOverviewPages(run.base, "index.html", o) ? 0 : 1;
   if (run.options.text) return writeOutput("summary", writeOverviewText(o));
-  if (!run.csvOn) return writeOutput("page", writeOverviewPage(o, false));
+  if (!run.csvOn && !run.xlsxOn) return writeOutput("page", writeOverviewPage(o, false));
   return 0;
 }
 
 int finishOrganisation(OverviewRun& run) {
   const Organisation org = computeOrganisation(std::move(run.departments), std::move(run.findings));
+  if (run.xlsxOn) summariseOrganisation(run.xlsx, org);
   if (run.pages) return writeFile(run.base + "index.html", writeOrganisationPage(org, true)) ? 0 : 1;
   if (run.options.text) return writeOutput("summary", writeOrganisationText(org));
-  if (!run.csvOn) return writeOutput("page", writeOrganisationPage(org, false));
+  if (!run.csvOn && !run.xlsxOn) return writeOutput("page", writeOrganisationPage(org, false));
   return 0;
 }
 
@@ -209,6 +228,14 @@ int runOverview(const Options& options, const GatheredInputs& gathered, const Lo
     closeCsv(run.csv);
     return 1;
   }
+  run.xlsxOn = !options.xlsxFile.empty();
+  std::string why;
+  if (run.xlsxOn &&
+      !openWorkbook(options.xlsxFile, i18n::languageOfEnvironment(), run.xlsx, why)) {
+    workbookFailed(options.xlsxFile, why);
+    closeCsv(run.csv);
+    return 1;
+  }
   for (const std::string& error : gathered.folderErrors) {
     const std::string words = std::string(kProgram) + ": " + escapeUntrusted(error);
     writeError(words + "\n");
@@ -222,6 +249,13 @@ int runOverview(const Options& options, const GatheredInputs& gathered, const Lo
   int status = ok ? 0 : 1;
   if (status == 0) status = run.organisation ? finishOrganisation(run) : finishYear(run);
   if (run.csvOn && !closeCsv(run.csv) && status == 0) status = 1;
+  if (run.xlsxOn && status == 0) {
+    why = closeWorkbook(run.xlsx);
+    if (!why.empty()) {
+      workbookFailed(options.xlsxFile, why);
+      status = 1;
+    }
+  }
   return run.anyFailed && status == 0 ? 2 : status;
 }
 

@@ -52,9 +52,7 @@ struct Formats {
   lxw_format* header = nullptr;
 };
 
-size_t textWidth(std::string_view text) {
-  return std::min(displayWidth(text), kWidestColumn);
-}
+size_t textWidth(std::string_view text) { return std::min(displayWidth(text), kWidestColumn); }
 
 std::string lxwError(lxw_error err) { return lxw_strerror(err); }
 
@@ -123,16 +121,22 @@ Cell heading(std::string_view value) {
 
 size_t shownWidth(const Cell& cell) {
   switch (cell.shape) {
-    case Shape::Blank: return 0;
-    case Shape::Text: return textWidth(cell.text);
+    case Shape::Blank:
+      return 0;
+    case Shape::Text:
+      return textWidth(cell.text);
     case Shape::Month:
-    case Shape::Day: return textWidth(cell.text);
-    case Shape::Flag: return 5;
-    case Shape::Percent: return 4;
+    case Shape::Day:
+      return textWidth(cell.text);
+    case Shape::Flag:
+      return 5;
+    case Shape::Percent:
+      return 4;
     case Shape::Hours:
     case Shape::Score:
     case Shape::Count:
-    case Shape::Number: break;
+    case Shape::Number:
+      break;
   }
   // The digits before the point, with a group comma for every three, a sign
   // and the decimals the format shows.
@@ -141,10 +145,14 @@ size_t shownWidth(const Cell& cell) {
   for (double tens = 10; tens <= magnitude && digits < 309; tens *= 10) ++digits;
   const size_t sign = cell.number < 0 ? 1 : 0;
   switch (cell.shape) {
-    case Shape::Hours: return sign + digits + (digits - 1) / 3 + 2;
-    case Shape::Score: return sign + digits + 3;
-    case Shape::Number: return sign + digits + 6;  // a fraction, shown to the column's width
-    default: return sign + digits;
+    case Shape::Hours:
+      return sign + digits + (digits - 1) / 3 + 2;
+    case Shape::Score:
+      return sign + digits + 3;
+    case Shape::Number:
+      return sign + digits + 6;  // a fraction, shown to the column's width
+    default:
+      return sign + digits;
   }
 }
 
@@ -168,10 +176,23 @@ BookPtr open(const std::string& path, std::string& error) {
     error = "cannot start a workbook";
     return nullptr;  // the deleter removes the file made above
   }
+  // One format per distinct look, shared by the shapes that look alike:
+  // libxlsxwriter numbers a format the first time a cell uses it, but looks
+  // a second format of the same look up anew for every cell (a hash of the
+  // whole format), which made a large workbook a tenth slower. The plain
+  // look is the sheet's default and needs no format at all.
   for (size_t s = 0; s < kShapes; ++s) {
     for (int shaded = 0; shaded < 2; ++shaded) {
       for (int bold = 0; bold < 2; ++bold) {
-        lxw_format* f = workbook_add_format(book->workbook);
+        lxw_format*& f = book->formats.of[s][shaded][bold];
+        for (size_t earlier = 0; earlier < s && f == nullptr; ++earlier) {
+          if (std::string_view(kNumberFormats[earlier]) == kNumberFormats[s]) {
+            f = book->formats.of[earlier][shaded][bold];
+          }
+        }
+        const bool plain = kNumberFormats[s][0] == '\0' && !shaded && !bold;
+        if (f != nullptr || plain) continue;
+        f = workbook_add_format(book->workbook);
         if (kNumberFormats[s][0] != '\0') format_set_num_format(f, kNumberFormats[s]);
         if (shaded) {
           format_set_pattern(f, LXW_PATTERN_SOLID);
@@ -179,7 +200,6 @@ BookPtr open(const std::string& path, std::string& error) {
           format_set_font_color(f, kInk);
         }
         if (bold) format_set_bold(f);
-        book->formats.of[s][shaded][bold] = f;
       }
     }
   }
@@ -211,9 +231,9 @@ bool addPart(Book& book, SheetState& state) {
   if (!state.table) return true;
   const lxw_format* header = book.formats.header;
   for (size_t c = 0; c < state.headers.size(); ++c) {
-    const lxw_error err = worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c),
-                                                 state.headers[c].c_str(),
-                                                 const_cast<lxw_format*>(header));
+    const lxw_error err =
+        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), state.headers[c].c_str(),
+                               const_cast<lxw_format*>(header));
     if (err != LXW_NO_ERROR) return fail(book, lxwError(err));
   }
   state.parts.back().rows = 1;
@@ -233,8 +253,9 @@ size_t add(Book& book, std::string_view name, bool table, const std::vector<std:
     size_t start = 0;
     while (start <= state.headers[c].size()) {
       const size_t end = std::min(state.headers[c].find(' ', start), state.headers[c].size());
-      state.widths[c] = std::max(state.widths[c],
-                                 textWidth(std::string_view(state.headers[c]).substr(start, end - start)));
+      state.widths[c] =
+          std::max(state.widths[c],
+                   textWidth(std::string_view(state.headers[c]).substr(start, end - start)));
       start = end + 1;
     }
   }
@@ -261,7 +282,8 @@ lxw_error writeCell(const Book& book, lxw_worksheet* sheet, lxw_row_t row, lxw_c
         return worksheet_write_string(sheet, row, col, cell.text.c_str(),
                                       book.formats.of[static_cast<size_t>(Shape::Text)][0][0]);
       }
-      lxw_datetime when = {static_cast<int>(cell.date.year), cell.date.month, cell.date.day, 0, 0, 0};
+      lxw_datetime when = {
+          static_cast<int>(cell.date.year), cell.date.month, cell.date.day, 0, 0, 0};
       return worksheet_write_datetime(sheet, row, col, &when, format);
     }
     case Shape::Hours:

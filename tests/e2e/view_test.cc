@@ -7,6 +7,8 @@
 // (tests/browser).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -199,6 +201,8 @@ const std::string kUsage =
     "  -what-if-choices\n"
     "    \twrite what -what-if can change in the month as JSON: its users, templates and roles "
     "(see capacity_view(1))\n"
+    "  -xlsx string\n"
+    "    \twrite the figures as a workbook for a spreadsheet into this file (.xlsx)\n"
     "  INPUT\n"
     "    \ta report of capacity_analysis or a department month (default: standard input, also "
     "for -); several, or a folder of them, give the overview of their months, and of every "
@@ -550,6 +554,29 @@ TEST(ViewProcess, ANonBlockingStandardInputIsWaitedFor) {
   const RunResult r = runTool(options);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, readFile(kExamplesDir + "/february-2021.summary.txt"));
+}
+
+// -xlsx writes its workbook whole or not at all: a file that cannot be made
+// is named with the reason, status 1, and nothing is left behind; a written
+// one is a zip archive, and nothing goes to standard output.
+TEST(ViewWorkbook, WrittenWholeOrNotAtAll) {
+  const std::string ward = kExamplesDir + "/ward-march-2024.json";
+  const RunResult missing = runTool(viewRun({"-xlsx", "/nonexistent-folder/book.xlsx", ward}));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err,
+            "capacity_view: /nonexistent-folder/book.xlsx: cannot write: No such file or directory\n");
+
+  char folder[] = "/tmp/view_workbook.XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string book = std::string(folder) + "/ward.xlsx";
+  const RunResult written = runTool(viewRun({"-xlsx", book, ward}));
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(written.out, "");
+  EXPECT_EQ(written.err, "");
+  EXPECT_EQ(readFile(book).substr(0, 4), std::string("PK\x03\x04", 4));
+  ::unlink(book.c_str());
+  ::rmdir(folder);
 }
 
 }  // namespace

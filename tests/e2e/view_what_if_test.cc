@@ -253,7 +253,7 @@ TEST(WhatIfRefused, OneLineStatus2AndNothingWritten) {
   EXPECT_EQ(report.status, 2);
   const RunResult two = runTool(viewRun({"-what-if", "add:1:1", kWard, kWard}));
   EXPECT_EQ(two.err, "capacity_view: -what-if changes one month; it cannot go with several inputs, "
-                     "a folder, -o or -csv\n");
+                     "a folder, -o, -csv or -xlsx\n");
   EXPECT_EQ(two.status, 2);
 }
 
@@ -310,7 +310,7 @@ TEST(WhatIfChoices, RefusedAsWhatIfRefuses) {
   const std::string report = kExamplesDir + "/ward-march-2024.report.json";
   const std::string notWith =
       "capacity_view: -what-if-choices lists one month's choices as JSON; it cannot go with several "
-      "inputs, a folder, -o, -csv, -text or the other what-if options\n";
+      "inputs, a folder, -o, -csv, -xlsx, -text or the other what-if options\n";
   const Refusal cases[] = {
       {{"-what-if-choices", "-"}, checkerLine},
       {{"-what-if-choices", report},

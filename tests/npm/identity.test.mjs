@@ -11,7 +11,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -140,5 +140,48 @@ test('capacity_view: the page and the summary of every example report, and page(
     sameRun('capacity_view', ['-text'], input, file);
     const page = spawnSync(native('capacity_view'), [], { input, maxBuffer: 1 << 30 });
     assert.equal(pkg.page(input), page.stdout.toString(), file);
+  }
+});
+
+// Copies a file or a folder from disk into a module's file system.
+function copyIn(m, from, to) {
+  if (statSync(from).isDirectory()) {
+    m.FS.mkdirTree(to);
+    for (const name of readdirSync(from)) copyIn(m, join(from, name), `${to}/${name}`);
+  } else {
+    m.FS.writeFile(to, readFileSync(from));
+  }
+}
+
+test('capacity_view -xlsx: the module\'s workbook holds the native one\'s cells (ward report, year, organisation)', async () => {
+  // An instance of the module as the page makes one, with its file system.
+  const createModule = (await import(join(process.env.CAPACITY_PACKAGE, 'capacity-module.js'))).default;
+  const m = await createModule();
+  const dir = mkdtempSync(join(tmpdir(), 'capacity-workbook-'));
+  try {
+    // Each input by the same relative name on both sides, so the file
+    // cells agree; the ward's report fixes the creation time the summary shows.
+    const cases = [['ward', 'examples', 'ward-march-2024.report.json'],
+                   ['year', 'tests/view', 'year-2024'],
+                   ['organisation', 'tests/organisation', 'tree']];
+    for (const [name, folder, input] of cases) {
+      const native = join(dir, `${name}.native.xlsx`);
+      const r = spawnSync(join(build, 'capacity_view'), ['-xlsx', native, input], { cwd: join(source, folder) });
+      assert.equal(r.status, 0, `${name}: ${r.stderr}`);
+      const inModule = `/workbook/${name}`;
+      m.FS.mkdirTree(inModule);
+      copyIn(m, join(source, folder, input), `${inModule}/${input}`);
+      m.FS.chdir(inModule);
+      const w = m.runProgram('capacity_view', ['-xlsx', `${inModule}/book.xlsx`, input]);
+      m.FS.chdir('/');
+      assert.equal(w.status, 0, `${name}: ${w.stderr}`);
+      const module = join(dir, `${name}.module.xlsx`);
+      writeFileSync(module, m.FS.readFile(`${inModule}/book.xlsx`));
+      const same = spawnSync('/usr/bin/python3', ['-B', join(source, 'tests/workbook/check_workbook.py'),
+                                                  '--same', native, module], { encoding: 'utf8' });
+      assert.equal(same.status, 0, `${name}: ${same.stdout}${same.stderr}`);
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
   }
 });

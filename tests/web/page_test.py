@@ -22,6 +22,8 @@ repository (its examples/ and tests/view/). The checks:
   - the report saved from the page is capacity_analysis's report of the month
     with the same options, byte for byte (createdAtISO aside), and the CSV
     files saved are those of capacity_view -csv, for a month and a folder;
+    the workbook saved holds the cells of capacity_view -xlsx's, for a
+    month, a year and an organisation;
   - hostile input: a file that is not JSON, an empty one, a 0-byte one, a
     binary one, one that cannot be read, a 100 MB month and 1,000 files at
     once each give a message (for the files the native program reads, its
@@ -82,6 +84,8 @@ CREATED_AT = re.compile(rb'"createdAtISO":"[^"]*"')
 # the page keeps these to itself and shows each change in words.
 CHANGE_CODE = re.compile(r"\b(add|hours|roles|drop-user|required|optional|days|drop-template):-?[0-9]")
 WAIT = 120  # seconds; a run that takes longer has hung
+WORKBOOK_CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "workbook",
+                              "check_workbook.py")
 
 results = {"passed": 0, "failed": 0}
 
@@ -133,6 +137,12 @@ class Native:
         self.run(self.view, ["-csv", out] + options + ["--"] + [os.path.basename(p) for p in paths],
                  os.path.dirname(paths[0]))
         return {name: open(os.path.join(out, name), "rb").read() for name in os.listdir(out)}
+
+    def workbook(self, options, paths, out):
+        """capacity_view -xlsx's workbook of the inputs, written to `out`."""
+        self.run(self.view, ["-xlsx", out] + options + ["--"] + [os.path.basename(p) for p in paths],
+                 os.path.dirname(paths[0]))
+        return out
 
     def report(self, options, path):
         with open(path, "rb") as f:
@@ -408,6 +418,7 @@ def check_downloads(page, native, path, run_id, reserve, work):
     check("download: the CSV files' first button has the focus",
           page.js("return document.activeElement.className") == "csv")
     check_tables(page, native, "download", options, [path], os.path.join(work, "tables-month"))
+    check_workbook(page, native, "download", options, [path], work)
 
 
 def check_tables(page, native, name, options, paths, out):
@@ -418,6 +429,27 @@ def check_tables(page, native, name, options, paths, out):
           sorted(page.download_names("csv")) == sorted(want), str(page.download_names("csv")))
     for table, data in sorted(want.items()):
         check(f"{name}: {table} is capacity_view's", page.download(table) == data)
+
+
+def check_workbook(page, native, name, options, paths, work):
+    """The workbook offered is named after the pick and holds the cells of
+    capacity_view -xlsx's for the same inputs and options (the creation
+    time of a month assessed twice aside)."""
+    book = os.path.basename(paths[0]) if len(paths) == 1 else "capacity"
+    book = (book[:-len(".json")] if book.endswith(".json") else book) + ".xlsx"
+    check(f"{name}: the workbook offered", page.download_names("xlsx") == [book],
+          str(page.download_names("xlsx")))
+    got = page.download(book)
+    if not check(f"{name}: the workbook saved", got is not None):
+        return
+    saved = os.path.join(work, f"{name}-page.xlsx")
+    with open(saved, "wb") as f:
+        f.write(got)
+    want = native.workbook(options, paths, os.path.join(work, f"{name}-native.xlsx"))
+    same = subprocess.run(["/usr/bin/python3", "-B", WORKBOOK_CHECK, "--same", want, saved],
+                          capture_output=True, text=True)
+    check(f"{name}: the workbook's cells are capacity_view -xlsx's", same.returncode == 0,
+          same.stdout + same.stderr)
 
 
 def check_rejected(page, native, path):
@@ -460,6 +492,7 @@ def check_overview(page, native, folder, work):
     check("overview: the page names the folder it shows and its files",
           page.shown_files() == "Shown: year-2024 (12 files)", str(page.shown_files()))
     check_tables(page, native, "overview", [], [folder], os.path.join(work, "tables-overview"))
+    check_workbook(page, native, "overview", [], [folder], work)
 
 
 def check_organisation(page, native, year, work):
@@ -478,6 +511,7 @@ def check_organisation(page, native, year, work):
     if check("organisation: the index links to a page", link is not None):
         page.follow(f'a[href="{link.group(1)}"]')
         check(f"organisation: its link leads to {link.group(1)}", page.same(page.shown(), want[link.group(1)]))
+    check_workbook(page, native, "organisation", [], [tree], work)
 
 
 def check_drop(page, native, folder, work):

@@ -1,7 +1,7 @@
 // The downloads: a report per month among the picked files (made by
 // capacity_analysis when asked for), all of a folder's reports in one
-// archive, the CSV files of capacity_view -csv, and the changed month of
-// What if. They are listed under a heading that starts collapsed, below the
+// archive, the workbook of capacity_view -xlsx, the CSV files of
+// capacity_view -csv, and the changed month of What if. They are listed under a heading that starts collapsed, below the
 // page shown.
 //
 // A folder's reports are named by department and month as capacity_view
@@ -14,7 +14,7 @@
 
 import JSZip from 'jszip/lib/index.js';
 import {$, addMessages, serial, status} from './status.js';
-import {CSV, WORK, kindOf, operand, readFile, run, takeFiles} from './engine.js';
+import {CSV, WORK, WORKBOOK, kindOf, operand, readFile, removeTree, run, takeFiles} from './engine.js';
 import {optionArgs} from './picking.js';
 import {session} from './session.js';
 import {count, language, t, tn} from './texts.js';
@@ -187,6 +187,8 @@ export function showDownloads(inputs, csv, said) {
                    () => downloadReport(entry.input, entry.name), null, target);
     }
   }
+  downloadItem('xlsx', workbookName(), 'the figures as one workbook for a spreadsheet',
+               () => downloadWorkbook());
   if (csv === null) {
     const item = downloadItem('make-csv', t('CSV files'), t('the figures for a spreadsheet'),
                               () => makeTables(item));
@@ -203,6 +205,32 @@ function archiveName() {
   // texts and would take an unescaped one for the end of the expression.
   const base = operands.length === 1 ? operands[0].replace(/[\/\\]+$/, '') : 'reports';
   return (base === '' ? 'reports' : base) + '-reports.zip';
+}
+
+// The workbook is named after what was picked: a month's file, a folder.
+function workbookName() {
+  const operands = session.picked ? session.picked.operands : [];
+  const name = operands.length === 1 ? operands[0].replace(/[/\\]+$/, '').split('/').pop() : 'capacity';
+  return (name.endsWith('.json') ? name.slice(0, -5) : name || 'capacity') + '.xlsx';
+}
+
+// The workbook of the whole pick, made when asked for. An input among
+// several that gives no report makes the status 2 and is named in the
+// messages of the pick already; the workbook holds the others.
+async function downloadWorkbook() {
+  if (session.picked === null) return;
+  const name = workbookName();
+  const args = ['-xlsx', WORKBOOK, ...optionArgs(), '--', ...session.picked.operands.map(operand)];
+  const result = await run('capacity_view', args);
+  const bytes = readFile(WORKBOOK);
+  removeTree(WORKBOOK);
+  if (bytes === null) {
+    addMessages([{title: name + ' cannot be made', text: result.stderr}]);
+    void status(name + ' was not made: see the messages.', true);
+    return;
+  }
+  save(name, bytes, 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet');
+  void status('Saved ' + name);
 }
 
 function showTables(csv, before) {

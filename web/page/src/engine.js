@@ -8,6 +8,7 @@ import {t} from './texts.js';
 export const WORK = '/pick';  // the picked files, as the user named them
 export const OUT = '/out';    // capacity_view -o writes its pages here
 export const CSV = '/csv';    // and -csv its figures
+export const WORKBOOK = '/workbook.xlsx';  // -xlsx writes the workbook here
 export const CHANGED = '/changed.json';  // capacity_view -changed-month writes here
 
 let engine = null;  // the module's instance, or null while starting
