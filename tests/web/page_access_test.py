@@ -211,7 +211,7 @@ def check_keyboard_what_if(page, native, source, work):
     blind = [name for name, drawn in seen if not drawn and name != "view"]
     check("keyboard: Tab reaches every control in the order shown, each with its focus drawn",
           order[:6] == ["files", "folder", "run-id", "reserve-pct", "apply", "change-kind"]
-          and order[-3:] == ["summary", "report", "make-csv"]
+          and order[-4:] == ["summary", "report", "xlsx", "make-csv"]
           and order.index("change-apply") < order.index("close-gaps") < order.index("summary"), str(order))
     check("keyboard: no control without a drawn focus", blind == [], str(blind))
     page.js("document.getElementById('result-heading').focus()")
