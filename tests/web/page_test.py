@@ -1175,6 +1175,22 @@ def check_german(capacity_html, build, source, work):
               page.driver.find_element(By.ID, "status").text)
         page.pick([os.path.join(source, "examples", "ward-march-2024.json")])
 
+        # Plural forms: a folder of twelve months and one of a single month.
+        page.pick([os.path.join(source, "tests", "view", "year-2024")], folder=True)
+        check("german: twelve files in the plural",
+              page.shown_files() == "Angezeigt: year-2024 (12 Dateien)"
+              and page.driver.find_element(By.ID, "status").text == "Die Übersicht über 12 Dateien",
+              str(page.shown_files()) + " / " + page.driver.find_element(By.ID, "status").text)
+        single = os.path.join(work, "one-month")
+        os.makedirs(single)
+        shutil.copy(os.path.join(source, "tests", "view", "year-2024", "01.json"), single)
+        page.pick([single], folder=True)
+        check("german: one file in the singular",
+              page.shown_files() == "Angezeigt: one-month (1 Datei)"
+              and page.driver.find_element(By.ID, "status").text == "Die Übersicht über 1 Datei",
+              str(page.shown_files()) + " / " + page.driver.find_element(By.ID, "status").text)
+        page.pick([os.path.join(source, "examples", "ward-march-2024.json")])
+
         # Numbers in fields are in German form, and read as such.
         page.choose_kind("hours")
         page.choose("user", "202")

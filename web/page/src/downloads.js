@@ -187,7 +187,7 @@ export function showDownloads(inputs, csv, said) {
                    () => downloadReport(entry.input, entry.name), null, target);
     }
   }
-  downloadItem('xlsx', workbookName(), 'the figures as one workbook for a spreadsheet',
+  downloadItem('xlsx', workbookName(), t('the figures as one workbook for a spreadsheet'),
                () => downloadWorkbook());
   if (csv === null) {
     const item = downloadItem('make-csv', t('CSV files'), t('the figures for a spreadsheet'),
@@ -210,7 +210,7 @@ function archiveName() {
 // The workbook is named after what was picked: a month's file, a folder.
 function workbookName() {
   const operands = session.picked ? session.picked.operands : [];
-  const name = operands.length === 1 ? operands[0].replace(/[/\\]+$/, '').split('/').pop() : 'capacity';
+  const name = operands.length === 1 ? operands[0].replace(/[\/\\]+$/, '').split('/').pop() : 'capacity';
   return (name.endsWith('.json') ? name.slice(0, -5) : name || 'capacity') + '.xlsx';
 }
 
@@ -225,12 +225,12 @@ async function downloadWorkbook() {
   const bytes = readFile(WORKBOOK);
   removeTree(WORKBOOK);
   if (bytes === null) {
-    addMessages([{title: name + ' cannot be made', text: result.stderr}]);
-    void status(name + ' was not made: see the messages.', true);
+    addMessages([{title: t('{0} cannot be made', name), text: result.stderr}]);
+    void status(t('{0} was not made: see the messages.', name), true);
     return;
   }
   save(name, bytes, 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet');
-  void status('Saved ' + name);
+  void status(t('Saved {0}', name));
 }
 
 function showTables(csv, before) {

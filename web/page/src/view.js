@@ -193,8 +193,8 @@ function showPicked(visible) {
   const more = operands.length - NAMES_SHOWN;
   // TRANSLATORS: {0} is a list of file names, {1} how many more files there are.
   const names = more > 0 ? tn('{0} and {1} more', '{0} and {1} more', more, first, count(more)) : first;
-  // A folder: how many files it held.
-  line.textContent = inputs.length === operands.length ? t('Shown: {0}', names)
+  // Folders among them: how many files they held.
+  line.textContent = !inputs.some((input) => input.path.includes('/')) ? t('Shown: {0}', names)
     : tn('Shown: {0} ({1} file)', 'Shown: {0} ({1} files)', inputs.length, names, count(inputs.length));
 }
 
