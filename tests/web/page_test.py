@@ -1145,6 +1145,8 @@ def check_german(capacity_html, build, source, work):
         page.wait_idle()
         check("german: the switch gives English controls",
               controls() == ["en", "Capacity", "Files", "Close the gaps", "Language", "en"], str(controls()))
+        check("german: the focus stays on the switch", page.js("return document.activeElement.id") == "language",
+              page.js("return document.activeElement.id"))
         shutil.copy(os.path.join(source, "examples", "ward-march-2024.json"), ward)
         status, expected, err = english.page(["-what-if", "add:1:2", "-close-gaps"], ward)
         os.remove(ward)

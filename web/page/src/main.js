@@ -73,10 +73,12 @@ const NUMBER_FIELDS = ['change-hours', 'reserve-pct'];
 
 // The page in another language ('de', 'en'): its own texts, and what it
 // shows drawn again by the programs from the files already held, with the
-// changes made so far, on the page that was open.
+// changes made so far, on the page that was open. The focus stays on the
+// switch, so that a keyboard reader can switch back at once.
 async function showIn(code) {
   if (!started()) return;
   busy();
+  const fromSwitch = document.activeElement === $('language');
   // The numbers typed keep their value, written in the new language's form.
   const typed = NUMBER_FIELDS.map((id) => typedNumber($(id).value));
   useCatalogue(catalogueOf(code));
@@ -98,6 +100,7 @@ async function showIn(code) {
   if (session.shown && open && open !== session.shown.current && session.shown.pages.has(open)) {
     showPage(open, false);
   }
+  if (fromSwitch) $('language').focus();
   done();
 }
 
