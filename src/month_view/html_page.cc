@@ -3,6 +3,7 @@
 #include "month_view/html_page.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "common/utf8.h"
 #include "formatting/format.h"
@@ -90,7 +91,9 @@ ul.plain{padding-left:1.2rem}
   thead{display:table-header-group}
   .scroll{overflow:visible}
   .barcell{min-width:0}
+  nav.pages{display:none}
 }
+.scroll:focus-visible{outline:2px solid var(--req);outline-offset:2px}
 )css";
 
 // --- Escaping --------------------------------------------------------------
@@ -185,7 +188,11 @@ void appendNavigation(std::string& out, const PageLinks& links) {
 
 void appendHead(std::string& out, const Figures& f, const PageLinks& links) {
   const records::AssessResponse& r = *f.report;
-  appendPageStart(out, "Staffing " + f.monthTitle + " \xE2\x80\x93 " + r.RunId, "");  // en dash
+  std::string footer = links.source;
+  footer += (footer.empty() ? "run id " : " \xC2\xB7 run id ") + r.RunId;  // middle dot
+  footer += " \xC2\xB7 created " + r.CreatedAtISO;
+  appendPageStart(out, "Staffing " + f.monthTitle + " \xE2\x80\x93 " + r.RunId,  // en dash
+                  printFooterStyle(footer));
   appendNavigation(out, links);
   out += "<header>\n<h1 id=\"verdict\">";
   // Cautions first, each its own sentence, so no reassuring figure is read
@@ -289,7 +296,8 @@ void appendWeeks(std::string& out, const Figures& f) {
     return;
   }
   appendWeekChart(out, f);
-  out += "<div class=\"scroll\"><table id=\"weeks-table\" class=\"stack\">\n<caption>Weeks, in "
+  appendScrollStart(out, "Weeks, in hours");
+  out += "<table id=\"weeks-table\" class=\"stack\">\n<caption>Weeks, in "
          "hours</caption>\n<thead><tr><th scope=\"col\">Week of</th><th scope=\"col\" "
          "class=\"num\">Required</th><th scope=\"col\" class=\"num\">Optional</th><th "
          "scope=\"col\" class=\"num\">Demand</th><th scope=\"col\" class=\"num\">Capacity</th>"
@@ -375,7 +383,9 @@ void appendRoles(std::string& out, const Figures& f) {
   // People needed count every week in full, also those that reach beyond
   // the month: the mark leads to the note that says so.
   const std::string_view peopleMark = f.partialWeeks > 0 ? " <span class=\"partial\">*</span>" : "";
-  out += "</div>\n<div class=\"scroll\"><table id=\"roles-table\" class=\"stack\">\n<caption>"
+  out += "</div>\n";
+  appendScrollStart(out, "Roles");
+  out += "<table id=\"roles-table\" class=\"stack\">\n<caption>"
          "Roles in report order, largest shortfall first; hours are month totals</caption>\n"
          "<thead><tr><th scope=\"col\" class=\"num\">Role</th>"
          "<th scope=\"col\" class=\"num\">Required hours</th>"
@@ -459,6 +469,36 @@ void appendPageStart(std::string& out, std::string_view title, std::string_view 
   out += kStyle;
   out += extraStyle;
   out += "</style>\n</head>\n<body>\n<main>\n";
+}
+
+std::string printFooterStyle(std::string_view text) {
+  std::string out = "@media print{@page{@bottom-left{content:\"";
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  size_t left = text.size();
+  while (left > 0) {
+    const DecodedRune d = decodeRune(p, left);
+    const char32_t c = d.rune;
+    if (!d.valid) {
+      appendUtf8(out, kReplacementChar);
+    } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == '"' || c == '\\' || c == '<' ||
+               c == '>' || c == '&') {
+      char escape[16];
+      std::snprintf(escape, sizeof escape, "\\%x ", static_cast<unsigned>(c));
+      out += escape;
+    } else {
+      out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(d.width));
+    }
+    p += d.width;
+    left -= static_cast<size_t>(d.width);
+  }
+  out += "\";font:8pt system-ui,sans-serif;color:#1b1b1b}}}";
+  return out;
+}
+
+void appendScrollStart(std::string& out, std::string_view label) {
+  out += "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"";
+  appendHtmlText(out, label);
+  out += "\">";
 }
 
 void appendHtmlText(std::string& out, std::string_view text) {

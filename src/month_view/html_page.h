@@ -21,6 +21,9 @@ struct PageLinks {
   std::string overview;  // "index.html"
   std::string previous, previousTitle;  // "2024-02.html", "February 2024"
   std::string next, nextTitle;
+  // The input the page shows, as the reader named it ("ward-march-2024.json"):
+  // printed at the foot of every sheet with the run id and creation time.
+  std::string source;
 };
 
 // `preface`: HTML placed between the verdict and the findings (the what-if
@@ -31,6 +34,19 @@ std::string writePage(const Figures& figures, const PageLinks& links = {},
 // From the doctype to the opening of <main>: the head with the content
 // security policy and the style sheet, extraStyle after the page's own.
 void appendPageStart(std::string& out, std::string_view title, std::string_view extraStyle);
+
+// The print style's line at the foot of every sheet (@page's bottom-left
+// box), to be given to appendPageStart with the page's own style:
+// "ward-march-2024.json · run id ward-7 · created 2024-03-01T…". The text
+// comes from input, so every character that could end the CSS string or the
+// style element is written as a CSS escape, and bytes that are not UTF-8 as
+// U+FFFD.
+std::string printFooterStyle(std::string_view text);
+
+// The opening of a box that scrolls a wide table sideways: it takes the
+// keyboard's focus, so the table can be scrolled without a mouse, and is a
+// region named by `label` for a screen reader.
+void appendScrollStart(std::string& out, std::string_view label);
 
 // The findings section of a month's page (html_findings.cc).
 void appendFindings(std::string& out, const CheckedMonth& checked);

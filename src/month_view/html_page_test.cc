@@ -31,6 +31,45 @@ TEST(HtmlText, MarkupCharactersBecomeReferencesControlsBecomeReplacementCharacte
   }
 }
 
+// The printed footer's text comes from file names and run ids: nothing in it
+// may end the CSS string, the rule or the style element it stands in.
+TEST(PrintFooterStyle, UntrustedTextStaysInsideItsCssString) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string content;  // between the quotes of content:"…"
+  };
+  const Case cases[] = {
+      {"a file name, run id and time stay as written",
+       "ward.json \xC2\xB7 run id ward-7 \xC2\xB7 created 2024-03-01T08:00:00Z",
+       "ward.json \xC2\xB7 run id ward-7 \xC2\xB7 created 2024-03-01T08:00:00Z"},
+      {"a quote and a backslash cannot end the string", "a\"b\\c", "a\\22 b\\5c c"},
+      {"the style element cannot be closed", "</style><b>", "\\3c /style\\3e \\3c b\\3e "},
+      {"an ampersand is escaped too", "a&b", "a\\26 b"},
+      {"a line break and a C1 control are escaped", "a\nb\xC2\x85", "a\\a b\\85 "},
+      {"a byte that is not UTF-8 becomes U+FFFD", "a\xC3", "a\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    const std::string style = printFooterStyle(c.text);
+    EXPECT_EQ(style, "@media print{@page{@bottom-left{content:\"" + c.content +
+                         "\";font:8pt system-ui,sans-serif;color:#1b1b1b}}}")
+        << c.what;
+  }
+}
+
+TEST(Page, PrintedSheetsNameTheSourceRunIdAndCreationTime) {
+  records::AssessResponse report;
+  report.RunId = "ward-7";
+  report.CreatedAtISO = "2024-03-01T08:00:00Z";
+  report.Window = {"2024-03-01T00:00:00+01:00", "2024-03-31T23:59:59+02:00"};
+  PageLinks links;
+  links.source = "ward-march-2024.json";
+  const std::string page = writePage(computeFigures(report), links);
+  EXPECT_NE(page.find("@bottom-left{content:\"ward-march-2024.json \xC2\xB7 run id ward-7 \xC2\xB7 "
+                      "created 2024-03-01T08:00:00Z\""),
+            std::string::npos);
+}
+
 records::AssessResponse largeReport() {
   records::AssessResponse r;
   r.RunId = "<b>run</b>";

@@ -91,7 +91,9 @@ void appendYear(std::string& out, const Organisation& o, size_t first, size_t la
   out += "<h3>" + std::to_string(o.columns[first].year) + "</h3>\n";
   char width[64];
   std::snprintf(width, sizeof width, "%.1f", 12.0 + 3.6 * static_cast<double>(last - first));
-  std::string head = "<div class=\"scroll\"><table class=\"grid org-grid\" style=\"width:";
+  std::string head;
+  appendScrollStart(head, "People needed per department and month");
+  head += "<table class=\"grid org-grid\" style=\"width:";
   head += width;
   head += "rem\">\n<colgroup><col class=\"dept\">";
   for (size_t c = first; c < last; ++c) head += "<col class=\"month\">";
@@ -177,7 +179,7 @@ void appendGrid(std::string& out, const Organisation& o, bool links) {
 void appendDepartments(std::string& out, const Organisation& o, bool links) {
   out += "<section id=\"departments\">\n<h2>Departments</h2>\n";
   constexpr std::string_view kHead =
-      "<div class=\"scroll\"><table class=\"stack departments-table\">\n<thead><tr><th "
+      "<table class=\"stack departments-table\">\n<thead><tr><th "
       "scope=\"col\">Department</th><th scope=\"col\">Department id</th><th scope=\"col\" "
       "class=\"num\">Months</th><th scope=\"col\" class=\"num\">Months short</th><th "
       "scope=\"col\" class=\"num\">Peak people</th><th scope=\"col\" class=\"num\">Short of "
@@ -186,6 +188,7 @@ void appendDepartments(std::string& out, const Organisation& o, bool links) {
   for (size_t i = 0; i < o.departments.size(); ++i) {
     if (i % kBlockRows == 0) {
       openLazyBlock(out, std::min(kBlockRows, o.departments.size() - i));
+      appendScrollStart(out, "Departments");
       out += kHead;
     }
     const Department& d = o.departments[i];
@@ -254,6 +257,7 @@ std::string writeOrganisationPage(const Organisation& o, bool links) {
     title += " \xE2\x80\x93 " + columnLongTitle(o.columns.front());
     if (o.columns.size() > 1) title += " to " + columnLongTitle(o.columns.back());
   }
+  style += printFooterStyle(title);
   appendPageStart(out, title, style);
   appendHeader(out, o);
   appendFindings(out, o);

@@ -25,7 +25,7 @@ h3{font-size:1rem;margin:1rem 0 .3rem}
 .grid th[scope=row]{position:sticky;left:0;background:#fff;text-align:right}
 .grid thead th{text-align:center;white-space:normal;font-size:.8rem}
 .grid td.num{text-align:right}
-.s0{background:#fff;color:#8a8a8a}
+.s0{background:#fff;color:#595959}
 .s1{background:#fde725;color:#1b1b1b}
 .s2{background:#7ad151;color:#1b1b1b}
 .s3{background:#22a884;color:#1b1b1b}
@@ -33,7 +33,7 @@ h3{font-size:1rem;margin:1rem 0 .3rem}
 .s5{background:#414487;color:#fff}
 .s6{background:#440154;color:#fff}
 .grid td.g{outline:3px solid var(--short);outline-offset:-3px;font-weight:700}
-.grid td.n{background:#fff;color:#b0b0b0}
+.grid td.n{background:#fff;color:#6b6b6b}
 .shades{display:flex;flex-wrap:wrap;gap:.2rem;margin:.3rem 0 .6rem;padding:0;list-style:none;font-size:.85rem}
 .shades li{padding:.15rem .5rem;border:1px solid var(--rule)}
 @media print{@page{size:A4 landscape;margin:10mm}.grid{font-size:7pt}}
@@ -94,7 +94,9 @@ void appendHeader(std::string& out, const Overview& o) {
 }
 
 void appendMonths(std::string& out, const Overview& o, bool links) {
-  out += "<section id=\"months\">\n<h2>Months</h2>\n<div class=\"scroll\"><table "
+  out += "<section id=\"months\">\n<h2>Months</h2>\n";
+  appendScrollStart(out, "Months");
+  out += "<table "
          "id=\"months-table\" class=\"stack\">\n<thead><tr><th scope=\"col\">Month</th><th "
          "scope=\"col\">Verdict</th><th scope=\"col\" class=\"num\">Required coverage</th><th "
          "scope=\"col\" class=\"num\">Optional coverage</th><th scope=\"col\" "
@@ -195,7 +197,8 @@ void appendYear(std::string& out, const Overview& o, size_t first, size_t last, 
   // measuring every cell.
   char width[64];
   std::snprintf(width, sizeof width, "%.1f", 4.5 + 3.6 * static_cast<double>(last - first));
-  out += "<div class=\"scroll\"><table class=\"grid\" style=\"width:";
+  appendScrollStart(out, "People needed per role and month");
+  out += "<table class=\"grid\" style=\"width:";
   out += width;
   out += "rem\">\n<colgroup><col class=\"role\">";
   for (size_t m = first; m < last; ++m) out += "<col class=\"month\">";
@@ -228,7 +231,8 @@ void appendYear(std::string& out, const Overview& o, size_t first, size_t last, 
 void appendTotals(std::string& out, const Overview& o) {
   out += "<section id=\"totals\">\n<h2>Totals per role, over all months</h2>\n";
   openLazyBlock(out, o.roles.size());
-  out += "<div class=\"scroll\"><table id=\"totals-table\" class=\"stack\">\n<thead><tr><th "
+  appendScrollStart(out, "Totals per role");
+  out += "<table id=\"totals-table\" class=\"stack\">\n<thead><tr><th "
          "scope=\"col\" class=\"num\">Role</th><th scope=\"col\" class=\"num\">Short of "
          "required, hours</th><th scope=\"col\" class=\"num\">Short of optional, hours</th><th "
          "scope=\"col\" class=\"num\">Peak people</th><th scope=\"col\" class=\"num\">Months "
@@ -331,7 +335,7 @@ std::string writeOverviewPage(const Overview& o, bool links) {
     title += " \xE2\x80\x93 " + o.months.front().title;
     if (o.months.size() > 1) title += " to " + o.months.back().title;
   }
-  appendPageStart(out, title, kOverviewStyle);
+  appendPageStart(out, title, std::string(kOverviewStyle) + printFooterStyle(title));
   appendHeader(out, o);
   appendMonths(out, o, links);
   appendGrid(out, o, links);

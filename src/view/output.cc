@@ -49,6 +49,12 @@ std::string folderBase(const std::string& folder) {
   return folder + (folder.ends_with('/') ? "" : "/");
 }
 
+std::string printedName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const bool folderOnly = slash != std::string::npos && slash + 1 == path.size();
+  return sourceName(slash == std::string::npos || folderOnly ? path : path.substr(slash + 1));
+}
+
 bool readWhole(const std::string& path, std::string& bytes) {
   const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   int err = fd < 0 ? errno : 0;

@@ -25,6 +25,11 @@ bool makeFolder(const std::string& folder);
 // The folder with a slash at its end.
 std::string folderBase(const std::string& folder);
 
+// The input as a printed page names it at the foot of its sheets: the file's
+// own name without its folders ("ward-march-2024.json"), or "standard
+// input".
+std::string printedName(const std::string& path);
+
 // The input whole, from a file or standard input; false after one line on
 // standard error.
 bool readWhole(const std::string& path, std::string& bytes);

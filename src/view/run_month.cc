@@ -23,8 +23,10 @@ int runMonth(const Options& options, const std::string& path, const LoadOptions&
   // The page or the summary, whole or not at all. A reader that has gone
   // away ends the process by SIGPIPE, as for any filter.
   const Figures figures = computeFigures(in->report, in->isMonth ? &in->checked : nullptr);
+  PageLinks links;
+  links.source = printedName(path);
   return options.text ? writeOutput("summary", writeSummary(figures))
-                      : writeOutput("page", writePage(figures));
+                      : writeOutput("page", writePage(figures, links));
 }
 
 }  // namespace capacity::view

@@ -37,6 +37,7 @@ bool writeOverviewPages(const std::string& base, const std::string& indexPage, c
   if (!writeFile(base + indexPage, writeOverviewPage(o, true))) return false;
   for (size_t i = 0; i < o.months.size(); ++i) {
     PageLinks links;
+    links.source = printedName(o.months[i].input->path);
     links.overview = indexPage;
     if (i > 0) {
       links.previous = o.months[i - 1].pageFile;

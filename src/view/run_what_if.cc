@@ -63,12 +63,14 @@ int runWhatIf(const Options& options, const std::string& path, LoadOptions load)
     closures = closeGaps(changed.document, after->report, load.run, *load.zone, load.now);
   }
   const bool listChanges = !parsed.changes.empty();
+  PageLinks links;
+  links.source = printedName(path);
   if (options.text) {
     return writeOutput("summary", (listChanges ? whatIfText(parsed.changes, rows) : "") +
                                       (options.closeGaps ? closeGapsText(closures) : "") +
                                       writeSummary(figures));
   }
-  return writeOutput("page", writePage(figures, {},
+  return writeOutput("page", writePage(figures, links,
                                        (listChanges ? whatIfSection(parsed.changes, rows) : "") +
                                            (options.closeGaps ? closeGapsSection(closures) : "")));
 }

@@ -84,7 +84,14 @@ TEST_P(ViewExamples, ReportFileAndStandardInputGiveTheSamePage) {
   EXPECT_EQ(fromFile.err, "");
   EXPECT_EQ(fromStdin.status, 0);
   EXPECT_EQ(fromStdin.err, "");
-  EXPECT_EQ(fromFile.out, fromStdin.out);
+  // The two differ only in the input named at the foot of each printed
+  // sheet: the file's name, or standard input.
+  const std::string fromFileFooter = "@bottom-left{content:\"" + GetParam() + ".report.json \xC2\xB7 ";
+  std::string fileAsStdin = fromFile.out;
+  const size_t footer = fileAsStdin.find(fromFileFooter);
+  ASSERT_NE(footer, std::string::npos) << "no printed footer naming the file";
+  fileAsStdin.replace(footer, fromFileFooter.size(), "@bottom-left{content:\"standard input \xC2\xB7 ");
+  EXPECT_EQ(fileAsStdin, fromStdin.out);
 
   const std::string& page = fromFile.out;
   const std::string summary = readFile(kExamplesDir + "/" + GetParam() + ".summary.txt");
