@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/arith.h"
+#include "i18n/forms.h"
 
 namespace capacity::view {
 
@@ -18,58 +19,53 @@ uint64_t magnitudeOf(int64_t value) {
 
 }  // namespace
 
-std::string groupedCount(uint64_t value) {
-  const std::string digits = std::to_string(value);
-  std::string out;
-  out.reserve(digits.size() + digits.size() / 3);
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-    out.push_back(digits[i]);
-  }
-  return out;
+std::string groupedCount(uint64_t value, i18n::Language lang) {
+  return i18n::groupedDigits(lang, value);
 }
 
-std::string groupedInteger(int64_t value) {
-  return (value < 0 ? "-" : "") + groupedCount(magnitudeOf(value));
+std::string groupedInteger(int64_t value, i18n::Language lang) {
+  return (value < 0 ? "-" : "") + groupedCount(magnitudeOf(value), lang);
 }
 
-std::string hoursText(bool negative, uint64_t minutes) {
+std::string hoursText(bool negative, uint64_t minutes, i18n::Language lang) {
   // Tenths of an hour are minutes / 6, rounded half away from zero.
   const uint64_t tenths = minutes / 6 + (minutes % 6 >= 3 ? 1 : 0);
-  std::string out = negative && tenths != 0 ? "-" : "";
-  out += groupedCount(tenths / 10);
-  out.push_back('.');
-  out.push_back(static_cast<char>('0' + tenths % 10));
-  return out;
+  const std::string whole = (negative && tenths != 0 ? "-" : "") + std::to_string(tenths / 10);
+  return i18n::decimalText(lang, whole, std::string(1, static_cast<char>('0' + tenths % 10)));
 }
 
-std::string hoursText(int64_t minutes) { return hoursText(minutes < 0, magnitudeOf(minutes)); }
+std::string hoursText(int64_t minutes, i18n::Language lang) {
+  return hoursText(minutes < 0, magnitudeOf(minutes), lang);
+}
 
-std::string hoursProse(uint64_t minutes) {
-  std::string text = hoursText(false, minutes);
-  if (text.ends_with(".0")) text.resize(text.size() - 2);
+std::string hoursProse(uint64_t minutes, i18n::Language lang) {
+  std::string text = hoursText(false, minutes, lang);
+  if (text.ends_with(std::string(1, i18n::decimalMark(lang)) + "0")) text.resize(text.size() - 2);
   return text;
 }
 
-std::string percentText(double fraction) {
+std::string percentText(double fraction, i18n::Language lang) {
   double percent = std::round(fraction * 100);
   // "100%" would claim full cover.
   if (fraction < 1 && percent >= 100) percent = 99;
   char text[400];
-  std::snprintf(text, sizeof text, "%.0f%%", percent);
-  return text;
+  std::snprintf(text, sizeof text, "%.0f", percent);
+  return i18n::percentText(lang, text);
 }
 
-std::string fractionText(double value) {
+std::string fractionText(double value, i18n::Language lang) {
   char text[400];
   std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
+  std::string out = text;
+  if (const size_t dot = out.find('.'); dot != std::string::npos)
+    out[dot] = i18n::decimalMark(lang);
+  return out;
 }
 
-std::string wholeText(double value) {
+std::string wholeText(double value, i18n::Language lang) {
   constexpr double kExactLimit = 9007199254740992.0;  // 2^53: every whole double below is exact
   if (value == std::trunc(value) && std::fabs(value) < kExactLimit) {
-    return groupedInteger(static_cast<int64_t>(value));
+    return groupedInteger(static_cast<int64_t>(value), lang);
   }
   char text[32];
   std::snprintf(text, sizeof text, "%.17g", value);
@@ -91,16 +87,8 @@ std::optional<calendar::CivilDate> dateOf(std::string_view iso) {
   return read->date;
 }
 
-std::string dayText(const calendar::CivilDate& date) {
-  const calendar::Weekday weekday = calendar::weekdayOf(calendar::daysFromCivil(date));
-  std::string out(calendar::weekdayName(weekday).substr(0, 3));
-  out += ' ';
-  out += std::to_string(date.day);
-  out += ' ';
-  out += calendar::monthName(date.month).substr(0, 3);
-  out += ' ';
-  out += std::to_string(date.year);
-  return out;
+std::string dayText(const calendar::CivilDate& date, i18n::Language lang) {
+  return i18n::dayText(lang, date);
 }
 
 std::string monthKey(const calendar::CivilDate& date) {
@@ -109,10 +97,9 @@ std::string monthKey(const calendar::CivilDate& date) {
   return text;
 }
 
-std::string monthTitleOf(const records::AssessResponse& report) {
+std::string monthTitleOf(const records::AssessResponse& report, i18n::Language lang) {
   const std::optional<calendar::CivilDate> start = dateOf(report.Window.StartISO);
-  return start ? std::string(monthName(start->month)) + " " + std::to_string(start->year)
-               : report.Window.StartISO;
+  return start ? i18n::monthAndYear(lang, start->year, start->month) : report.Window.StartISO;
 }
 
 }  // namespace capacity::view

@@ -11,6 +11,9 @@
 //   fractionText(0.82)         "0.82"
 //   wholeText(7)               "7"         FTE values; other doubles shortest
 //   dateOf("2024-02-26T00:00:00+01:00")   2024-02-26, a Monday
+// Each takes the reader's language, English when none is given; German
+// writes "1.371,5", "87 %" and "Mo 26.02.2024" (i18n/forms.h holds the
+// forms of both).
 #pragma once
 
 #include <cstdint>
@@ -19,23 +22,25 @@
 #include <string_view>
 
 #include "calendar/gregorian.h"
+#include "i18n/language.h"
 #include "records/records.h"
 
 namespace capacity::view {
 
 // Digits in groups of three, separated by commas.
-std::string groupedCount(uint64_t value);
-std::string groupedInteger(int64_t value);
+std::string groupedCount(uint64_t value, i18n::Language lang = i18n::Language::English);
+std::string groupedInteger(int64_t value, i18n::Language lang = i18n::Language::English);
 
 // Minutes as hours with one decimal and grouped digits. The magnitude form
 // serves sums, which are kept in unsigned arithmetic.
-std::string hoursText(int64_t minutes);
-std::string hoursText(bool negative, uint64_t minutes);
-std::string hoursProse(uint64_t minutes);
+std::string hoursText(int64_t minutes, i18n::Language lang = i18n::Language::English);
+std::string hoursText(bool negative, uint64_t minutes,
+                      i18n::Language lang = i18n::Language::English);
+std::string hoursProse(uint64_t minutes, i18n::Language lang = i18n::Language::English);
 
-std::string percentText(double fraction);
-std::string fractionText(double value);
-std::string wholeText(double value);
+std::string percentText(double fraction, i18n::Language lang = i18n::Language::English);
+std::string fractionText(double value, i18n::Language lang = i18n::Language::English);
+std::string wholeText(double value, i18n::Language lang = i18n::Language::English);
 
 // Bar lengths: value / scale as a percentage with one decimal, from 0 to 100
 // ("37.5"); 0 when the scale is not positive.
@@ -51,11 +56,12 @@ using calendar::monthName;  // "February"
 // "2024-03": a month in page names, findings and the spreadsheet export.
 std::string monthKey(const calendar::CivilDate& date);
 
-// "March 2024" from a report's window start, or the start text when it
-// names no date.
-std::string monthTitleOf(const records::AssessResponse& report);
+// "March 2024" ("März 2024") from a report's window start, or the start
+// text when it names no date.
+std::string monthTitleOf(const records::AssessResponse& report,
+                         i18n::Language lang = i18n::Language::English);
 
 // "Mon 26 Feb 2024": weekday and month shortened to three letters.
-std::string dayText(const calendar::CivilDate& date);
+std::string dayText(const calendar::CivilDate& date, i18n::Language lang = i18n::Language::English);
 
 }  // namespace capacity::view

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <set>
 
+#include "checker/run_check.h"
 #include "formatting/format.h"
+#include "i18n/catalogue.h"
 
 namespace capacity::view {
 
@@ -105,17 +107,13 @@ Tally tally(const check::FileCheck& check) {
 
 }  // namespace
 
-std::string placeText(const check::Finding& finding) {
-  return "line " + std::to_string(finding.line) + ", column " + std::to_string(finding.column);
+std::string placeText(const check::Finding& finding, i18n::Language lang) {
+  return i18n::trf(lang, "line {0}, column {1}",
+                   {std::to_string(finding.line), std::to_string(finding.column)});
 }
 
-std::string_view severityText(const check::Finding& finding) {
-  switch (finding.severity) {
-    case check::Severity::Error: return "error";
-    case check::Severity::Warning: return "warning";
-    case check::Severity::Note: return "note";
-  }
-  return "warning";
+std::string_view severityText(const check::Finding& finding, i18n::Language lang) {
+  return check::severityWord(finding.severity, lang);
 }
 
 CheckedMonth checkedMonth(const check::FileCheck& check, const check::ReadAt& doc,

@@ -21,6 +21,7 @@
 
 #include "checker/check.h"
 #include "checker/excerpt.h"
+#include "i18n/language.h"
 
 namespace capacity::view {
 
@@ -54,9 +55,10 @@ CheckedMonth checkedMonth(const check::FileCheck& check, const check::ReadAt& do
                           std::string_view monthTitle);
 
 // "line 41, column 25"
-std::string placeText(const check::Finding& finding);
+std::string placeText(const check::Finding& finding, i18n::Language lang = i18n::Language::English);
 
 // "error", "warning" or "note"
-std::string_view severityText(const check::Finding& finding);
+std::string_view severityText(const check::Finding& finding,
+                              i18n::Language lang = i18n::Language::English);
 
 }  // namespace capacity::view

@@ -6,6 +6,8 @@
 
 #include "common/work_week.h"
 #include "formatting/format.h"
+#include "i18n/catalogue.h"
+#include "i18n/forms.h"
 #include "records/records.h"
 
 namespace capacity::view {
@@ -18,16 +20,18 @@ uint64_t shortfallOf(int64_t minutes) { return minutes > 0 ? static_cast<uint64_
 
 double barMinutes(int64_t minutes) { return minutes > 0 ? static_cast<double>(minutes) : 0; }
 
-std::string rolesText(size_t roles) {
-  return groupedCount(roles) + (roles == 1 ? " role" : " roles");
-}
-
 // "3 roles short by 412 hours", "1 role is short by 20 hours" (isAre true)
-std::string shortText(size_t roles, uint64_t minutes, bool isAre) {
-  std::string out = rolesText(roles);
-  if (isAre) out += roles == 1 ? " is" : " are";
-  out += " short by " + hoursProse(minutes) + (hoursProse(minutes) == "1" ? " hour" : " hours");
-  return out;
+std::string shortText(size_t roles, uint64_t minutes, bool isAre, i18n::Language lang) {
+  const std::string count = groupedCount(roles, lang);
+  const std::string hours = hoursProse(minutes, lang);
+  // An hour count is singular only when it reads "1".
+  const uint64_t hourForm = hoursProse(minutes) == "1" ? 1 : 2;
+  // TRANSLATORS: {0} a count of roles, {1} of hours ("283,3"); the hours go
+  // in the sentence's second form, chosen by the count of hours.
+  const std::string rolesPart =
+      isAre ? i18n::trnf(lang, "{0} role is short", "{0} roles are short", roles, {count})
+            : i18n::trnf(lang, "{0} role short", "{0} roles short", roles, {count});
+  return i18n::trnf(lang, "{0} by {1} hour", "{0} by {1} hours", hourForm, {rolesPart, hours});
 }
 
 // The sentence a planner reads first. records::Overall coverage pools all roles, so
@@ -37,24 +41,32 @@ std::string shortText(size_t roles, uint64_t minutes, bool isAre) {
 //   Required demand is covered; optional demand is 72% covered: 2 roles short by 283.3 hours in total
 //   All demand is covered, with a reserve of 12%
 std::string verdictOf(const records::AssessResponse& report, const Figures& f) {
-  if (report.Roles.empty()) return "No demand at all: no shift template of this month asks for any role";
+  const i18n::Language lang = f.lang;
+  if (report.Roles.empty()) {
+    return std::string(
+        i18n::tr(lang, "No demand at all: no shift template of this month asks for any role"));
+  }
+  // TRANSLATORS: {0} is a percentage ("87%"), {1} "3 roles short by 412 hours".
   if (f.rolesShortOfRequired > 0) {
     if (report.Overall.RequiredCoveragePct < 1) {
-      return "Required demand is " + percentText(report.Overall.RequiredCoveragePct) +
-             " covered: " + shortText(f.rolesShortOfRequired, f.requiredShortfallMinutes, false) +
-             " in total";
+      return i18n::trf(
+          lang, "Required demand is {0} covered: {1} in total",
+          {percentText(report.Overall.RequiredCoveragePct, lang),
+           shortText(f.rolesShortOfRequired, f.requiredShortfallMinutes, false, lang)});
     }
-    return "Required demand is covered in total, but " +
-           shortText(f.rolesShortOfRequired, f.requiredShortfallMinutes, true) + " of it";
+    return i18n::trf(lang, "Required demand is covered in total, but {0} of it",
+                     {shortText(f.rolesShortOfRequired, f.requiredShortfallMinutes, true, lang)});
   }
   if (f.rolesShortOfOptional > 0) {
     if (report.Overall.NiceCoveragePct < 1) {
-      return "Required demand is covered; optional demand is " +
-             percentText(report.Overall.NiceCoveragePct) + " covered: " +
-             shortText(f.rolesShortOfOptional, f.optionalShortfallMinutes, false) + " in total";
+      return i18n::trf(
+          lang, "Required demand is covered; optional demand is {0} covered: {1} in total",
+          {percentText(report.Overall.NiceCoveragePct, lang),
+           shortText(f.rolesShortOfOptional, f.optionalShortfallMinutes, false, lang)});
     }
-    return "Required demand is covered; optional demand is covered in total, but " +
-           shortText(f.rolesShortOfOptional, f.optionalShortfallMinutes, true) + " of it";
+    return i18n::trf(
+        lang, "Required demand is covered; optional demand is covered in total, but {0} of it",
+        {shortText(f.rolesShortOfOptional, f.optionalShortfallMinutes, true, lang)});
   }
   // Every role covers its own demand: the spare capacity over all demand is
   // the reserve. Sums wrap in unsigned arithmetic; as doubles they only
@@ -65,11 +77,12 @@ std::string verdictOf(const records::AssessResponse& report, const Figures& f) {
     demand += barMinutes(role.RequiredMinutes) + barMinutes(role.NiceMinutes);
     capacity += barMinutes(role.CapacityMinutes);
   }
-  if (!(demand > 0)) return "All demand is covered";
+  if (!(demand > 0)) return std::string(i18n::tr(lang, "All demand is covered"));
   const double reserve = std::max(0.0, std::floor((capacity - demand) / demand * 100));
   char percent[400];
-  std::snprintf(percent, sizeof percent, "%.0f%%", reserve);
-  return std::string("All demand is covered, with a reserve of ") + percent;
+  std::snprintf(percent, sizeof percent, "%.0f", reserve);
+  return i18n::trf(lang, "All demand is covered, with a reserve of {0}",
+                   {i18n::percentText(lang, percent)});
 }
 
 void groupIssues(const records::AssessResponse& report, Figures& f) {
@@ -103,12 +116,15 @@ void groupIssues(const records::AssessResponse& report, Figures& f) {
 
 }  // namespace
 
-std::array<OverallMeasure, 4> overallMeasures(const records::Overall& o) {
+std::array<OverallMeasure, 4> overallMeasures(const records::Overall& o, i18n::Language lang) {
   return {{
-      {"Required coverage", o.RequiredCoveragePct, percentText(o.RequiredCoveragePct)},
-      {"Optional coverage", o.NiceCoveragePct, percentText(o.NiceCoveragePct)},
-      {"Reserve coverage", o.ReserveCoveragePct, percentText(o.ReserveCoveragePct)},
-      {"Progress score", o.ProgressScore, fractionText(o.ProgressScore)},
+      {i18n::tr(lang, "Required coverage"), o.RequiredCoveragePct,
+       percentText(o.RequiredCoveragePct, lang)},
+      {i18n::tr(lang, "Optional coverage"), o.NiceCoveragePct,
+       percentText(o.NiceCoveragePct, lang)},
+      {i18n::tr(lang, "Reserve coverage"), o.ReserveCoveragePct,
+       percentText(o.ReserveCoveragePct, lang)},
+      {i18n::tr(lang, "Progress score"), o.ProgressScore, fractionText(o.ProgressScore, lang)},
   }};
 }
 
@@ -118,14 +134,16 @@ std::optional<uint64_t> peopleNeeded(uint64_t shortfallMinutes, size_t weeks) {
   return shortfallMinutes / perPerson + (shortfallMinutes % perPerson != 0 ? 1 : 0);
 }
 
-Figures computeFigures(const records::AssessResponse& report, const CheckedMonth* checked) {
+Figures computeFigures(const records::AssessResponse& report, const CheckedMonth* checked,
+                       i18n::Language lang) {
   Figures f;
   f.report = &report;
   f.checked = checked;
+  f.lang = lang;
 
   // The month comes from the window's start.
   f.monthStart = dateOf(report.Window.StartISO);
-  f.monthTitle = monthTitleOf(report);
+  f.monthTitle = monthTitleOf(report, lang);
 
   for (const records::WeekRollup& week : report.Weeks) {
     WeekFigures w;
@@ -178,7 +196,7 @@ Figures computeFigures(const records::AssessResponse& report, const CheckedMonth
       // Lower-case only the first letter of words the sentences start with.
       std::string rest = f.figuresVerdict;
       if (!rest.empty() && rest[0] >= 'A' && rest[0] <= 'Z') rest[0] = static_cast<char>(rest[0] - 'A' + 'a');
-      f.figuresVerdict = "Of what was read: " + rest;
+      f.figuresVerdict = i18n::trf(lang, "Of what was read: {0}", {rest});
       f.verdict += ". " + f.figuresVerdict;
     }
   }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "calendar/gregorian.h"
+#include "i18n/language.h"
 #include "inputs/findings.h"
 #include "records/records.h"
 
@@ -82,19 +83,23 @@ struct Figures {
   uint64_t issueShifts = 0;                   // all data-issue texts of the report
   size_t hiddenIssueTexts = 0;                // distinct texts beyond kShownIssueTexts
   uint64_t hiddenIssueShifts = 0;
+  // The language the texts above are in, and the writers write in.
+  i18n::Language lang = i18n::Language::English;
 };
 
 // The figures point into the report and the findings, which must outlive them.
-Figures computeFigures(const records::AssessResponse& report, const CheckedMonth* checked = nullptr);
+Figures computeFigures(const records::AssessResponse& report, const CheckedMonth* checked = nullptr,
+                       i18n::Language lang = i18n::Language::English);
 
 // One of the report's four overall values, labelled and written as both the
 // page and the summary show it: "Required coverage", 0.87, "87%".
 struct OverallMeasure {
-  const char* label;
+  std::string_view label;
   double value;       // 0 to 1
   std::string shown;  // a percentage, or two decimals for the progress score
 };
-std::array<OverallMeasure, 4> overallMeasures(const records::Overall& overall);
+std::array<OverallMeasure, 4> overallMeasures(const records::Overall& overall,
+                                              i18n::Language lang = i18n::Language::English);
 
 // ceil(shortfall / (2310 x weeks)); nothing when weeks is 0.
 std::optional<uint64_t> peopleNeeded(uint64_t shortfallMinutes, size_t weeks);

@@ -8,6 +8,7 @@
 
 #include "common/escape.h"
 #include "formatting/format.h"
+#include "i18n/catalogue.h"
 #include "month_view/explain.h"
 #include "month_view/text_layout.h"
 
@@ -70,150 +71,195 @@ std::string bar(double fraction) {
 
 // --- Sections --------------------------------------------------------------
 
-void appendHead(std::string& out, const Figures& f) {
-  const records::AssessResponse& r = *f.report;
-  appendWrapped(out, f.verdict + ".", "", "");
-  out += '\n';
-  appendWrapped(out, f.monthTitle, "Month    ", "         ");
-  appendWrapped(out, r.Window.StartISO + " to " + r.Window.EndISO, "Window   ", "         ");
-  appendWrapped(out, r.RunId, "Run id   ", "         ");
-  appendWrapped(out, r.CreatedAtISO, "Created  ", "         ");
+// A label and its value, the values of a block in one column: "Month    March 2024".
+void appendLabelled(std::string& out,
+                    const std::vector<std::pair<std::string_view, std::string>>& rows) {
+  size_t width = 0;
+  for (const auto& [label, value] : rows) width = std::max(width, displayWidth(label));
+  const std::string indent(width + 2, ' ');
+  for (const auto& [label, value] : rows) {
+    appendWrapped(out, value, padRight(std::string(label), width) + "  ", indent);
+  }
 }
 
-void appendFindings(std::string& out, const CheckedMonth& checked) {
+void appendHead(std::string& out, const Figures& f) {
+  const records::AssessResponse& r = *f.report;
+  const i18n::Language lang = f.lang;
+  appendWrapped(out, f.verdict + ".", "", "");
+  out += '\n';
+  // TRANSLATORS: the labels of the summary's head: month, window, run id, creation time.
+  appendLabelled(out, {{i18n::tr(lang, "Month"), f.monthTitle},
+                       {i18n::tr(lang, "Window"),
+                        i18n::trf(lang, "{0} to {1}", {r.Window.StartISO, r.Window.EndISO})},
+                       {i18n::tr(lang, "Run id"), r.RunId},
+                       {i18n::tr(lang, "Created"), r.CreatedAtISO}});
+}
+
+void appendFindings(std::string& out, const CheckedMonth& checked, i18n::Language lang) {
   const size_t all = checked.check->findings.size();
-  appendHeading(out, all == 0 ? std::string("Findings: none")
-                              : "Findings: " + groupedCount(all) +
-                                    (all == 1 ? " finding" : " findings"));
+  appendHeading(out, all == 0 ? std::string(i18n::tr(lang, "Findings: none"))
+                              : i18n::trnf(lang, "Findings: {0} finding", "Findings: {0} findings",
+                                           all, {groupedCount(all, lang)}));
   if (all == 0) {
-    appendWrapped(out, "capacity_check finds nothing in this month: the tool reads every "
-                       "template, user and holiday as written.", "  ", "  ");
+    appendWrapped(out,
+                  i18n::tr(lang,
+                           "capacity_check finds nothing in this month: the tool reads every "
+                           "template, user and holiday as written."),
+                  "  ", "  ");
     return;
   }
   for (const ShownFinding& s : checked.shown) {
     const check::Finding& f = *s.finding;
-    std::string line = placeText(f) + ": " + std::string(severityText(f)) + " " + f.code + ": ";
+    std::string line =
+        placeText(f, lang) + ": " + std::string(severityText(f, lang)) + " " + f.code + ": ";
     if (!f.pointer.empty()) line += f.pointer + ": ";
     appendWrapped(out, line + f.message, "", "    ");
     out += check::excerptLines(s.excerpt);
   }
   if (checked.hidden > 0) {
-    appendWrapped(out, groupedCount(checked.hidden) +
-                           (checked.hidden == 1 ? " more finding is" : " more findings are") +
-                           " not shown; capacity_check lists them all.", "", "");
+    appendWrapped(out,
+                  i18n::trnf(lang, "{0} more finding is not shown; capacity_check lists them all.",
+                             "{0} more findings are not shown; capacity_check lists them all.",
+                             checked.hidden, {groupedCount(checked.hidden, lang)}),
+                  "", "");
   }
 }
 
 void appendOverall(std::string& out, const Figures& f) {
-  appendHeading(out, "Overall");
-  const auto lines = overallMeasures(f.report->Overall);
+  const i18n::Language lang = f.lang;
+  appendHeading(out, i18n::tr(lang, "Overall"));
+  const auto lines = overallMeasures(f.report->Overall, lang);
   size_t valueWidth = 0;
-  for (const OverallMeasure& l : lines) valueWidth = std::max(valueWidth, displayWidth(l.shown));
-  const bool barsFit = 2 + 19 + valueWidth + 2 + kBarColumns <= kTerminalColumns;
+  // The labels take 19 columns, or as many as the longest needs and one more.
+  size_t labelWidth = 19;
+  for (const OverallMeasure& l : lines) {
+    valueWidth = std::max(valueWidth, displayWidth(l.shown));
+    labelWidth = std::max(labelWidth, displayWidth(l.label) + 2);
+  }
+  const bool barsFit = 2 + labelWidth + valueWidth + 2 + kBarColumns <= kTerminalColumns;
   for (const OverallMeasure& l : lines) {
     if (barsFit) {
-      appendLine(out, "  " + padRight(l.label, 19) + padLeft(l.shown, valueWidth) + "  " +
-                          bar(l.value));
+      appendLine(out, "  " + padRight(std::string(l.label), labelWidth) +
+                          padLeft(l.shown, valueWidth) + "  " + bar(l.value));
     } else {
       appendWrapped(out, std::string(l.label) + ": " + l.shown, "  ", "    ");
     }
   }
-  appendWrapped(out, reserveNote(*f.report), "  ", "  ");
+  appendWrapped(out, reserveNote(*f.report, lang), "  ", "  ");
 }
 
 void appendWeeks(std::string& out, const Figures& f) {
-  appendHeading(out, "Weeks, in hours");
+  const i18n::Language lang = f.lang;
+  appendHeading(out, i18n::tr(lang, "Weeks, in hours"));
   if (f.weeks.empty()) {
-    appendLine(out, "  The report lists no weeks.");
+    appendLine(out, "  " + std::string(i18n::tr(lang, "The report lists no weeks.")));
     return;
   }
+  // TRANSLATORS: the headers of the weekly table, each a column a few letters wide.
   std::vector<Column> columns = {
-      {"", "Week of", {}, false}, {"", "Required", {}, true}, {"", "Optional", {}, true},
-      {"", "Demand", {}, true},   {"", "Capacity", {}, true},
+      {"", std::string(i18n::trc(lang, "weeks table", "Week of")), {}, false},
+      {"", std::string(i18n::trc(lang, "weeks table", "Required")), {}, true},
+      {"", std::string(i18n::trc(lang, "weeks table", "Optional")), {}, true},
+      {"", std::string(i18n::trc(lang, "weeks table", "Demand")), {}, true},
+      {"", std::string(i18n::trc(lang, "weeks table", "Capacity")), {}, true},
   };
   bool anyBefore = false;
   for (const WeekFigures& w : f.weeks) {
     const records::WeekRollup& line = *w.line;
-    std::string label = w.start ? dayText(*w.start) : escapeUntrusted(line.WeekStartISO);
+    std::string label = w.start ? dayText(*w.start, lang) : escapeUntrusted(line.WeekStartISO);
     if (w.startsBeforeMonth || w.endsAfterMonth) {
       label += " *";
       anyBefore = true;
     }
     columns[0].cells.push_back(label);
-    columns[1].cells.push_back(hoursText(line.RequiredMinutes));
-    columns[2].cells.push_back(hoursText(line.NiceMinutes));
-    columns[3].cells.push_back(weekDemandText(line));
-    columns[4].cells.push_back(hoursText(line.CapacityMinutes));
+    columns[1].cells.push_back(hoursText(line.RequiredMinutes, lang));
+    columns[2].cells.push_back(hoursText(line.NiceMinutes, lang));
+    columns[3].cells.push_back(weekDemandText(line, lang));
+    columns[4].cells.push_back(hoursText(line.CapacityMinutes, lang));
   }
   std::vector<size_t> widths;
   if (tableFits(columns, widths)) {
     appendTable(out, columns, widths);
   } else {
     for (size_t i = 0; i < f.weeks.size(); ++i) {
+      // TRANSLATORS: one week when the table is too wide; {0} is the week's Monday.
       appendWrapped(out,
-                    columns[0].cells[i] + ": required " + columns[1].cells[i] + ", optional " +
-                        columns[2].cells[i] + ", demand " + columns[3].cells[i] +
-                        ", capacity " + columns[4].cells[i],
+                    i18n::trf(lang, "{0}: required {1}, optional {2}, demand {3}, capacity {4}",
+                              {columns[0].cells[i], columns[1].cells[i], columns[2].cells[i],
+                               columns[3].cells[i], columns[4].cells[i]}),
                     "", "  ");
     }
   }
   if (anyBefore) appendWrapped(out, "* " + partialWeeksNote(f), "", "  ");
 }
 
-std::string peopleText(const RoleFigures& role) {
+std::string peopleText(const RoleFigures& role, i18n::Language lang) {
   if (!role.peopleForRequired || !role.peopleForAll) return "-";
-  return groupedCount(*role.peopleForRequired) + "/" + groupedCount(*role.peopleForAll);
+  return groupedCount(*role.peopleForRequired, lang) + "/" + groupedCount(*role.peopleForAll, lang);
 }
 
-std::string fteText(const records::RoleAssessment& line) {
-  return wholeText(line.FTENeededForRequired) + "/" + wholeText(line.FTENeededForNice) + "/" +
-         wholeText(line.FTENeededTotal);
+std::string fteText(const records::RoleAssessment& line, i18n::Language lang) {
+  return wholeText(line.FTENeededForRequired, lang) + "/" + wholeText(line.FTENeededForNice, lang) +
+         "/" + wholeText(line.FTENeededTotal, lang);
 }
 
 void appendRoleBlocks(std::string& out, const Figures& f) {
+  const i18n::Language lang = f.lang;
   for (const RoleFigures& role : f.shownRoles) {
     const records::RoleAssessment& r = *role.line;
-    appendLine(out, "Role " + std::to_string(r.RoleId));
+    appendLine(out, i18n::trf(lang, "Role {0}", {std::to_string(r.RoleId)}));
     appendWrapped(out,
-                  "required " + hoursText(r.RequiredMinutes) + " h, optional " +
-                      hoursText(r.NiceMinutes) + " h, capacity " +
-                      hoursText(r.CapacityMinutes) + " h",
+                  i18n::trf(lang, "required {0} h, optional {1} h, capacity {2} h",
+                            {hoursText(r.RequiredMinutes, lang), hoursText(r.NiceMinutes, lang),
+                             hoursText(r.CapacityMinutes, lang)}),
                   "  ", "    ");
     appendWrapped(out,
-                  "short of required " + hoursText(r.RequiredShortfallMinutes) +
-                      " h, of optional " + hoursText(r.NiceShortfallMinutes) + " h",
+                  i18n::trf(lang, "short of required {0} h, of optional {1} h",
+                            {hoursText(r.RequiredShortfallMinutes, lang),
+                             hoursText(r.NiceShortfallMinutes, lang)}),
                   "  ", "    ");
-    appendWrapped(out, "FTE as reported " + fteText(r) + ", people needed " + peopleText(role),
+    appendWrapped(out,
+                  i18n::trf(lang, "FTE as reported {0}, people needed {1}",
+                            {fteText(r, lang), peopleText(role, lang)}),
                   "  ", "    ");
   }
 }
 
 void appendRoles(std::string& out, const Figures& f) {
-  appendHeading(out, "Roles, largest shortfall first");
+  const i18n::Language lang = f.lang;
+  appendHeading(out, i18n::tr(lang, "Roles, largest shortfall first"));
   if (f.shownRoles.empty()) {
-    appendLine(out, "  The report lists no roles.");
+    appendLine(out, "  " + std::string(i18n::tr(lang, "The report lists no roles.")));
     return;
   }
+  // TRANSLATORS: the roles table's headers, each on two lines of a narrow
+  // column: "Required" over "hours", "Short of" over "required".
+  const auto head = [lang](std::string_view english) {
+    return std::string(i18n::tr(lang, english));
+  };
   std::vector<Column> columns = {
-      {"", "Role", {}, true},
-      {"Required", "hours", {}, true},
-      {"Optional", "hours", {}, true},
-      {"Capacity", "hours", {}, true},
-      {"Short of", "required", {}, true},
-      {"Short of", "optional", {}, true},
-      {"FTE as", "reported", {}, true},
-      {"People", f.partialWeeks > 0 ? "needed*" : "needed", {}, true},
+      {"", head(i18n::N_("Role")), {}, true},
+      {head(i18n::N_("Required")), head(i18n::N_("hours")), {}, true},
+      {head(i18n::N_("Optional")), head(i18n::N_("hours")), {}, true},
+      {head(i18n::N_("Capacity")), head(i18n::N_("hours")), {}, true},
+      {head(i18n::N_("Short of")), head(i18n::N_("required")), {}, true},
+      {head(i18n::N_("Short of")), head(i18n::N_("optional")), {}, true},
+      {head(i18n::N_("FTE as")), head(i18n::N_("reported")), {}, true},
+      {head(i18n::N_("People")),
+       head(f.partialWeeks > 0 ? i18n::N_("needed*") : i18n::N_("needed")),
+       {},
+       true},
   };
   for (const RoleFigures& role : f.shownRoles) {
     const records::RoleAssessment& r = *role.line;
     columns[0].cells.push_back(std::to_string(r.RoleId));
-    columns[1].cells.push_back(hoursText(r.RequiredMinutes));
-    columns[2].cells.push_back(hoursText(r.NiceMinutes));
-    columns[3].cells.push_back(hoursText(r.CapacityMinutes));
-    columns[4].cells.push_back(hoursText(r.RequiredShortfallMinutes));
-    columns[5].cells.push_back(hoursText(r.NiceShortfallMinutes));
-    columns[6].cells.push_back(fteText(r));
-    columns[7].cells.push_back(peopleText(role));
+    columns[1].cells.push_back(hoursText(r.RequiredMinutes, lang));
+    columns[2].cells.push_back(hoursText(r.NiceMinutes, lang));
+    columns[3].cells.push_back(hoursText(r.CapacityMinutes, lang));
+    columns[4].cells.push_back(hoursText(r.RequiredShortfallMinutes, lang));
+    columns[5].cells.push_back(hoursText(r.NiceShortfallMinutes, lang));
+    columns[6].cells.push_back(fteText(r, lang));
+    columns[7].cells.push_back(peopleText(role, lang));
   }
   std::vector<size_t> widths;
   if (tableFits(columns, widths)) {
@@ -224,8 +270,9 @@ void appendRoles(std::string& out, const Figures& f) {
   if (f.hiddenRoles > 0) appendWrapped(out, hiddenRolesNote(f), "", "");
   out += '\n';
   appendWrapped(out,
-                "FTE as reported reads required/optional/total, people needed reads "
-                "required/all.",
+                i18n::tr(lang,
+                         "FTE as reported reads required/optional/total, people needed reads "
+                         "required/all."),
                 "", "");
   for (const std::string& paragraph : roleNotes(f)) {
     out += '\n';
@@ -234,24 +281,42 @@ void appendRoles(std::string& out, const Figures& f) {
 }
 
 void appendIssues(std::string& out, const Figures& f) {
+  const i18n::Language lang = f.lang;
   appendHeading(out, issuesTitle(f));
   if (f.issues.empty()) {
-    appendLine(out, "  The report lists no data issues.");
+    appendLine(out, "  " + std::string(i18n::tr(lang, "The report lists no data issues.")));
     return;
   }
-  size_t countWidth = std::string_view("Shifts").size();
-  for (const IssueGroup& g : f.issues) countWidth = std::max(countWidth, groupedCount(g.shifts).size());
-  const std::string indent(countWidth + 2, ' ');
-  appendLine(out, padLeft("Shifts", countWidth) + "  Text");
+  // TRANSLATORS: the headers of the data issues' table: how many shifts, the report's text.
+  const std::string shifts(i18n::trc(lang, "issues table", "Shifts"));
+  size_t countWidth = displayWidth(shifts);
   for (const IssueGroup& g : f.issues) {
-    appendWrapped(out, g.text, padLeft(groupedCount(g.shifts), countWidth) + "  ", indent);
+    countWidth = std::max(countWidth, groupedCount(g.shifts, lang).size());
+  }
+  const std::string indent(countWidth + 2, ' ');
+  if (const std::string note = reportTextsNote(lang); !note.empty())
+    appendWrapped(out, note, "", "");
+  appendLine(out, padLeft(shifts, countWidth) + "  " +
+                      std::string(i18n::trc(lang, "issues table", "Text")));
+  // The report's own texts stay as the tool wrote them.
+  for (const IssueGroup& g : f.issues) {
+    appendWrapped(out, g.text, padLeft(groupedCount(g.shifts, lang), countWidth) + "  ", indent);
   }
   if (f.hiddenIssueTexts > 0) appendWrapped(out, hiddenIssuesNote(f), "", "");
 }
 
 void appendAssumptions(std::string& out, const Figures& f) {
-  appendHeading(out, "Assumptions");
-  for (std::string_view text : f.assumptions) appendWrapped(out, text, "- ", "  ");
+  // The report's own texts, as the tool wrote them, each with its meaning
+  // beside it in another language.
+  appendHeading(out, i18n::tr(f.lang, "Assumptions"));
+  if (const std::string note = reportTextsNote(f.lang); !note.empty())
+    appendWrapped(out, note, "", "");
+  for (std::string_view text : f.assumptions) {
+    appendWrapped(out, text, "- ", "  ");
+    if (const std::string meaning = assumptionMeaning(text, f.lang); !meaning.empty()) {
+      appendWrapped(out, meaning, "  = ", "    ");
+    }
+  }
 }
 
 }  // namespace
@@ -259,7 +324,7 @@ void appendAssumptions(std::string& out, const Figures& f) {
 std::string writeSummary(const Figures& figures) {
   std::string out;
   appendHead(out, figures);
-  if (figures.checked != nullptr) appendFindings(out, *figures.checked);
+  if (figures.checked != nullptr) appendFindings(out, *figures.checked, figures.lang);
   appendOverall(out, figures);
   appendWeeks(out, figures);
   appendRoles(out, figures);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "i18n/language.h"
 #include "month_view/figures.h"
 #include "month_view/html_page.h"
 #include "month_view/text_summary.h"
@@ -22,7 +23,11 @@ int runMonth(const Options& options, const std::string& path, const LoadOptions&
 
   // The page or the summary, whole or not at all. A reader that has gone
   // away ends the process by SIGPIPE, as for any filter.
-  const Figures figures = computeFigures(in->report, in->isMonth ? &in->checked : nullptr);
+  // The summary speaks the environment's language; the page stays English
+  // until its own texts are in the catalogue.
+  const Figures figures =
+      computeFigures(in->report, in->isMonth ? &in->checked : nullptr,
+                     options.text ? i18n::languageOfEnvironment() : i18n::Language::English);
   PageLinks links;
   links.source = printedName(path);
   return options.text ? writeOutput("summary", writeSummary(figures))

@@ -223,12 +223,12 @@ std::vector<ComparedFigure> compareFigures(const Figures& a, const Figures& b) {
   const auto ob = overallMeasures(b.report->Overall);
   for (size_t i = 0; i < oa.size(); ++i) {
     if (i + 1 == oa.size()) {
-      ComparedFigure row{oa[i].label, oa[i].shown, ob[i].shown, ""};
+      ComparedFigure row{std::string(oa[i].label), oa[i].shown, ob[i].shown, ""};
       if (row.original != row.changed) row.difference = fractionText(ob[i].value - oa[i].value);
       if (!row.difference.empty() && row.difference[0] != '-') row.difference.insert(0, "+");
       rows.push_back(std::move(row));
     } else {
-      addPercent(rows, oa[i].label, oa[i].value, ob[i].value);
+      addPercent(rows, std::string(oa[i].label), oa[i].value, ob[i].value);
     }
     rows.back().overall = true;
   }

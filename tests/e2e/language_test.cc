@@ -123,5 +123,42 @@ TEST(Languages, TheWardMonthsCheckAndMachineOutputs) {
   }
 }
 
+#ifdef CAPACITY_VIEW_BINARY
+// The ward month's summary in each language, compared whole: German with
+// tests/i18n, English with the example's summary as it always was. The CSV
+// files are the same bytes in every language.
+TEST(Languages, TheWardReportsSummaryAndItsCsvFiles) {
+  const std::string report = readFile(kExamplesDir + "/ward-march-2024.report.json");
+  const std::string expected[2] = {
+      readFile(kExamplesDir + "/ward-march-2024.summary.txt"),
+      readFile(std::string(CAPACITY_SOURCE_DIR) + "/tests/i18n/ward-march-2024.summary.de.txt")};
+  const std::string csvRoot = ::testing::TempDir() + "languages-csv";
+  std::string englishCsv;
+  for (const Locale& l : kLocales) {
+    RunOptions o;
+    o.program = CAPACITY_VIEW_BINARY;
+    o.argv0 = "capacity_view";
+    o.input = report;
+    o.args = {"-text"};
+    o.env = l.env;
+    const RunResult text = runTool(o);
+    EXPECT_EQ(text.out, expected[l.german ? 1 : 0]) << l.what;
+    EXPECT_EQ(text.err, "") << l.what;
+    EXPECT_EQ(text.status, 0) << l.what;
+
+    const std::string folder = csvRoot + "-" + std::to_string(&l - kLocales);
+    o.args = {"-csv", folder, "-o", folder + "-pages", "-"};
+    const RunResult csv = runTool(o);
+    EXPECT_EQ(csv.status, 0) << l.what << csv.err;
+    std::string all;
+    for (const char* name : {"/department_months.csv", "/findings.csv", "/roles.csv"}) {
+      all += readFileIfExists(folder + name).value_or("<missing " + std::string(name) + ">");
+    }
+    if (englishCsv.empty()) englishCsv = all;
+    EXPECT_EQ(all, englishCsv) << l.what;
+  }
+}
+#endif  // CAPACITY_VIEW_BINARY
+
 }  // namespace
 }  // namespace capacity::e2e
