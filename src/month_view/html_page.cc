@@ -61,7 +61,9 @@ svg.swatch{display:inline-block;width:.9rem;height:.9rem;vertical-align:-.1rem;m
 .partial{color:var(--short);font-weight:700}
 nav.pages{display:flex;flex-wrap:wrap;gap:.3rem 1.5rem;font-size:.9rem;margin:.2rem 0 .4rem}
 .finding{padding:.4rem 0;border-bottom:1px solid var(--rule)}
-.finding .where{font-weight:600}
+.finding .message{margin:0}
+.finding .sev-warning,.finding .sev-error,.finding .sev-note{font-weight:600}
+.finding .details{margin:.2rem 0 0;font-size:.85em;color:var(--muted)}
 .finding .sev-warning{color:#8a4a00}
 .finding .sev-error{color:var(--short)}
 .finding .sev-note{color:var(--muted)}
@@ -543,7 +545,7 @@ std::string writePage(const Figures& figures, const PageLinks& links, std::strin
   out.reserve(64 * 1024 + figures.shownRoles.size() * 1500 + figures.issues.size() * 300);
   appendHead(out, figures, links);
   out += preface;
-  if (figures.checked != nullptr) appendFindings(out, *figures.checked);
+  if (figures.checked != nullptr) appendFindings(out, *figures.checked, figures.lang);
   appendOverall(out, figures);
   appendWeeks(out, figures);
   appendRoles(out, figures);

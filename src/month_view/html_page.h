@@ -49,7 +49,8 @@ std::string printFooterStyle(std::string_view text);
 void appendScrollStart(std::string& out, std::string_view label);
 
 // The findings section of a month's page (html_findings.cc).
-void appendFindings(std::string& out, const CheckedMonth& checked);
+void appendFindings(std::string& out, const CheckedMonth& checked,
+                    i18n::Language lang = i18n::Language::English);
 
 // Text for HTML content and attribute values: & < > " ' as character
 // references; control characters other than tab, line feed and carriage

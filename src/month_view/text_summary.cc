@@ -103,8 +103,8 @@ void appendFindings(std::string& out, const CheckedMonth& checked, i18n::Languag
   if (all == 0) {
     appendWrapped(out,
                   i18n::tr(lang,
-                           "capacity_check finds nothing in this month: the tool reads every "
-                           "template, user and holiday as written."),
+                           "Nothing to report: every template, user and holiday of this "
+                           "month is read as written."),
                   "  ", "  ");
     return;
   }

@@ -185,3 +185,25 @@ test('capacity_view -xlsx: the module\'s workbook holds the native one\'s cells 
     rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// A program asked for German ({language: 'de'}) speaks as the native one does
+// under LANGUAGE=de; asked for nothing, English whatever the environment, so
+// the package's return values never depend on the machine's locale.
+test('capacity_check and capacity_view in German, as natively under LANGUAGE=de', () => {
+  const german = { ...process.env, LANGUAGE: 'de', LC_ALL: '', LC_MESSAGES: '', LANG: 'C.UTF-8' };
+  const runGerman = (program, args, input) => {
+    const r = spawnSync(native(program), args, { input, argv0: program, env: german, maxBuffer: 1 << 30 });
+    return { status: r.status, stdout: mask(r.stdout), stderr: r.stderr.toString() };
+  };
+  const inputs = [
+    ['capacity_check', [], readFileSync(join(source, 'examples/ward-march-2024.json'))],
+    ['capacity_check', [], Buffer.from('{"payload":{"year":2.0}}')],
+    ['capacity_view', ['-text'], readFileSync(join(source, 'examples/ward-march-2024.report.json'))],
+  ];
+  for (const [program, args, input] of inputs) {
+    const wasm = pkg.runProgram(program, args, input, { language: 'de' });
+    const r = { status: wasm.status, stdout: mask(wasm.stdout), stderr: wasm.stderr };
+    assert.deepEqual(r, runGerman(program, args, input), `${program} ${args.join(' ')}`);
+    assert.notDeepEqual(r, runWasm(program, args, input), `${program} is German only when asked`);
+  }
+});

@@ -65,13 +65,14 @@ export interface ProgramRun {
  * stdin: the bytes, or a function that fills the given bytes and returns their count (0 at the end),
  * called as the program reads. options.stdout: a function given the output as it is written (the
  * result's stdout is then empty). An error either function throws reaches the program as its errno
- * (by its Node.js code: EPIPE, ENOSPC, ...).
+ * (by its Node.js code: EPIPE, ENOSPC, ...). options.language: 'de' for the texts a person reads in
+ * German (English without it; reports, capacity_check -json and CSV files are the same in both).
  */
 export function runProgram(
   name: 'capacity_analysis' | 'capacity_check' | 'capacity_view',
   args?: (string | Uint8Array)[],
   stdin?: MonthDocument | ((bytes: Uint8Array) => number),
-  options?: { stdout?: (bytes: Uint8Array) => void },
+  options?: { stdout?: (bytes: Uint8Array) => void; language?: 'de' | 'en' },
 ): ProgramRun;
 
 /** The tzdata version whose Europe/Berlin zone file the module carries. */
