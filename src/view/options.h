@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "flags/flags.h"
+#include "i18n/language.h"
 
 namespace capacity::view {
 
@@ -28,6 +29,7 @@ struct Options {
 
 std::array<flags::Flag, 11> optionTable(Options& options);
 
-std::string usage(std::string_view program);
+// The usage listing in `lang`.
+std::string usage(std::string_view program, i18n::Language lang = i18n::Language::English);
 
 }  // namespace capacity::view

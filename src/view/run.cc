@@ -8,6 +8,7 @@
 
 #include "calendar/zone.h"
 #include "flags/flags.h"
+#include "i18n/catalogue.h"
 #include "inputs/departments.h"
 #include "inputs/load.h"
 #include "view/options.h"
@@ -21,15 +22,17 @@ int runCapacityView(int argc, char** argv) {
   const std::vector<std::string_view> args = flags::argumentsOf(argc, argv);
 
   // Options, then the inputs: one gives its page, several the overview.
-  const auto line = flags::readCommandLine<Options>(optionTable, args);
+  // The listing and the option errors in the environment's language.
+  const i18n::Language lang = i18n::languageOfEnvironment();
+  const auto line = flags::readCommandLine<Options>(optionTable, args, lang);
   flags::ParseResult parsed = line.parsed;
   const Options& options = line.options;
   if (parsed.outcome == flags::Outcome::Run && !options.outDir.empty() && options.text) {
     parsed.outcome = flags::Outcome::Error;
-    parsed.message = "-o writes pages into a folder; -text cannot go with it";
+    parsed.message = i18n::tr(lang, "-o writes pages into a folder; -text cannot go with it");
   }
   if (parsed.outcome != flags::Outcome::Run) {
-    writeError(flags::stopMessage(parsed, usage(program)));
+    writeError(flags::stopMessage(parsed, usage(program, lang)));
     return flags::stopStatus(parsed.outcome);
   }
 

@@ -158,6 +158,31 @@ TEST(Languages, TheWardReportsSummaryAndItsCsvFiles) {
     EXPECT_EQ(all, englishCsv) << l.what;
   }
 }
+
+// capacity_view's listing and option errors in the reader's language; the
+// option names and the exit status stay.
+TEST(Languages, CapacityViewListsItsOptionsInTheReadersLanguage) {
+  for (const Locale& l : kLocales) {
+    RunOptions o;
+    o.program = CAPACITY_VIEW_BINARY;
+    o.argv0 = "capacity_view";
+    o.env = l.env;
+    o.args = {"-h"};
+    const RunResult help = runTool(o);
+    EXPECT_EQ(help.status, 0) << l.what;
+    EXPECT_TRUE(help.err.starts_with(l.german
+                                         ? "Aufruf von capacity_view:\n  -changed-month Text\n"
+                                         : "Usage of capacity_view:\n  -changed-month string\n"))
+        << l.what << help.err;
+    o.args = {"-o", "x", "-text"};
+    const RunResult error = runTool(o);
+    EXPECT_EQ(error.status, 2) << l.what;
+    EXPECT_TRUE(error.err.starts_with(
+        l.german ? "-o schreibt Seiten in einen Ordner; -text geht nicht zusammen damit\n"
+                 : "-o writes pages into a folder; -text cannot go with it\n"))
+        << l.what << error.err;
+  }
+}
 #endif  // CAPACITY_VIEW_BINARY
 
 }  // namespace
