@@ -79,6 +79,8 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
 CREATED = re.compile(r'<dt>Created</dt><dd><time datetime="[^"]*">[^<]*</time>')
+# The creation time again in the line printed at the foot of each sheet.
+PRINTED_CREATED = re.compile(r'(@bottom-left\{content:"[^"]*created )[^"]*"')
 CREATED_AT = re.compile(rb'"createdAtISO":"[^"]*"')
 # A change as capacity_view -what-if reads it ("add:1:2", "drop-user:204"):
 # the page keeps these to itself and shows each change in words.
@@ -100,7 +102,7 @@ def check(name, ok, detail=""):
 
 
 def masked(page):
-    return CREATED.sub('<dt>Created</dt><dd><time datetime="">', page)
+    return PRINTED_CREATED.sub(r'\1"', CREATED.sub('<dt>Created</dt><dd><time datetime="">', page))
 
 
 class Native:
