@@ -8,14 +8,11 @@
 #include "checker/run_check.h"
 #include "formatting/format.h"
 #include "i18n/catalogue.h"
+#include "i18n/forms.h"
 
 namespace capacity::view {
 
 namespace {
-
-std::string countText(size_t n, const char* one, const char* many) {
-  return groupedCount(n) + " " + (n == 1 ? one : many);
-}
 
 // The last segment of a JSON Pointer, unescaped: "/payload/shift_templats" -> "shift_templats".
 std::string lastSegment(std::string_view pointer) {
@@ -44,15 +41,15 @@ std::string templateOf(std::string_view pointer) {
 }
 
 // "\"shift_templats\", \"zst_must_have_role\" and 2 more"
-std::string keyList(const std::vector<std::string>& keys) {
-  std::string out;
+std::string keyList(const std::vector<std::string>& keys, i18n::Language lang) {
+  std::vector<std::string> items;
   const size_t shown = std::min<size_t>(keys.size(), 3);
-  for (size_t i = 0; i < shown; ++i) {
-    if (i > 0) out += i + 1 == shown && keys.size() == shown ? " and " : ", ";
-    out += "\"" + keys[i] + "\"";
+  for (size_t i = 0; i < shown; ++i) items.push_back("\"" + keys[i] + "\"");
+  if (const size_t more = keys.size() - shown; more > 0) {
+    // TRANSLATORS: the last item of a list of keys, after the first three.
+    items.push_back(i18n::trnf(lang, "{0} more", "{0} more", more, {groupedCount(more, lang)}));
   }
-  if (keys.size() > shown) out += " and " + groupedCount(keys.size() - shown) + " more";
-  return out;
+  return i18n::listText(lang, items);
 }
 
 struct Tally {
@@ -117,7 +114,7 @@ std::string_view severityText(const check::Finding& finding, i18n::Language lang
 }
 
 CheckedMonth checkedMonth(const check::FileCheck& check, const check::ReadAt& doc,
-                          std::string_view monthTitle) {
+                          std::string_view monthTitle, i18n::Language lang) {
   CheckedMonth out;
   out.check = &check;
   const size_t shown = std::min(check.findings.size(), kShownFindings);
@@ -135,49 +132,77 @@ CheckedMonth checkedMonth(const check::FileCheck& check, const check::ReadAt& do
   const std::string month(monthTitle);
   std::vector<std::string>& c = out.cautions;
   if (t.emptyDocument) {
-    c.push_back("The document is empty: the figures below are for an empty " + month +
-                ", with no demand");
+    c.push_back(i18n::trf(lang,
+                          "The document is empty: the figures below are for an empty {0}, with "
+                          "no demand",
+                          {month}));
   } else if (t.noPayload) {
-    c.push_back("The month was read without its envelope: the document has no \"payload\", so "
-                "the figures below are for an empty " + month + ", with no demand");
+    c.push_back(i18n::trf(lang,
+                          "The month was read without its envelope: the document has no "
+                          "\"payload\", so the figures below are for an empty {0}, with no demand",
+                          {month}));
   } else if (t.noTemplates) {
-    c.push_back("The month has no shift templates, so there is no demand at all: the coverage "
-                "below means nothing");
+    c.emplace_back(i18n::tr(lang,
+                            "The month has no shift templates, so there is no demand at all: the "
+                            "coverage below means nothing"));
   }
   out.nothingAssessed = t.emptyDocument || t.noPayload || t.noTemplates;
   if (t.noMonth) {
-    c.push_back("The document names no valid year and month: the figures below are for the "
-                "current month, " + month);
+    c.push_back(i18n::trf(lang,
+                          "The document names no valid year and month: the figures below are for "
+                          "the current month, {0}",
+                          {month}));
   }
   if (const size_t n = t.badClockTemplates.size(); n > 0) {
-    c.push_back(countText(n, "shift template was", "shift templates were") +
-                " left out because " + (n == 1 ? "its" : "their") +
-                " clock texts cannot be read: the figures below do not include " +
-                (n == 1 ? "it" : "them"));
+    c.push_back(i18n::trnf(lang,
+                           "{0} shift template was left out because its clock texts cannot be "
+                           "read: the figures below do not include it",
+                           "{0} shift templates were left out because their clock texts cannot "
+                           "be read: the figures below do not include them",
+                           n, {groupedCount(n, lang)}));
   }
   if (const size_t n = t.unknownKeys.size(); n > 0) {
-    c.push_back(countText(n, "key", "keys") + " that the tool does not know " +
-                (n == 1 ? "was" : "were") + " ignored with " + (n == 1 ? "its value" : "their values") +
-                " (" + keyList(t.unknownKeys) + "): the figures below do not include " +
-                (n == 1 ? "it" : "them"));
+    // TRANSLATORS: {1} lists the keys, quoted.
+    c.push_back(i18n::trnf(lang,
+                           "{0} key that the tool does not know was ignored with its value ({1}): "
+                           "the figures below do not include it",
+                           "{0} keys that the tool does not know were ignored with their values "
+                           "({1}): the figures below do not include them",
+                           n, {groupedCount(n, lang), keyList(t.unknownKeys, lang)}));
   }
   if (const size_t n = t.misplacedKeys.size(); n > 0) {
-    c.push_back(countText(n, "key stands", "keys stand") + " in a kind of record that does not read " +
-                (n == 1 ? "it" : "them") + " and " + (n == 1 ? "was" : "were") + " ignored with " +
-                (n == 1 ? "its value" : "their values") + " (" + keyList(t.misplacedKeys) +
-                "): the figures below do not include " + (n == 1 ? "it" : "them") +
-                "; the findings say where " + (n == 1 ? "it belongs" : "they belong"));
+    // TRANSLATORS: {1} lists the keys, quoted.
+    c.push_back(i18n::trnf(lang,
+                           "{0} key stands in a kind of record that does not read it and was "
+                           "ignored with its value ({1}): the figures below do not include it; "
+                           "the findings say where it belongs",
+                           "{0} keys stand in a kind of record that does not read them and were "
+                           "ignored with their values ({1}): the figures below do not include "
+                           "them; the findings say where they belong",
+                           n, {groupedCount(n, lang), keyList(t.misplacedKeys, lang)}));
   }
-  if (t.repeatedKeys > 0) {
-    c.push_back(countText(t.repeatedKeys, "key is", "keys are") +
-                " given twice: the figures below count the later value only");
+  if (const size_t n = t.repeatedKeys; n > 0) {
+    c.push_back(i18n::trnf(lang,
+                           "{0} key is given twice: the figures below count the later value only",
+                           "{0} keys are given twice: the figures below count the later value "
+                           "only",
+                           n, {groupedCount(n, lang)}));
   }
-  if (t.textAfter) c.push_back("Text after the document was ignored");
-  if (t.other > 0) {
-    const bool more = !c.empty();
-    c.push_back(countText(t.other, more ? "more finding says" : "finding says",
-                          more ? "more findings say" : "findings say") +
-                " that the tool changes or leaves out data of this month: see the findings");
+  if (t.textAfter) c.emplace_back(i18n::tr(lang, "Text after the document was ignored"));
+  if (const size_t n = t.other; n > 0) {
+    c.push_back(c.empty()
+                    ? i18n::trnf(lang,
+                                 "{0} finding says that the tool changes or leaves out data of "
+                                 "this month: see the findings",
+                                 "{0} findings say that the tool changes or leaves out data of "
+                                 "this month: see the findings",
+                                 n, {groupedCount(n, lang)})
+                    : i18n::trnf(lang,
+                                 "{0} more finding says that the tool changes or leaves out data "
+                                 "of this month: see the findings",
+                                 "{0} more findings say that the tool changes or leaves out data "
+                                 "of this month: see the findings",
+                                 n, {groupedCount(n, lang)}));
   }
   return out;
 }

@@ -50,9 +50,10 @@ struct CheckedMonth {
 // The findings of `check` on the document read through `doc`;
 // `monthTitle` names the month the report covers ("December 2024"), for the
 // cautions that say which month the tool assessed instead of the one
-// written.
+// written. The cautions are worded in `lang`.
 CheckedMonth checkedMonth(const check::FileCheck& check, const check::ReadAt& doc,
-                          std::string_view monthTitle);
+                          std::string_view monthTitle,
+                          i18n::Language lang = i18n::Language::English);
 
 // "line 41, column 25"
 std::string placeText(const check::Finding& finding, i18n::Language lang = i18n::Language::English);

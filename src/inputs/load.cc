@@ -59,11 +59,12 @@ bool readHead(int fd, std::string& head, InputKind& kind, int& readErrno) {
 void loadMonth(Loaded& in, const records::ByteSource& source, const check::ReadAt& readAt,
                const LoadOptions& options) {
   in.isMonth = true;
-  AssessedMonth month = assessMonth(source, readAt, options.run, *options.zone, options.now);
+  AssessedMonth month =
+      assessMonth(source, readAt, options.run, *options.zone, options.now, options.lang);
   in.check = std::move(month.check);
   if (!in.check.accepted) {
     const std::string name = in.path == "-" ? std::string(kCheckStdinName) : in.path;
-    in.errorLines = check::textLines(name, in.check);
+    in.errorLines = check::textLines(name, in.check, nullptr, options.lang);
     return;
   }
   if (!month.assessed) {
@@ -72,7 +73,7 @@ void loadMonth(Loaded& in, const records::ByteSource& source, const check::ReadA
   }
   in.report = std::move(month.report);
   in.departmentId = month.departmentId;
-  in.checked = checkedMonth(in.check, readAt, monthTitleOf(in.report));
+  in.checked = checkedMonth(in.check, readAt, monthTitleOf(in.report, options.lang), options.lang);
   in.ok = true;
 }
 

@@ -25,6 +25,9 @@ struct LoadOptions {
   engine::RunOptions run;   // for months: the run id and reserve target of the report
   const calendar::Zone* zone = nullptr;
   calendar::Instant now;    // picks the current month and stamps the report
+  // The language of a month's findings and cautions, for a person to read;
+  // what a program reads from them stays English.
+  i18n::Language lang = i18n::Language::English;
 };
 
 struct Loaded {

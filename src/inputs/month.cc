@@ -37,13 +37,13 @@ std::optional<int64_t> departmentIdOf(const records::RecordSpots& payload,
 
 AssessedMonth assessMonth(const records::ByteSource& source, const check::ReadAt& doc,
                           const engine::RunOptions& options, const calendar::Zone& zone,
-                          const calendar::Instant& now) {
+                          const calendar::Instant& now, i18n::Language lang) {
   AssessedMonth out;
   // The check decodes the month as the tool does and runs it; the figures
   // are built on that same decode and run, not on a second pass over the
   // document.
   check::CheckedMonth month;
-  out.check = check::checkDocument(source, doc, zone, now, month);
+  out.check = check::checkDocument(source, doc, zone, now, month, {}, lang);
   if (!out.check.accepted) return out;
   // The one double of the report that can be other than finite.
   if (!std::isfinite(options.reserveTarget)) {

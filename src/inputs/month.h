@@ -34,6 +34,7 @@ struct AssessedMonth {
 // findings are (checker/document.h).
 AssessedMonth assessMonth(const records::ByteSource& source, const check::ReadAt& doc,
                           const engine::RunOptions& options, const calendar::Zone& zone,
-                          const calendar::Instant& now);
+                          const calendar::Instant& now,
+                          i18n::Language lang = i18n::Language::English);
 
 }  // namespace capacity::view

@@ -7,6 +7,8 @@
 
 #include "common/utf8.h"
 #include "formatting/format.h"
+#include "i18n/catalogue.h"
+#include "i18n/forms.h"
 #include "month_view/explain.h"
 
 namespace capacity::view {
@@ -100,7 +102,7 @@ ul.plain{padding-left:1.2rem}
 
 // --- Escaping --------------------------------------------------------------
 
-void appendNumberCell(std::string& out, std::string_view label, const std::string& value) {
+void appendNumberCell(std::string& out, std::string_view label, std::string_view value) {
   out += "<td class=\"num\" data-label=\"";
   appendHtmlText(out, label);
   out += "\">";
@@ -166,11 +168,13 @@ uint64_t nonNegative(int64_t minutes) { return minutes > 0 ? static_cast<uint64_
 
 // Links between the pages that -o writes: up to the overview, to the
 // months before and after.
-void appendNavigation(std::string& out, const PageLinks& links) {
+void appendNavigation(std::string& out, const PageLinks& links, i18n::Language lang) {
   if (links.overview.empty()) return;
   out += "<nav class=\"pages\"><a id=\"to-overview\" href=\"";
   appendHtmlText(out, links.overview);
-  out += "\">Year at a glance</a>";
+  out += "\">";
+  appendHtmlText(out, i18n::tr(lang, "Year at a glance"));
+  out += "</a>";
   if (!links.previous.empty()) {
     out += "<a id=\"to-previous\" href=\"";
     appendHtmlText(out, links.previous);
@@ -190,12 +194,17 @@ void appendNavigation(std::string& out, const PageLinks& links) {
 
 void appendHead(std::string& out, const Figures& f, const PageLinks& links) {
   const records::AssessResponse& r = *f.report;
+  const i18n::Language lang = f.lang;
   std::string footer = links.source;
-  footer += (footer.empty() ? "run id " : " \xC2\xB7 run id ") + r.RunId;  // middle dot
-  footer += " \xC2\xB7 created " + r.CreatedAtISO;
-  appendPageStart(out, "Staffing " + f.monthTitle + " \xE2\x80\x93 " + r.RunId,  // en dash
-                  printFooterStyle(footer));
-  appendNavigation(out, links);
+  if (!footer.empty()) footer += " \xC2\xB7 ";  // middle dot
+  // TRANSLATORS: the foot of every printed sheet, after the input's name.
+  footer += i18n::trf(lang, "run id {0}", {r.RunId});
+  footer += " \xC2\xB7 ";
+  footer += i18n::trf(lang, "created {0}", {r.CreatedAtISO});
+  appendPageStart(out,
+                  i18n::trf(lang, "Staffing {0} \xE2\x80\x93 {1}", {f.monthTitle, r.RunId}),  // en dash
+                  printFooterStyle(footer), lang);
+  appendNavigation(out, links, lang);
   out += "<header>\n<h1 id=\"verdict\">";
   // Cautions first, each its own sentence, so no reassuring figure is read
   // before them.
@@ -208,15 +217,21 @@ void appendHead(std::string& out, const Figures& f, const PageLinks& links) {
     appendHtmlText(out, f.figuresVerdict);
     out += ".";
   }
-  out += "</h1>\n<dl class=\"facts\">\n<dt>Month</dt><dd id=\"month\">";
+  out += "</h1>\n<dl class=\"facts\">\n<dt>";
+  appendHtmlText(out, i18n::tr(lang, "Month"));
+  out += "</dt><dd id=\"month\">";
   appendHtmlText(out, f.monthTitle);
-  out += "</dd>\n<dt>Window</dt><dd>";
-  appendHtmlText(out, r.Window.StartISO);
-  out += " to ";
-  appendHtmlText(out, r.Window.EndISO);
-  out += "</dd>\n<dt>Run id</dt><dd id=\"run-id\">";
+  out += "</dd>\n<dt>";
+  appendHtmlText(out, i18n::tr(lang, "Window"));
+  out += "</dt><dd>";
+  appendHtmlText(out, i18n::trf(lang, "{0} to {1}", {r.Window.StartISO, r.Window.EndISO}));
+  out += "</dd>\n<dt>";
+  appendHtmlText(out, i18n::tr(lang, "Run id"));
+  out += "</dt><dd id=\"run-id\">";
   appendHtmlText(out, r.RunId);
-  out += "</dd>\n<dt>Created</dt><dd><time datetime=\"";
+  out += "</dd>\n<dt>";
+  appendHtmlText(out, i18n::tr(lang, "Created"));
+  out += "</dt><dd><time datetime=\"";
   appendHtmlText(out, r.CreatedAtISO);
   out += "\">";
   appendHtmlText(out, r.CreatedAtISO);
@@ -224,13 +239,20 @@ void appendHead(std::string& out, const Figures& f, const PageLinks& links) {
 }
 
 void appendOverall(std::string& out, const Figures& f) {
-  const auto lines = overallMeasures(f.report->Overall);
-  out += "<section id=\"overall\">\n<h2>Overall</h2>\n<table>\n<thead><tr><th scope=\"col\">"
-         "Measure</th><th scope=\"col\" class=\"num\">Value</th><th scope=\"col\" "
-         "class=\"barcell\">Bar, 0 to 1</th></tr></thead>\n<tbody>\n";
+  const i18n::Language lang = f.lang;
+  const auto lines = overallMeasures(f.report->Overall, lang);
+  out += "<section id=\"overall\">\n<h2>";
+  appendHtmlText(out, i18n::tr(lang, "Overall"));
+  out += "</h2>\n<table>\n<thead><tr><th scope=\"col\">";
+  appendHtmlText(out, i18n::tr(lang, "Measure"));
+  out += "</th><th scope=\"col\" class=\"num\">";
+  appendHtmlText(out, i18n::tr(lang, "Value"));
+  out += "</th><th scope=\"col\" class=\"barcell\">";
+  appendHtmlText(out, i18n::tr(lang, "Bar, 0 to 1"));
+  out += "</th></tr></thead>\n<tbody>\n";
   for (const OverallMeasure& l : lines) {
     out += "<tr><th scope=\"row\">";
-    out += l.label;
+    appendHtmlText(out, l.label);
     out += "</th><td class=\"num\">";
     appendHtmlText(out, l.shown);
     out += "</td><td class=\"barcell\">";
@@ -239,30 +261,37 @@ void appendOverall(std::string& out, const Figures& f) {
     out += "</td></tr>\n";
   }
   out += "</tbody>\n</table>\n<p class=\"note\">";
-  appendHtmlText(out, reserveNote(*f.report));
-  out += " The progress score weighs the three coverages 0.6, 0.3 and 0.1 and stays at most "
-         "0.6 times the required coverage while required demand is short.</p>\n</section>\n";
+  appendHtmlText(out, reserveNote(*f.report, lang));
+  out += " ";
+  appendHtmlText(out, i18n::tr(lang,
+                               "The progress score weighs the three coverages 0.6, 0.3 and 0.1 "
+                               "and stays at most 0.6 times the required coverage while required "
+                               "demand is short."));
+  out += "</p>\n</section>\n";
 }
 
-std::string weekName(const WeekFigures& w) {
-  return w.start ? dayText(*w.start) : w.line->WeekStartISO;
+std::string weekName(const WeekFigures& w, i18n::Language lang) {
+  return w.start ? dayText(*w.start, lang) : w.line->WeekStartISO;
 }
 
 void appendWeekChart(std::string& out, const Figures& f) {
-  out += "<figure class=\"chart\" aria-describedby=\"weeks-table\">\n<figcaption>Demand per "
-         "week, required and optional stacked, beside the capacity, in hours. The table below "
-         "holds the same figures.</figcaption>\n<div class=\"legend\">";
-  appendSwatch(out, "req", "required demand");
-  appendSwatch(out, "opt", "optional demand");
-  appendSwatch(out, "cap", "capacity");
+  const i18n::Language lang = f.lang;
+  out += "<figure class=\"chart\" aria-describedby=\"weeks-table\">\n<figcaption>";
+  appendHtmlText(out, i18n::tr(lang,
+                               "Demand per week, required and optional stacked, beside the "
+                               "capacity, in hours. The table below holds the same figures."));
+  out += "</figcaption>\n<div class=\"legend\">";
+  appendSwatch(out, "req", i18n::tr(lang, "required demand"));
+  appendSwatch(out, "opt", i18n::tr(lang, "optional demand"));
+  appendSwatch(out, "cap", i18n::tr(lang, "capacity"));
   out += "</div>\n";
   for (const WeekFigures& w : f.weeks) {
     const records::WeekRollup& line = *w.line;
-    const std::string name = weekName(w);
-    const std::string required = hoursText(line.RequiredMinutes);
-    const std::string optional = hoursText(line.NiceMinutes);
-    const std::string demand = weekDemandText(line);
-    const std::string capacity = hoursText(line.CapacityMinutes);
+    const std::string name = weekName(w, lang);
+    const std::string required = hoursText(line.RequiredMinutes, lang);
+    const std::string optional = hoursText(line.NiceMinutes, lang);
+    const std::string demand = weekDemandText(line, lang);
+    const std::string capacity = hoursText(line.CapacityMinutes, lang);
     const std::string reqWidth = barPercent(positive(line.RequiredMinutes), f.weekScaleMinutes);
     out += "<div class=\"week\" data-week=\"";
     appendHtmlText(out, line.WeekStartISO.substr(0, 10));
@@ -271,20 +300,20 @@ void appendWeekChart(std::string& out, const Figures& f) {
                                : "";
     out += "\"><div class=\"weeklabel\">";
     appendHtmlText(out, name);
-    if (const std::string flag = partialWeekFlag(w); !flag.empty()) {
+    if (const std::string flag = partialWeekFlag(w, lang); !flag.empty()) {
       out += "<span class=\"flag\">";
       appendHtmlText(out, flag);
       out += "</span>";
     }
     out += "</div><div>";
     appendLabelledBar(out,
-                      "Week of " + name + ": demand " + demand + " hours, required " + required +
-                          ", optional " + optional,
-                      "demand " + demand + " h",
+                      i18n::trf(lang, "Week of {0}: demand {1} hours, required {2}, optional {3}",
+                                {name, demand, required, optional}),
+                      i18n::trf(lang, "demand {0} h", {demand}),
                       {{"req", "0", reqWidth},
                        {"opt", reqWidth, barPercent(positive(line.NiceMinutes), f.weekScaleMinutes)}});
-    appendLabelledBar(out, "Week of " + name + ": capacity " + capacity + " hours",
-                      "capacity " + capacity + " h",
+    appendLabelledBar(out, i18n::trf(lang, "Week of {0}: capacity {1} hours", {name, capacity}),
+                      i18n::trf(lang, "capacity {0} h", {capacity}),
                       {{"cap", "0", barPercent(positive(line.CapacityMinutes), f.weekScaleMinutes)}});
     out += "</div></div>\n";
   }
@@ -292,34 +321,55 @@ void appendWeekChart(std::string& out, const Figures& f) {
 }
 
 void appendWeeks(std::string& out, const Figures& f) {
-  out += "<section id=\"weeks\">\n<h2>Weeks</h2>\n";
+  const i18n::Language lang = f.lang;
+  out += "<section id=\"weeks\">\n<h2>";
+  appendHtmlText(out, i18n::tr(lang, "Weeks"));
+  out += "</h2>\n";
   if (f.weeks.empty()) {
-    out += "<p>The report lists no weeks.</p>\n</section>\n";
+    out += "<p>";
+    appendHtmlText(out, i18n::tr(lang, "The report lists no weeks."));
+    out += "</p>\n</section>\n";
     return;
   }
   appendWeekChart(out, f);
-  appendScrollStart(out, "Weeks, in hours");
-  out += "<table id=\"weeks-table\" class=\"stack\">\n<caption>Weeks, in "
-         "hours</caption>\n<thead><tr><th scope=\"col\">Week of</th><th scope=\"col\" "
-         "class=\"num\">Required</th><th scope=\"col\" class=\"num\">Optional</th><th "
-         "scope=\"col\" class=\"num\">Demand</th><th scope=\"col\" class=\"num\">Capacity</th>"
-         "</tr></thead>\n<tbody>\n";
+  const std::string_view caption = i18n::tr(lang, "Weeks, in hours");
+  const std::string_view weekOf = i18n::trc(lang, "weeks table", "Week of");
+  const std::string_view required = i18n::trc(lang, "weeks table", "Required");
+  const std::string_view optional = i18n::trc(lang, "weeks table", "Optional");
+  const std::string_view demand = i18n::trc(lang, "weeks table", "Demand");
+  const std::string_view capacity = i18n::trc(lang, "weeks table", "Capacity");
+  appendScrollStart(out, caption);
+  out += "<table id=\"weeks-table\" class=\"stack\">\n<caption>";
+  appendHtmlText(out, caption);
+  out += "</caption>\n<thead><tr><th scope=\"col\">";
+  appendHtmlText(out, weekOf);
+  out += "</th><th scope=\"col\" class=\"num\">";
+  appendHtmlText(out, required);
+  out += "</th><th scope=\"col\" class=\"num\">";
+  appendHtmlText(out, optional);
+  out += "</th><th scope=\"col\" class=\"num\">";
+  appendHtmlText(out, demand);
+  out += "</th><th scope=\"col\" class=\"num\">";
+  appendHtmlText(out, capacity);
+  out += "</th></tr></thead>\n<tbody>\n";
   bool anyBefore = false;
   for (const WeekFigures& w : f.weeks) {
     const records::WeekRollup& line = *w.line;
     out += "<tr class=\"week-row\" data-week=\"";
     appendHtmlText(out, line.WeekStartISO.substr(0, 10));
-    out += "\"><th scope=\"row\" data-label=\"Week of\">";
-    appendHtmlText(out, weekName(w));
+    out += "\"><th scope=\"row\" data-label=\"";
+    appendHtmlText(out, weekOf);
+    out += "\">";
+    appendHtmlText(out, weekName(w, lang));
     if (w.startsBeforeMonth || w.endsAfterMonth) {
       out += " <span class=\"partial\">*</span>";
       anyBefore = true;
     }
     out += "</th>";
-    appendNumberCell(out, "Required", hoursText(line.RequiredMinutes));
-    appendNumberCell(out, "Optional", hoursText(line.NiceMinutes));
-    appendNumberCell(out, "Demand", weekDemandText(line));
-    appendNumberCell(out, "Capacity", hoursText(line.CapacityMinutes));
+    appendNumberCell(out, required, hoursText(line.RequiredMinutes, lang));
+    appendNumberCell(out, optional, hoursText(line.NiceMinutes, lang));
+    appendNumberCell(out, demand, weekDemandText(line, lang));
+    appendNumberCell(out, capacity, hoursText(line.CapacityMinutes, lang));
     out += "</tr>\n";
   }
   out += "</tbody>\n</table></div>\n";
@@ -331,28 +381,54 @@ void appendWeeks(std::string& out, const Figures& f) {
   out += "</section>\n";
 }
 
-std::string peopleText(const std::optional<uint64_t>& people) {
-  return people ? groupedCount(*people) : "\xE2\x80\x93";  // en dash: cannot be worked out
+std::string peopleText(const std::optional<uint64_t>& people, i18n::Language lang) {
+  return people ? groupedCount(*people, lang) : "\xE2\x80\x93";  // en dash: cannot be worked out
 }
 
-void appendRoleRow(std::string& out, const Figures& f, const RoleFigures& role) {
+// The roles table's column names, each the header and the label a narrow
+// screen shows beside a cell.
+struct RoleColumns {
+  std::string_view role, required, optional, capacity, shortRequired, shortOptional, fteRequired,
+      fteOptional, fteTotal, peopleRequired, peopleAll, bar;
+};
+
+RoleColumns roleColumns(i18n::Language lang) {
+  return {i18n::trc(lang, "roles table", "Role"),
+          i18n::trc(lang, "roles table", "Required hours"),
+          i18n::trc(lang, "roles table", "Optional hours"),
+          i18n::trc(lang, "roles table", "Capacity hours"),
+          i18n::trc(lang, "roles table", "Short of required, hours"),
+          i18n::trc(lang, "roles table", "Short of optional, hours"),
+          i18n::trc(lang, "roles table", "FTE required"),
+          i18n::trc(lang, "roles table", "FTE optional"),
+          i18n::trc(lang, "roles table", "FTE total"),
+          i18n::trc(lang, "roles table", "People for required"),
+          i18n::trc(lang, "roles table", "People for all"),
+          i18n::trc(lang, "roles table", "Demand and shortfall")};
+}
+
+void appendRoleRow(std::string& out, const Figures& f, const RoleColumns& c,
+                   const RoleFigures& role) {
+  const i18n::Language lang = f.lang;
   const records::RoleAssessment& r = *role.line;
   const std::string id = std::to_string(r.RoleId);  // an id, not a quantity: no separators
   out += "<tr class=\"role\" data-role=\"";
   out += id;
-  out += "\"><th scope=\"row\" class=\"num\" data-label=\"Role\">";
+  out += "\"><th scope=\"row\" class=\"num\" data-label=\"";
+  appendHtmlText(out, c.role);
+  out += "\">";
   out += id;
   out += "</th>";
-  appendNumberCell(out, "Required hours", hoursText(r.RequiredMinutes));
-  appendNumberCell(out, "Optional hours", hoursText(r.NiceMinutes));
-  appendNumberCell(out, "Capacity hours", hoursText(r.CapacityMinutes));
-  appendNumberCell(out, "Short of required, hours", hoursText(r.RequiredShortfallMinutes));
-  appendNumberCell(out, "Short of optional, hours", hoursText(r.NiceShortfallMinutes));
-  appendNumberCell(out, "FTE required", wholeText(r.FTENeededForRequired));
-  appendNumberCell(out, "FTE optional", wholeText(r.FTENeededForNice));
-  appendNumberCell(out, "FTE total", wholeText(r.FTENeededTotal));
-  appendNumberCell(out, "People for required", peopleText(role.peopleForRequired));
-  appendNumberCell(out, "People for all", peopleText(role.peopleForAll));
+  appendNumberCell(out, c.required, hoursText(r.RequiredMinutes, lang));
+  appendNumberCell(out, c.optional, hoursText(r.NiceMinutes, lang));
+  appendNumberCell(out, c.capacity, hoursText(r.CapacityMinutes, lang));
+  appendNumberCell(out, c.shortRequired, hoursText(r.RequiredShortfallMinutes, lang));
+  appendNumberCell(out, c.shortOptional, hoursText(r.NiceShortfallMinutes, lang));
+  appendNumberCell(out, c.fteRequired, wholeText(r.FTENeededForRequired, lang));
+  appendNumberCell(out, c.fteOptional, wholeText(r.FTENeededForNice, lang));
+  appendNumberCell(out, c.fteTotal, wholeText(r.FTENeededTotal, lang));
+  appendNumberCell(out, c.peopleRequired, peopleText(role.peopleForRequired, lang));
+  appendNumberCell(out, c.peopleAll, peopleText(role.peopleForAll, lang));
 
   // The role's demand, the covered part in blue and the shortfall in
   // vermillion at its end.
@@ -363,10 +439,14 @@ void appendRoleRow(std::string& out, const Figures& f, const RoleFigures& role) 
   const double shortfall = std::min(static_cast<double>(shortMinutes), demand);
   const std::string coveredWidth = barPercent(demand - shortfall, f.roleScaleMinutes);
   const std::string shown =
-      shortMinutes > 0 ? hoursText(false, shortMinutes) + " h short" : "no shortfall";
-  out += "<td class=\"barcell\" data-label=\"Demand and shortfall\">";
-  appendLabelledBar(out, "Role " + id + ": demand " + hoursText(false, demandMinutes) +
-                             " hours, " + shown,
+      shortMinutes > 0 ? i18n::trf(lang, "{0} h short", {hoursText(false, shortMinutes, lang)})
+                       : std::string(i18n::tr(lang, "no shortfall"));
+  out += "<td class=\"barcell\" data-label=\"";
+  appendHtmlText(out, c.bar);
+  out += "\">";
+  appendLabelledBar(out,
+                    i18n::trf(lang, "Role {0}: demand {1} hours, {2}",
+                              {id, hoursText(false, demandMinutes, lang), shown}),
                     shown,
                     {{"req", "0", coveredWidth},
                      {"short", coveredWidth, barPercent(shortfall, f.roleScaleMinutes)}});
@@ -374,47 +454,63 @@ void appendRoleRow(std::string& out, const Figures& f, const RoleFigures& role) 
 }
 
 void appendRoles(std::string& out, const Figures& f) {
-  out += "<section id=\"roles\">\n<h2>Roles</h2>\n";
+  const i18n::Language lang = f.lang;
+  out += "<section id=\"roles\">\n<h2>";
+  appendHtmlText(out, i18n::tr(lang, "Roles"));
+  out += "</h2>\n";
   if (f.shownRoles.empty()) {
-    out += "<p>The report lists no roles.</p>\n</section>\n";
+    out += "<p>";
+    appendHtmlText(out, i18n::tr(lang, "The report lists no roles."));
+    out += "</p>\n</section>\n";
     return;
   }
+  const RoleColumns c = roleColumns(lang);
   out += "<div class=\"legend\">";
-  appendSwatch(out, "req", "demand covered");
-  appendSwatch(out, "short", "shortfall");
+  appendSwatch(out, "req", i18n::tr(lang, "demand covered"));
+  appendSwatch(out, "short", i18n::tr(lang, "shortfall"));
   // People needed count every week in full, also those that reach beyond
   // the month: the mark leads to the note that says so.
   const std::string_view peopleMark = f.partialWeeks > 0 ? " <span class=\"partial\">*</span>" : "";
   out += "</div>\n";
-  appendScrollStart(out, "Roles");
-  out += "<table id=\"roles-table\" class=\"stack\">\n<caption>"
-         "Roles in report order, largest shortfall first; hours are month totals</caption>\n"
-         "<thead><tr><th scope=\"col\" class=\"num\">Role</th>"
-         "<th scope=\"col\" class=\"num\">Required hours</th>"
-         "<th scope=\"col\" class=\"num\">Optional hours</th>"
-         "<th scope=\"col\" class=\"num\">Capacity hours</th>"
-         "<th scope=\"col\" class=\"num\">Short of required, hours</th>"
-         "<th scope=\"col\" class=\"num\">Short of optional, hours</th>"
-         "<th scope=\"col\" class=\"num\">FTE required</th>"
-         "<th scope=\"col\" class=\"num\">FTE optional</th>"
-         "<th scope=\"col\" class=\"num\">FTE total</th>"
-         "<th scope=\"col\" class=\"num\">People for required";
-  out += peopleMark;
-  out += "</th><th scope=\"col\" class=\"num\">People for all";
-  out += peopleMark;
-  out += "</th>"
-         "<th scope=\"col\" class=\"barcell\">Demand and shortfall</th></tr></thead>\n<tbody>\n";
-  for (const RoleFigures& role : f.shownRoles) appendRoleRow(out, f, role);
+  appendScrollStart(out, i18n::tr(lang, "Roles"));
+  out += "<table id=\"roles-table\" class=\"stack\">\n<caption>";
+  appendHtmlText(out, i18n::tr(lang, "Roles in report order, largest shortfall first; hours are "
+                                     "month totals"));
+  out += "</caption>\n<thead><tr>";
+  const auto header = [&out](std::string_view cssClass, std::string_view name,
+                             std::string_view mark) {
+    out += "<th scope=\"col\" class=\"";
+    out += cssClass;
+    out += "\">";
+    appendHtmlText(out, name);
+    out += mark;
+    out += "</th>";
+  };
+  header("num", c.role, "");
+  header("num", c.required, "");
+  header("num", c.optional, "");
+  header("num", c.capacity, "");
+  header("num", c.shortRequired, "");
+  header("num", c.shortOptional, "");
+  header("num", c.fteRequired, "");
+  header("num", c.fteOptional, "");
+  header("num", c.fteTotal, "");
+  header("num", c.peopleRequired, peopleMark);
+  header("num", c.peopleAll, peopleMark);
+  header("barcell", c.bar, "");
+  out += "</tr></thead>\n<tbody>\n";
+  for (const RoleFigures& role : f.shownRoles) appendRoleRow(out, f, c, role);
   out += "</tbody>\n</table></div>\n";
   if (f.hiddenRoles > 0) {
     out += "<p id=\"hidden-roles\">";
     appendHtmlText(out, hiddenRolesNote(f));
     out += "</p>\n";
   }
-  for (const std::string& paragraph : roleNotes(f)) {
-    out += paragraph.starts_with("People needed") ? "<p class=\"note\" id=\"people-note\">"
-                                                  : "<p class=\"note\">";
-    appendHtmlText(out, paragraph);
+  // The last note is the one on people needed, which the marks lead to.
+  const std::vector<std::string> notes = roleNotes(f);
+  for (size_t i = 0; i < notes.size(); ++i) {
+    out += i + 1 == notes.size() ? "<p class=\"note\" id=\"people-note\">" : "<p class=\"note\">";
+    appendHtmlText(out, notes[i]);
     out += "</p>\n";
   }
   out += "</section>\n";
@@ -424,18 +520,35 @@ void appendIssues(std::string& out, const Figures& f) {
   out += "<section id=\"issues\">\n<h2>";
   appendHtmlText(out, issuesTitle(f));
   out += "</h2>\n";
+  const i18n::Language lang = f.lang;
   if (f.issues.empty()) {
-    out += "<p>The report lists no data issues.</p>\n</section>\n";
+    out += "<p>";
+    appendHtmlText(out, i18n::tr(lang, "The report lists no data issues."));
+    out += "</p>\n</section>\n";
     return;
   }
-  out += "<p class=\"note\">The report repeats a data issue once for every shift of its "
-         "template; here each text stands once, with the number of shifts, most frequent "
-         "first.</p>\n<table class=\"stack\">\n<thead><tr><th scope=\"col\" class=\"num\">Shifts"
-         "</th><th scope=\"col\">Text</th></tr></thead>\n<tbody>\n";
+  const std::string_view shifts = i18n::trc(lang, "issues table", "Shifts");
+  const std::string_view text = i18n::trc(lang, "issues table", "Text");
+  out += "<p class=\"note\">";
+  appendHtmlText(out, i18n::tr(lang,
+                               "The report repeats a data issue once for every shift of its "
+                               "template; here each text stands once, with the number of shifts, "
+                               "most frequent first."));
+  if (const std::string note = reportTextsNote(lang); !note.empty()) {
+    out += " ";
+    appendHtmlText(out, note);
+  }
+  out += "</p>\n<table class=\"stack\">\n<thead><tr><th scope=\"col\" class=\"num\">";
+  appendHtmlText(out, shifts);
+  out += "</th><th scope=\"col\">";
+  appendHtmlText(out, text);
+  out += "</th></tr></thead>\n<tbody>\n";
   for (const IssueGroup& g : f.issues) {
     out += "<tr class=\"issue\">";
-    appendNumberCell(out, "Shifts", groupedCount(g.shifts));
-    out += "<td class=\"text\" data-label=\"Text\">";
+    appendNumberCell(out, shifts, groupedCount(g.shifts, lang));
+    out += "<td class=\"text\" data-label=\"";
+    appendHtmlText(out, text);
+    out += "\">";
     appendHtmlText(out, g.text);
     out += "</td></tr>\n";
   }
@@ -449,10 +562,25 @@ void appendIssues(std::string& out, const Figures& f) {
 }
 
 void appendAssumptions(std::string& out, const Figures& f) {
-  out += "<section id=\"assumptions\">\n<h2>Assumptions</h2>\n<ul class=\"plain\">\n";
+  // The report's own texts, as the tool wrote them, each with its meaning
+  // beside it in another language.
+  out += "<section id=\"assumptions\">\n<h2>";
+  appendHtmlText(out, i18n::tr(f.lang, "Assumptions"));
+  out += "</h2>\n";
+  if (const std::string note = reportTextsNote(f.lang); !note.empty()) {
+    out += "<p class=\"note\">";
+    appendHtmlText(out, note);
+    out += "</p>\n";
+  }
+  out += "<ul class=\"plain\">\n";
   for (std::string_view text : f.assumptions) {
     out += "<li>";
     appendHtmlText(out, text);
+    if (const std::string meaning = assumptionMeaning(text, f.lang); !meaning.empty()) {
+      out += "<br><span class=\"note\">";
+      appendHtmlText(out, meaning);
+      out += "</span>";
+    }
     out += "</li>\n";
   }
   out += "</ul>\n</section>\n";
@@ -460,8 +588,11 @@ void appendAssumptions(std::string& out, const Figures& f) {
 
 }  // namespace
 
-void appendPageStart(std::string& out, std::string_view title, std::string_view extraStyle) {
-  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+void appendPageStart(std::string& out, std::string_view title, std::string_view extraStyle,
+                     i18n::Language lang) {
+  out += "<!DOCTYPE html>\n<html lang=\"";
+  out += i18n::languageCode(lang);
+  out += "\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
          "style-src 'unsafe-inline'\">\n"

@@ -33,7 +33,8 @@ std::string writePage(const Figures& figures, const PageLinks& links = {},
 
 // From the doctype to the opening of <main>: the head with the content
 // security policy and the style sheet, extraStyle after the page's own.
-void appendPageStart(std::string& out, std::string_view title, std::string_view extraStyle);
+void appendPageStart(std::string& out, std::string_view title, std::string_view extraStyle,
+                     i18n::Language lang = i18n::Language::English);
 
 // The print style's line at the foot of every sheet (@page's bottom-left
 // box), to be given to appendPageStart with the page's own style:

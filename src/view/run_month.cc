@@ -14,7 +14,10 @@
 
 namespace capacity::view {
 
-int runMonth(const Options& options, const std::string& path, const LoadOptions& load) {
+int runMonth(const Options& options, const std::string& path, LoadOptions load) {
+  // The page and the summary speak the environment's language, and so do
+  // the month's findings and cautions on them.
+  load.lang = i18n::languageOfEnvironment();
   const std::unique_ptr<Loaded> in = loadInput(path, load);
   if (!in->ok) {
     writeError(in->errorLines);
@@ -23,11 +26,8 @@ int runMonth(const Options& options, const std::string& path, const LoadOptions&
 
   // The page or the summary, whole or not at all. A reader that has gone
   // away ends the process by SIGPIPE, as for any filter.
-  // The summary speaks the environment's language; the page stays English
-  // until its own texts are in the catalogue.
   const Figures figures =
-      computeFigures(in->report, in->isMonth ? &in->checked : nullptr,
-                     options.text ? i18n::languageOfEnvironment() : i18n::Language::English);
+      computeFigures(in->report, in->isMonth ? &in->checked : nullptr, load.lang);
   PageLinks links;
   links.source = printedName(path);
   return options.text ? writeOutput("summary", writeSummary(figures))

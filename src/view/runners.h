@@ -15,7 +15,7 @@
 namespace capacity::view {
 
 // One input: its page, or with -text its terminal summary.
-int runMonth(const Options& options, const std::string& path, const LoadOptions& load);
+int runMonth(const Options& options, const std::string& path, LoadOptions load);
 
 // Several inputs, or a folder: the year overview of one department or the
 // organisation of several. Every input is read; those that give no report

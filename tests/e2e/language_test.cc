@@ -159,6 +159,77 @@ TEST(Languages, TheWardReportsSummaryAndItsCsvFiles) {
   }
 }
 
+// A month's page in the reader's language: its own words, numbers and
+// month names German under a German environment, with the findings and the
+// cautions before the verdict; English as it always was under LC_ALL=C.
+// Each text must appear in the page of its language and the other
+// language's texts in neither.
+TEST(Languages, AMonthsPageSpeaksTheReadersLanguage) {
+  struct Case {
+    const char* what;
+    std::string month;
+    std::vector<std::string> german;
+    std::vector<std::string> english;
+  };
+  const Case cases[] = {
+      {"the ward month: its head, tables, figures, findings and print footer",
+       readFile(kExamplesDir + "/ward-march-2024.json"),
+       {"<html lang=\"de\">", "<title>Personalbedarf März 2024 \xE2\x80\x93 capacity</title>",
+        "<dt>Monat</dt><dd id=\"month\">März 2024</dd>", "<dt>Lauf-ID</dt>", "<dt>Erstellt</dt>",
+        "Lauf-ID capacity \xC2\xB7 erstellt ", "<h2>Befunde: 6 Befunde</h2>",
+        "<span class=\"sev-warning\">Warnung</span> keine Wochenstunden",
+        "<span class=\"caution\">1 Befund sagt, dass die Auswertung Daten dieses Monats ändert "
+        "oder weglässt: siehe die Befunde.</span>",
+        "Vom Gelesenen: der Pflichtbedarf ist gedeckt", "<h2>Wochen</h2>",
+        "<caption>Wochen, in Stunden</caption>", ">Fehlstunden Pflichtbedarf</th>",
+        ">Benötigte Vollzeitkräfte Pflichtbedarf <span class=\"partial\">*</span></th>",
+        "<td class=\"num\" data-label=\"Pflichtbedarf (Std.)\">1.371,5</td>",
+        "Rolle 1: Bedarf 1.813,0 Stunden, 254,3 Std. unterdeckt", "Woche ab Mo 26.02.2024: Bedarf 323,3 Stunden", "Bedarf 323,3 Std.",
+        "254,3 Std. unterdeckt", "Deckungsgrad Wunsch", "72 %", "<h2>Annahmen</h2>",
+        "Der Fortschrittswert gewichtet die drei Deckungsgrade mit 0,6, 0,3 und 0,1"},
+       {"<html lang=\"en\">", "<title>Staffing March 2024 \xE2\x80\x93 capacity</title>",
+        "<dt>Month</dt><dd id=\"month\">March 2024</dd>", "run id capacity \xC2\xB7 created ",
+        "<h2>Findings: 6 findings</h2>", "no weekly hours", "<h2>Weeks</h2>",
+        ">Short of required, hours</th>",
+        "<td class=\"num\" data-label=\"Required hours\">1,371.5</td>",
+        "Week of Mon 26 Feb 2024: demand 323.3 hours",
+        "Role 1: demand 1,813.0 hours, 254.3 h short", "72%",
+        "The progress score weighs"}},
+      {"a month whose keys are misspelt: the cautions before the verdict",
+       "{\"payload\":{\"year\":2024,\"month\":3,\"shift_templats\":[],"
+       "\"users\":[{\"user_id\":1,\"rolle\":[1]}]}}",
+       {"<span class=\"caution\">Der Monat hat keine Schichtvorlagen und damit keinen Bedarf",
+        "2 Schlüssel, die die Auswertung nicht kennt, wurden mit ihren Werten ignoriert "
+        "(&quot;shift_templats&quot; und &quot;rolle&quot;)",
+        "1 weiterer Befund sagt"},
+       {"<span class=\"caution\">The month has no shift templates, so there is no demand",
+        "2 keys that the tool does not know were ignored with their values "
+        "(&quot;shift_templats&quot; and &quot;rolle&quot;)",
+        "1 more finding says"}},
+  };
+  for (const Case& c : cases) {
+    for (const Locale& l : kLocales) {
+      RunOptions o;
+      o.program = CAPACITY_VIEW_BINARY;
+      o.argv0 = "capacity_view";
+      o.input = c.month;
+      o.args = {"-month", "-"};
+      o.env = l.env;
+      const RunResult page = runTool(o);
+      EXPECT_EQ(page.status, 0) << c.what << ", " << l.what << page.err;
+      EXPECT_EQ(page.err, "") << c.what << ", " << l.what;
+      const std::vector<std::string>& mine = l.german ? c.german : c.english;
+      const std::vector<std::string>& theirs = l.german ? c.english : c.german;
+      for (const std::string& text : mine) {
+        EXPECT_NE(page.out.find(text), std::string::npos) << c.what << ", " << l.what << ": " << text;
+      }
+      for (const std::string& text : theirs) {
+        EXPECT_EQ(page.out.find(text), std::string::npos) << c.what << ", " << l.what << ": " << text;
+      }
+    }
+  }
+}
+
 // capacity_view's listing and option errors in the reader's language; the
 // option names and the exit status stay.
 TEST(Languages, CapacityViewListsItsOptionsInTheReadersLanguage) {
