@@ -69,7 +69,9 @@ std::string wholeText(double value, i18n::Language lang) {
   }
   char text[32];
   std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
+  std::string out = text;
+  if (const size_t dot = out.find('.'); dot != out.npos) out[dot] = i18n::decimalMark(lang);
+  return out;
 }
 
 std::string barPercent(double value, double scale) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "i18n/language.h"
 #include "month_view/figures.h"
 #include "month_view/html_page.h"
 #include "month_view/text_summary.h"
@@ -33,6 +34,9 @@ std::unique_ptr<Loaded> readMonthWhole(const std::string& path, const LoadOption
 
 int runWhatIf(const Options& options, const std::string& path, LoadOptions load) {
   const ParsedChanges parsed = parseChanges(options.whatIf);
+  // The page and the summary speak the environment's language, and so do
+  // the month's findings and cautions on them.
+  load.lang = i18n::languageOfEnvironment();
   if (!parsed.ok) {
     writeError(std::string(kProgram) + ": -what-if: " + parsed.problem + "\n");
     return 2;
@@ -55,8 +59,8 @@ int runWhatIf(const Options& options, const std::string& path, LoadOptions load)
     return 2;
   }
   if (!options.changedMonth.empty() && !writeFile(options.changedMonth, changed.document)) return 1;
-  const Figures before = computeFigures(original->report, &original->checked);
-  const Figures figures = computeFigures(after->report, &after->checked);
+  const Figures before = computeFigures(original->report, &original->checked, load.lang);
+  const Figures figures = computeFigures(after->report, &after->checked, load.lang);
   const std::vector<ComparedFigure> rows = compareFigures(before, figures);
   std::vector<GapClosure> closures;
   if (options.closeGaps) {
@@ -66,13 +70,13 @@ int runWhatIf(const Options& options, const std::string& path, LoadOptions load)
   PageLinks links;
   links.source = printedName(path);
   if (options.text) {
-    return writeOutput("summary", (listChanges ? whatIfText(parsed.changes, rows) : "") +
-                                      (options.closeGaps ? closeGapsText(closures) : "") +
+    return writeOutput("summary", (listChanges ? whatIfText(parsed.changes, rows, load.lang) : "") +
+                                      (options.closeGaps ? closeGapsText(closures, load.lang) : "") +
                                       writeSummary(figures));
   }
   return writeOutput("page", writePage(figures, links,
-                                       (listChanges ? whatIfSection(parsed.changes, rows) : "") +
-                                           (options.closeGaps ? closeGapsSection(closures) : "")));
+                                       (listChanges ? whatIfSection(parsed.changes, rows, load.lang) : "") +
+                                           (options.closeGaps ? closeGapsSection(closures, load.lang) : "")));
 }
 
 }  // namespace capacity::view

@@ -12,6 +12,8 @@
 #include "common/work_week.h"
 #include "flags/float_text.h"
 #include "formatting/format.h"
+#include "i18n/catalogue.h"
+#include "i18n/forms.h"
 #include "month_view/html_page.h"
 
 namespace capacity::view {
@@ -126,53 +128,64 @@ bool parseOne(std::string_view text, MonthChange& c, std::string& problem) {
   return true;
 }
 
-std::string hoursWords(double hours) { return wholeText(hours); }
+std::string hoursWords(double hours, i18n::Language lang) { return wholeText(hours, lang); }
 
 // The days of a weekday mask (Monday the lowest bit) as the page writes a
 // day: 31 gives "Mon, Tue, Wed, Thu, Fri", 0 "no weekday".
-std::string weekdaysWords(int64_t mask) {
+std::string weekdaysWords(int64_t mask, i18n::Language lang) {
   std::string out;
   for (int day = 0; day < 7; ++day) {
     if (((mask >> day) & 1) == 0) continue;
     if (!out.empty()) out += ", ";
-    out += calendar::weekdayName(static_cast<calendar::Weekday>(day)).substr(0, 3);
+    out += i18n::weekdayShort(lang, static_cast<calendar::Weekday>(day));
   }
-  return out.empty() ? "no weekday" : out;
+  return out.empty() ? std::string(i18n::tr(lang, "no weekday")) : out;
 }
 
-std::string signedInteger(bool negative, uint64_t magnitude) {
-  return (negative ? "-" : "+") + groupedCount(magnitude);
+std::string signedInteger(bool negative, uint64_t magnitude, i18n::Language lang) {
+  return (negative ? "-" : "+") + groupedCount(magnitude, lang);
 }
 
-void addPercent(std::vector<ComparedFigure>& rows, std::string label, double a, double b) {
-  ComparedFigure row{std::move(label), percentText(a), percentText(b), ""};
+void addPercent(std::vector<ComparedFigure>& rows, std::string label, double a, double b,
+                i18n::Language lang) {
+  ComparedFigure row{std::move(label), percentText(a, lang), percentText(b, lang), ""};
   if (row.original != row.changed) {
     const double points = std::round((b - a) * 100);
-    row.difference = (points < 0 ? "-" : "+") + wholeText(std::fabs(points)) + " points";
+    const auto magnitude = static_cast<uint64_t>(std::fabs(points));
+    // TRANSLATORS: percentage points; {0} is the change with its sign, "+5".
+    // English says "points" after any number, "+1 points" too.
+    row.difference = i18n::trnf(lang, "{0} points", "{0} points", magnitude,
+                                {(points < 0 ? "-" : "+") + wholeText(std::fabs(points), lang)});
   }
   rows.push_back(std::move(row));
 }
 
-void addMinutes(std::vector<ComparedFigure>& rows, std::string label, int64_t a, int64_t b) {
-  ComparedFigure row{std::move(label), hoursText(a) + " h", hoursText(b) + " h", ""};
+void addMinutes(std::vector<ComparedFigure>& rows, std::string label, int64_t a, int64_t b,
+                i18n::Language lang) {
+  ComparedFigure row{std::move(label), i18n::trf(lang, "{0} h", {hoursText(a, lang)}),
+                     i18n::trf(lang, "{0} h", {hoursText(b, lang)}), ""};
   if (a != b) {
     // Wrapping unsigned: two int64 minutes may lie further apart than int64 reaches.
     const bool negative = b < a;
     const uint64_t gap = negative ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
                                   : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
-    row.difference = (negative ? "-" : "+") + hoursText(false, gap) + " h";
+    row.difference =
+        i18n::trf(lang, "{0} h", {(negative ? "-" : "+") + hoursText(false, gap, lang)});
   }
   rows.push_back(std::move(row));
 }
 
-std::string peopleText(const std::optional<uint64_t>& people) {
-  return people ? groupedCount(*people) : "-";
+std::string peopleText(const std::optional<uint64_t>& people, i18n::Language lang) {
+  return people ? groupedCount(*people, lang) : "-";
 }
 
 void addPeople(std::vector<ComparedFigure>& rows, std::string label,
-               const std::optional<uint64_t>& a, const std::optional<uint64_t>& b) {
-  ComparedFigure row{std::move(label), peopleText(a), peopleText(b), ""};
-  if (a && b && *a != *b) row.difference = signedInteger(*b < *a, *b < *a ? *a - *b : *b - *a);
+               const std::optional<uint64_t>& a, const std::optional<uint64_t>& b,
+               i18n::Language lang) {
+  ComparedFigure row{std::move(label), peopleText(a, lang), peopleText(b, lang), ""};
+  if (a && b && *a != *b) {
+    row.difference = signedInteger(*b < *a, *b < *a ? *a - *b : *b - *a, lang);
+  }
   rows.push_back(std::move(row));
 }
 
@@ -194,41 +207,53 @@ ParsedChanges parseChanges(std::string_view text) {
   return out;
 }
 
-std::string describeChange(const MonthChange& c) {
+std::string describeChange(const MonthChange& c, i18n::Language lang) {
+  // Ids are names, not quantities: written without separators.
   const std::string id = std::to_string(c.target);
+  const std::string count = std::to_string(c.count);
   switch (c.kind) {
     case ChangeKind::AddPeople:
-      return std::to_string(c.count) + (c.count == 1 ? " person" : " people") +
-             " added with role " + id + ", " + hoursWords(c.hours) + " hours a week";
-    case ChangeKind::Hours: return "User " + id + " works " + hoursWords(c.hours) + " hours a week";
+      return i18n::trnf(lang, "{0} person added with role {1}, {2} hours a week",
+                        "{0} people added with role {1}, {2} hours a week",
+                        static_cast<uint64_t>(c.count < 0 ? 0 : c.count),
+                        {count, id, hoursWords(c.hours, lang)});
+    case ChangeKind::Hours:
+      return i18n::trf(lang, "User {0} works {1} hours a week", {id, hoursWords(c.hours, lang)});
     case ChangeKind::Roles: {
       std::string roles;
       for (int64_t r : c.roles) roles += (roles.empty() ? "" : ", ") + std::to_string(r);
-      return "User " + id + " holds " + (roles.empty() ? std::string("no role") : "roles " + roles);
+      return roles.empty() ? i18n::trf(lang, "User {0} holds no role", {id})
+                           : i18n::trf(lang, "User {0} holds roles {1}", {id, roles});
     }
-    case ChangeKind::DropUser: return "User " + id + " left out";
+    case ChangeKind::DropUser: return i18n::trf(lang, "User {0} left out", {id});
     case ChangeKind::Required:
+      return i18n::trf(lang, "Template {0} requires {1} of role {2}",
+                       {id, count, std::to_string(c.role)});
     case ChangeKind::Optional:
-      return "Template " + id + " " + (c.kind == ChangeKind::Required ? "requires " : "would like ") +
-             std::to_string(c.count) + " of role " + std::to_string(c.role);
-    case ChangeKind::Days: return "Template " + id + " runs on " + weekdaysWords(c.count);
-    case ChangeKind::DropTemplate: return "Template " + id + " left out";
+      return i18n::trf(lang, "Template {0} would like {1} of role {2}",
+                       {id, count, std::to_string(c.role)});
+    case ChangeKind::Days:
+      return i18n::trf(lang, "Template {0} runs on {1}", {id, weekdaysWords(c.count, lang)});
+    case ChangeKind::DropTemplate: return i18n::trf(lang, "Template {0} left out", {id});
   }
   return {};
 }
 
 std::vector<ComparedFigure> compareFigures(const Figures& a, const Figures& b) {
   std::vector<ComparedFigure> rows;
-  const auto oa = overallMeasures(a.report->Overall);
-  const auto ob = overallMeasures(b.report->Overall);
+  const i18n::Language lang = b.lang;
+  const auto oa = overallMeasures(a.report->Overall, lang);
+  const auto ob = overallMeasures(b.report->Overall, lang);
   for (size_t i = 0; i < oa.size(); ++i) {
     if (i + 1 == oa.size()) {
       ComparedFigure row{std::string(oa[i].label), oa[i].shown, ob[i].shown, ""};
-      if (row.original != row.changed) row.difference = fractionText(ob[i].value - oa[i].value);
+      if (row.original != row.changed) {
+        row.difference = fractionText(ob[i].value - oa[i].value, lang);
+      }
       if (!row.difference.empty() && row.difference[0] != '-') row.difference.insert(0, "+");
       rows.push_back(std::move(row));
     } else {
-      addPercent(rows, std::string(oa[i].label), oa[i].value, ob[i].value);
+      addPercent(rows, std::string(oa[i].label), oa[i].value, ob[i].value, lang);
     }
     rows.back().overall = true;
   }
@@ -237,48 +262,67 @@ std::vector<ComparedFigure> compareFigures(const Figures& a, const Figures& b) {
   for (const RoleFigures& r : a.shownRoles) roles[r.line->RoleId].first = &r;
   for (const RoleFigures& r : b.shownRoles) roles[r.line->RoleId].second = &r;
   for (const auto& [id, pair] : roles) {
-    const std::string name = "Role " + std::to_string(id) + " ";
+    const std::string role = std::to_string(id);
     const records::RoleAssessment none;
     const records::RoleAssessment& ra = pair.first ? *pair.first->line : none;
     const records::RoleAssessment& rb = pair.second ? *pair.second->line : none;
-    addMinutes(rows, name + "required demand", ra.RequiredMinutes, rb.RequiredMinutes);
-    addMinutes(rows, name + "capacity", ra.CapacityMinutes, rb.CapacityMinutes);
-    addMinutes(rows, name + "required shortfall", ra.RequiredShortfallMinutes,
-               rb.RequiredShortfallMinutes);
-    addMinutes(rows, name + "optional shortfall", ra.NiceShortfallMinutes, rb.NiceShortfallMinutes);
-    addPeople(rows, name + "people needed for required",
+    addMinutes(rows, i18n::trf(lang, "Role {0} required demand", {role}), ra.RequiredMinutes,
+               rb.RequiredMinutes, lang);
+    addMinutes(rows, i18n::trf(lang, "Role {0} capacity", {role}), ra.CapacityMinutes,
+               rb.CapacityMinutes, lang);
+    addMinutes(rows, i18n::trf(lang, "Role {0} required shortfall", {role}),
+               ra.RequiredShortfallMinutes, rb.RequiredShortfallMinutes, lang);
+    addMinutes(rows, i18n::trf(lang, "Role {0} optional shortfall", {role}),
+               ra.NiceShortfallMinutes, rb.NiceShortfallMinutes, lang);
+    addPeople(rows, i18n::trf(lang, "Role {0} people needed for required", {role}),
               pair.first ? pair.first->peopleForRequired : std::optional<uint64_t>(0),
-              pair.second ? pair.second->peopleForRequired : std::optional<uint64_t>(0));
-    addPeople(rows, name + "people needed for all",
+              pair.second ? pair.second->peopleForRequired : std::optional<uint64_t>(0), lang);
+    addPeople(rows, i18n::trf(lang, "Role {0} people needed for all", {role}),
               pair.first ? pair.first->peopleForAll : std::optional<uint64_t>(0),
-              pair.second ? pair.second->peopleForAll : std::optional<uint64_t>(0));
+              pair.second ? pair.second->peopleForAll : std::optional<uint64_t>(0), lang);
   }
   // The weeks: the same month has the same weeks.
   for (size_t w = 0; w < a.weeks.size() && w < b.weeks.size(); ++w) {
-    const std::string name = "Week of " + a.weeks[w].line->WeekStartISO.substr(0, 10) + " ";
-    addMinutes(rows, name + "required demand", a.weeks[w].line->RequiredMinutes,
-               b.weeks[w].line->RequiredMinutes);
-    addMinutes(rows, name + "optional demand", a.weeks[w].line->NiceMinutes,
-               b.weeks[w].line->NiceMinutes);
-    addMinutes(rows, name + "capacity", a.weeks[w].line->CapacityMinutes,
-               b.weeks[w].line->CapacityMinutes);
+    const WeekFigures& week = a.weeks[w];
+    // English names the week by the report's own date text.
+    const std::string name = week.start && lang != i18n::Language::English
+                                 ? i18n::numericDate(lang, *week.start)
+                                 : week.line->WeekStartISO.substr(0, 10);
+    addMinutes(rows, i18n::trf(lang, "Week of {0} required demand", {name}),
+               week.line->RequiredMinutes, b.weeks[w].line->RequiredMinutes, lang);
+    addMinutes(rows, i18n::trf(lang, "Week of {0} optional demand", {name}), week.line->NiceMinutes,
+               b.weeks[w].line->NiceMinutes, lang);
+    addMinutes(rows, i18n::trf(lang, "Week of {0} capacity", {name}), week.line->CapacityMinutes,
+               b.weeks[w].line->CapacityMinutes, lang);
   }
   return rows;
 }
 
 std::string whatIfSection(const std::vector<MonthChange>& changes,
-                          const std::vector<ComparedFigure>& figures) {
-  std::string out = "<section id=\"what-if\">\n<h2>What if</h2>\n<p id=\"what-if-note\">This page shows a "
-                    "changed month: the figures below and every figure on the page are those of the "
-                    "month with these changes.</p>\n<ol id=\"what-if-changes\">\n";
+                          const std::vector<ComparedFigure>& figures, i18n::Language lang) {
+  std::string out = "<section id=\"what-if\">\n<h2>";
+  appendHtmlText(out, i18n::tr(lang, "What if"));
+  out += "</h2>\n<p id=\"what-if-note\">";
+  appendHtmlText(out, i18n::tr(lang,
+                               "This page shows a changed month: the figures below and every "
+                               "figure on the page are those of the month with these changes."));
+  out += "</p>\n<ol id=\"what-if-changes\">\n";
   for (size_t i = 0; i < changes.size(); ++i) {
     out += "<li id=\"change-" + std::to_string(i + 1) + "\">";
-    appendHtmlText(out, describeChange(changes[i]));
+    appendHtmlText(out, describeChange(changes[i], lang));
     out += "</li>\n";
   }
-  out += "</ol>\n<table id=\"what-if-figures\">\n<thead><tr><th scope=\"col\">Figure</th>"
-         "<th scope=\"col\">Original</th><th scope=\"col\">Changed</th>"
-         "<th scope=\"col\">Difference</th></tr></thead>\n<tbody>\n";
+  out += "</ol>\n<table id=\"what-if-figures\">\n<thead><tr>";
+  // TRANSLATORS: the headers of the table that compares the original month
+  // with the changed one.
+  for (const std::string_view header :
+       {i18n::trc(lang, "what if table", "Figure"), i18n::trc(lang, "what if table", "Original"),
+        i18n::trc(lang, "what if table", "Changed"), i18n::trc(lang, "what if table", "Difference")}) {
+    out += "<th scope=\"col\">";
+    appendHtmlText(out, header);
+    out += "</th>";
+  }
+  out += "</tr></thead>\n<tbody>\n";
   size_t unmoved = 0;
   for (const ComparedFigure& f : figures) {
     if (f.difference.empty() && !f.overall) {
@@ -298,19 +342,22 @@ std::string whatIfSection(const std::vector<MonthChange>& changes,
   }
   out += "</tbody>\n</table>\n";
   if (unmoved > 0) {
-    out += "<p id=\"what-if-unmoved\">" + groupedCount(unmoved) +
-           (unmoved == 1 ? " other figure is" : " other figures are") +
-           " as in the original month.</p>\n";
+    out += "<p id=\"what-if-unmoved\">";
+    appendHtmlText(out, i18n::trnf(lang, "{0} other figure is as in the original month.",
+                                   "{0} other figures are as in the original month.", unmoved,
+                                   {groupedCount(unmoved, lang)}));
+    out += "</p>\n";
   }
   out += "</section>\n";
   return out;
 }
 
 std::string whatIfText(const std::vector<MonthChange>& changes,
-                       const std::vector<ComparedFigure>& figures) {
-  std::string out = "What if: this summary is of a changed month.\n";
+                       const std::vector<ComparedFigure>& figures, i18n::Language lang) {
+  std::string out(i18n::tr(lang, "What if: this summary is of a changed month."));
+  out += "\n";
   for (size_t i = 0; i < changes.size(); ++i) {
-    out += "  " + std::to_string(i + 1) + ". " + describeChange(changes[i]) + "\n";
+    out += "  " + std::to_string(i + 1) + ". " + describeChange(changes[i], lang) + "\n";
   }
   out += "\n";
   for (const ComparedFigure& f : figures) {
@@ -417,38 +464,66 @@ std::vector<GapClosure> closeGaps(std::string_view month, const records::AssessR
 
 namespace {
 
-std::string closureWords(const GapClosure& c) {
-  std::string words = "Role " + std::to_string(c.role) + ", " +
-                      (c.required ? "required demand: " : "required and optional demand: ");
-  if (c.people == 0) return words + "not closed by " + std::to_string(kMostPeopleTried) + " people";
-  return words + std::to_string(c.people) +
-         (c.people == 1 ? " full-time person holding only this role closes it"
-                        : " full-time people holding only this role close it");
+std::string closureWords(const GapClosure& c, i18n::Language lang) {
+  const std::string role = std::to_string(c.role);
+  if (c.people == 0) {
+    const std::string most = std::to_string(kMostPeopleTried);
+    return c.required
+               ? i18n::trf(lang, "Role {0}, required demand: not closed by {1} people", {role, most})
+               : i18n::trf(lang, "Role {0}, required and optional demand: not closed by {1} people",
+                           {role, most});
+  }
+  const auto people = static_cast<uint64_t>(c.people);
+  const std::string count = std::to_string(c.people);
+  return c.required
+             ? i18n::trnf(lang,
+                          "Role {0}, required demand: {1} full-time person holding only this "
+                          "role closes it",
+                          "Role {0}, required demand: {1} full-time people holding only this "
+                          "role close it",
+                          people, {role, count})
+             : i18n::trnf(lang,
+                          "Role {0}, required and optional demand: {1} full-time person holding "
+                          "only this role closes it",
+                          "Role {0}, required and optional demand: {1} full-time people holding "
+                          "only this role close it",
+                          people, {role, count});
 }
 
 }  // namespace
 
-std::string closeGapsSection(const std::vector<GapClosure>& closures) {
-  std::string out = "<section id=\"close-gaps\">\n<h2>Close the gaps</h2>\n";
-  if (closures.empty()) return out + "<p>No role is short.</p>\n</section>\n";
-  out += "<p class=\"note\">Found by assessing the month with people added: the fewest with whom the role is no longer short.</p>\n<ul>\n";
+std::string closeGapsSection(const std::vector<GapClosure>& closures, i18n::Language lang) {
+  std::string out = "<section id=\"close-gaps\">\n<h2>";
+  appendHtmlText(out, i18n::tr(lang, "Close the gaps"));
+  out += "</h2>\n";
+  if (closures.empty()) {
+    out += "<p>";
+    appendHtmlText(out, i18n::tr(lang, "No role is short."));
+    return out + "</p>\n</section>\n";
+  }
+  out += "<p class=\"note\">";
+  appendHtmlText(out, i18n::tr(lang,
+                               "Found by assessing the month with people added: the fewest with "
+                               "whom the role is no longer short."));
+  out += "</p>\n<ul>\n";
   for (const GapClosure& c : closures) {
     // The demand it closes, so that the planner's page can apply every
     // closure of required demand, or of all demand, at once.
     out += c.required ? "<li data-demand=\"required\" data-change=\"" : "<li data-demand=\"all\" data-change=\"";
     appendHtmlText(out, c.change);
     out += "\">";
-    appendHtmlText(out, closureWords(c));
+    appendHtmlText(out, closureWords(c, lang));
     out += "</li>\n";
   }
   return out + "</ul>\n</section>\n";
 }
 
-std::string closeGapsText(const std::vector<GapClosure>& closures) {
-  std::string out = "Close the gaps:\n";
-  if (closures.empty()) out += "  No role is short.\n";
+std::string closeGapsText(const std::vector<GapClosure>& closures, i18n::Language lang) {
+  std::string out(i18n::tr(lang, "Close the gaps"));
+  out += ":\n";
+  if (closures.empty()) out += "  " + std::string(i18n::tr(lang, "No role is short.")) + "\n";
   for (const GapClosure& c : closures) {
-    out += "  " + closureWords(c) + (c.change.empty() ? "" : " (" + c.change + ")") + "\n";
+    out += "  " + closureWords(c, lang) + (c.change.empty() ? "" : " (" + c.change + ")") + "\n";
   }
   return out + "\n";
 }

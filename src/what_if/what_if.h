@@ -44,7 +44,8 @@ struct ParsedChanges {
 ParsedChanges parseChanges(std::string_view text);
 
 // The change in words for the page's list: "2 people added with role 1, 38.5 hours a week".
-std::string describeChange(const MonthChange& change);
+std::string describeChange(const MonthChange& change,
+                           i18n::Language lang = i18n::Language::English);
 
 // One figure of the original and the changed month, as the page and the
 // summary show it: "Required coverage", "85%", "100%", "+15 points".
@@ -81,8 +82,10 @@ std::vector<GapClosure> closeGaps(std::string_view month, const records::AssessR
 // The section (id "close-gaps", an item per closure with the change as its
 // data-change and the demand it closes as its data-demand, "required" or
 // "all") and the lines for the terminal.
-std::string closeGapsSection(const std::vector<GapClosure>& closures);
-std::string closeGapsText(const std::vector<GapClosure>& closures);
+std::string closeGapsSection(const std::vector<GapClosure>& closures,
+                             i18n::Language lang = i18n::Language::English);
+std::string closeGapsText(const std::vector<GapClosure>& closures,
+                          i18n::Language lang = i18n::Language::English);
 
 // The what-if section of the changed month's page: that it is a changed
 // month, the list of changes (ids "change-N") and the table of figures
@@ -92,10 +95,12 @@ std::string closeGapsText(const std::vector<GapClosure>& closures);
 // figures of its roles alone, most of which one change leaves; a row for
 // each made the page of a change too slow to lay out.
 std::string whatIfSection(const std::vector<MonthChange>& changes,
-                          const std::vector<ComparedFigure>& figures);
+                          const std::vector<ComparedFigure>& figures,
+                          i18n::Language lang = i18n::Language::English);
 
 // The same for the terminal, before the changed month's summary.
 std::string whatIfText(const std::vector<MonthChange>& changes,
-                       const std::vector<ComparedFigure>& figures);
+                       const std::vector<ComparedFigure>& figures,
+                       i18n::Language lang = i18n::Language::English);
 
 }  // namespace capacity::view

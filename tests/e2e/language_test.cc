@@ -159,21 +159,24 @@ TEST(Languages, TheWardReportsSummaryAndItsCsvFiles) {
   }
 }
 
-// A month's page in the reader's language: its own words, numbers and
-// month names German under a German environment, with the findings and the
-// cautions before the verdict; English as it always was under LC_ALL=C.
+// A month's page and its What if in the reader's language: its own words,
+// numbers and month names German under a German environment, with the
+// findings and the cautions before the verdict; English as it always was
+// under LC_ALL=C.
 // Each text must appear in the page of its language and the other
 // language's texts in neither.
 TEST(Languages, AMonthsPageSpeaksTheReadersLanguage) {
   struct Case {
     const char* what;
     std::string month;
+    std::vector<std::string> args;
     std::vector<std::string> german;
     std::vector<std::string> english;
   };
   const Case cases[] = {
       {"the ward month: its head, tables, figures, findings and print footer",
        readFile(kExamplesDir + "/ward-march-2024.json"),
+       {"-month", "-"},
        {"<html lang=\"de\">", "<title>Personalbedarf März 2024 \xE2\x80\x93 capacity</title>",
         "<dt>Monat</dt><dd id=\"month\">März 2024</dd>", "<dt>Lauf-ID</dt>", "<dt>Erstellt</dt>",
         "Lauf-ID capacity \xC2\xB7 erstellt ", "<h2>Befunde: 6 Befunde</h2>",
@@ -198,6 +201,7 @@ TEST(Languages, AMonthsPageSpeaksTheReadersLanguage) {
       {"a month whose keys are misspelt: the cautions before the verdict",
        "{\"payload\":{\"year\":2024,\"month\":3,\"shift_templats\":[],"
        "\"users\":[{\"user_id\":1,\"rolle\":[1]}]}}",
+       {"-month", "-"},
        {"<span class=\"caution\">Der Monat hat keine Schichtvorlagen und damit keinen Bedarf",
         "2 Schlüssel, die die Auswertung nicht kennt, wurden mit ihren Werten ignoriert "
         "(&quot;shift_templats&quot; und &quot;rolle&quot;)",
@@ -206,6 +210,22 @@ TEST(Languages, AMonthsPageSpeaksTheReadersLanguage) {
         "2 keys that the tool does not know were ignored with their values "
         "(&quot;shift_templats&quot; and &quot;rolle&quot;)",
         "1 more finding says"}},
+      {"the ward month changed: the changes in words, the figures compared, the gaps closed",
+       readFile(kExamplesDir + "/ward-march-2024.json"),
+       {"-close-gaps", "-what-if", "add:1:2;days:2:0", "-"},
+       {"<h2>Was wäre, wenn</h2>",
+        "<li id=\"change-1\">2 Personen mit Rolle 1 hinzugefügt, 38,5 Wochenstunden</li>",
+        "<li id=\"change-2\">Schichtvorlage 2 gilt an keinem Wochentag</li>",
+        "<th scope=\"row\">Deckungsgrad Wunsch</th><td>72 %</td><td>72 % \xE2\x86\x92 100 %</td>"
+        "<td>+28 Prozentpunkte</td>",
+        "17 weitere Kennzahlen sind wie im ursprünglichen Monat.", "<h2>Lücken schließen</h2>",
+        "<p>Keine Rolle ist unterdeckt.</p>"},
+       {"<h2>What if</h2>", "<li id=\"change-1\">2 people added with role 1, 38.5 hours a week</li>",
+        "<li id=\"change-2\">Template 2 runs on no weekday</li>",
+        "<th scope=\"row\">Optional coverage</th><td>72%</td><td>72% \xE2\x86\x92 100%</td>"
+        "<td>+28 points</td>",
+        "17 other figures are as in the original month.", "<h2>Close the gaps</h2>",
+        "<p>No role is short.</p>"}},
   };
   for (const Case& c : cases) {
     for (const Locale& l : kLocales) {
@@ -213,7 +233,7 @@ TEST(Languages, AMonthsPageSpeaksTheReadersLanguage) {
       o.program = CAPACITY_VIEW_BINARY;
       o.argv0 = "capacity_view";
       o.input = c.month;
-      o.args = {"-month", "-"};
+      o.args = c.args;
       o.env = l.env;
       const RunResult page = runTool(o);
       EXPECT_EQ(page.status, 0) << c.what << ", " << l.what << page.err;
