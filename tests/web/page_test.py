@@ -78,9 +78,11 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
-CREATED = re.compile(r'<dt>Created</dt><dd><time datetime="[^"]*">[^<]*</time>')
-# The creation time again in the line printed at the foot of each sheet.
-PRINTED_CREATED = re.compile(r'(@bottom-left\{content:"[^"]*created )[^"]*"')
+# The creation time, in whichever language the page is: in the page's facts
+# and again in the line printed at the foot of each sheet, where it ends
+# the line.
+CREATED = re.compile(r'(<dd><time datetime=")[^"]*(">)[^<]*(</time>)')
+PRINTED_CREATED = re.compile(r'(@bottom-left\{content:"[^"]* )[0-9]{4}-[0-9]{2}-[0-9]{2}T[^" ]*"')
 CREATED_AT = re.compile(rb'"createdAtISO":"[^"]*"')
 # A change as capacity_view -what-if reads it ("add:1:2", "drop-user:204"):
 # the page keeps these to itself and shows each change in words.
@@ -102,7 +104,7 @@ def check(name, ok, detail=""):
 
 
 def masked(page):
-    return PRINTED_CREATED.sub(r'\1"', CREATED.sub('<dt>Created</dt><dd><time datetime="">', page))
+    return PRINTED_CREATED.sub(r'\1"', CREATED.sub(r'\1\2\3', page))
 
 
 class Native:
@@ -982,7 +984,8 @@ def check_keyboard(page):
 def english_patterns(catalogue):
     """For every message of the catalogue whose German differs from its
     English, a pattern of the English text: its words as written, any text
-    where a placeholder stands, whole words at both ends."""
+    where a placeholder stands, whole words at both ends (a key's name such
+    as required_hours_per_week is one word)."""
     import polib  # Debian's python3-polib, which the build needs as well
 
     patterns = []
@@ -996,7 +999,7 @@ def english_patterns(catalogue):
             if english == german or not re.search("[A-Za-z]{2}", "".join(parts)):
                 continue
             body = ".+?".join(re.escape(p) for p in parts)
-            patterns.append((english, re.compile(r"(?<![A-Za-z])" + body + r"(?![A-Za-z])")))
+            patterns.append((english, re.compile(r"(?<![A-Za-z_])" + body + r"(?![A-Za-z_])")))
     return patterns
 
 
@@ -1019,22 +1022,41 @@ def marked_texts(source):
 
 
 def page_words(page):
-    """What a person reads of the page's own: its visible text, its title,
-    the names and hints its controls carry and the kinds of change its list
-    offers. The frame's page is
-    capacity_view's, and so are the words of the changes and closures that
-    the What-if panel shows from it: those are taken out."""
+    """What a person reads: the page's visible text, its title, the names and
+    hints its controls carry and the kinds of change its list offers, and the
+    same of the month's page in the frame. Left out of the frame's page are
+    only the texts that are not ours to translate: the run id, the report's
+    own texts (an assumption's English before its meaning, the data issues),
+    the month's own lines in the excerpts and, for the data team, a
+    finding's code and pointer."""
     return page.js("""
-        const named = [...document.querySelectorAll('[aria-label], [placeholder], [title]')]
+        const named = (doc) => [...doc.querySelectorAll('[aria-label], [placeholder], [title]')]
           .filter(e => e.id !== 'view').flatMap(e => ['aria-label', 'placeholder', 'title']
             .map(a => e.getAttribute(a)).filter(v => v));
         const kinds = [...document.querySelectorAll('#change-kind option')].map(o => o.textContent);
-        let text = [document.title, document.body.innerText, ...named, ...kinds].join('\\n');
+        const text = [document.title, document.body.innerText, ...named(document), ...kinds];
         const view = document.getElementById('view');
-        const theirs = view.hidden ? [] : [...view.contentDocument.querySelectorAll(
-          '#what-if-changes li, #close-gaps li')].map(li => li.textContent);
-        for (const words of theirs) text = text.split(words).join(' ');
-        return text;""")
+        if (!view.hidden && view.contentDocument && view.contentDocument.body) {
+          const doc = view.contentDocument;
+          const theirs = new Set([...doc.querySelectorAll(
+            '#run-id, #issues td.text, pre.excerpt, .details code')]);
+          for (const li of doc.querySelectorAll('#assumptions li')) {
+            if (li.firstChild && li.firstChild.nodeType === Node.TEXT_NODE) theirs.add(li.firstChild);
+          }
+          const walker = doc.createTreeWalker(doc.body, NodeFilter.SHOW_TEXT);
+          const shown = [];
+          for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            let inTheirs = false;
+            for (let at = node; at && at !== doc.body; at = at.parentNode) {
+              if (theirs.has(at)) { inTheirs = true; break; }
+            }
+            if (!inTheirs) shown.push(node.textContent);
+          }
+          const runId = doc.getElementById('run-id');
+          const title = runId ? doc.title.split(runId.textContent).join(' ') : doc.title;
+          text.push(title, ...shown, ...named(doc));
+        }
+        return text.join('\\n');""")
 
 
 def check_german(capacity_html, build, source, work):
