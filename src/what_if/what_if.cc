@@ -151,7 +151,9 @@ void addPercent(std::vector<ComparedFigure>& rows, std::string label, double a, 
   ComparedFigure row{std::move(label), percentText(a, lang), percentText(b, lang), ""};
   if (row.original != row.changed) {
     const double points = std::round((b - a) * 100);
-    const auto magnitude = static_cast<uint64_t>(std::fabs(points));
+    // Only the plural form depends on it: a report read from a file may
+    // hold any double, which no integer type need hold.
+    const uint64_t magnitude = std::fabs(points) == 1 ? 1 : 2;
     // TRANSLATORS: percentage points; {0} is the change with its sign, "+5".
     // English says "points" after any number, "+1 points" too.
     row.difference = i18n::trnf(lang, "{0} points", "{0} points", magnitude,
