@@ -11,7 +11,9 @@ Chromium driven through chromedriver:
     the overall figures on the first sheet, every number of the page's
     tables somewhere on the sheets, none of the page's links between pages,
     and at the foot of every sheet the file name, the run id and the
-    creation time (an overview's title, for the overviews).
+    creation time (an overview's title, for the overviews);
+  - axe-core finds no violation either on the German month, findings and
+    What-if pages (LANGUAGE=de), which declare their language as "de".
 With KEEP_PNG=DIR in the environment, every sheet is also written as a PNG
 (pdftoppm) into DIR, to be looked at.
 
@@ -53,6 +55,33 @@ def words(text):
 
 
 # --- The pages ---------------------------------------------------------------
+
+def german_pages(view, source, work):
+    """The month pages a German reader gets, as (name, page file)."""
+    examples = os.path.join(source, "examples")
+    ward = os.path.join(examples, "ward-march-2024.json")
+    env = dict(os.environ, LANGUAGE="de", LC_ALL="", LC_MESSAGES="", LANG="C.UTF-8")
+    pages = []
+    for name, args in (("German month", ["-run-id", RUN_ID, ward]),
+                       ("German findings", [os.path.join(source, "tests", "view", "december-2024-mistakes.json")]),
+                       ("German what-if", ["-run-id", RUN_ID, "-what-if", "add:1:2", "-close-gaps", ward])):
+        out = os.path.join(work, name.replace(" ", "-") + ".html")
+        with open(out, "wb") as f:
+            done = subprocess.run([view, *args], stdout=f, stderr=subprocess.PIPE, env=env, timeout=120)
+        if check(f"{name}: capacity_view writes the page", done.returncode == 0,
+                 done.stderr.decode(errors="replace")):
+            pages.append((name, out))
+    return pages
+
+
+def check_german_page(driver, name, path):
+    driver.set_window_size(760, 900)
+    driver.get("file://" + os.path.abspath(path))
+    check(f"{name}: the page declares German", driver.execute_script(
+        "return document.documentElement.lang") == "de")
+    found = axe_violations(driver)
+    check(f"{name}: axe-core finds no WCAG 2.1 AA violation", found == [], "; ".join(found))
+
 
 def make_pages(view, source, work):
     """(name, page file, input file name) for every kind of page
@@ -196,6 +225,8 @@ def main(argv):
     try:
         for name, path, shown in make_pages(view, source, work):
             check_page(driver, name, path, shown, os.environ.get("KEEP_PNG"))
+        for name, path in german_pages(view, source, work):
+            check_german_page(driver, name, path)
     finally:
         driver.quit()
         shutil.rmtree(work, ignore_errors=True)
