@@ -59,6 +59,16 @@ std::string percentText(Language lang, std::string_view number) {
   return std::string(number) + (lang == Language::German ? " %" : "%");
 }
 
+// Three letters, as a narrow column of months heads them.
+constexpr std::string_view kGermanMonthsShort[12] = {"Jan", "Feb", "M\xC3\xA4r", "Apr",
+                                                     "Mai", "Jun", "Jul",         "Aug",
+                                                     "Sep", "Okt", "Nov",         "Dez"};
+
+std::string_view monthShort(Language lang, int month) {
+  return lang == Language::German ? kGermanMonthsShort[month - 1]
+                                  : calendar::monthName(month).substr(0, 3);
+}
+
 std::string_view monthName(Language lang, int month) {
   return lang == Language::German ? kGermanMonths[month - 1] : calendar::monthName(month);
 }

@@ -35,6 +35,7 @@ char decimalMark(Language lang);
 std::string percentText(Language lang, std::string_view number);
 
 std::string_view monthName(Language lang, int month);  // month 1..12
+std::string_view monthShort(Language lang, int month);  // "Mar", "Mär": three letters
 std::string monthAndYear(Language lang, int64_t year, int month);
 std::string_view weekdayName(Language lang, calendar::Weekday day);
 std::string_view weekdayShort(Language lang, calendar::Weekday day);  // "Mon", "Mo"

@@ -6,6 +6,8 @@
 #include <unordered_map>
 
 #include "formatting/format.h"
+#include "i18n/catalogue.h"
+#include "i18n/forms.h"
 
 namespace capacity::view {
 
@@ -100,6 +102,7 @@ void fillGrid(Overview& o) {
 }
 
 std::string overallVerdict(const Overview& o) {
+  const i18n::Language lang = o.lang;
   size_t cautious = 0;
   size_t shortRequired = 0;
   size_t shortOptional = 0;
@@ -111,23 +114,31 @@ std::string overallVerdict(const Overview& o) {
       ++shortOptional;
     }
   }
-  const auto months = [](size_t n) { return groupedCount(n) + (n == 1 ? " month" : " months"); };
   std::string out;
   if (!o.failed.empty()) {
-    out += months(o.failed.size()) + " could not be read and " +
-           (o.failed.size() == 1 ? "is" : "are") + " missing below. ";
+    out += i18n::trnf(lang, "{0} month could not be read and is missing below. ",
+                      "{0} months could not be read and are missing below. ", o.failed.size(),
+                      {groupedCount(o.failed.size(), lang)});
   }
   if (cautious > 0) {
-    out += "In " + months(cautious) + " data was left out or changed: see " +
-           (cautious == 1 ? "that month's" : "those months'") + " findings. ";
+    out += i18n::trnf(lang, "In {0} month data was left out or changed: see that month's findings. ",
+                      "In {0} months data was left out or changed: see those months' findings. ",
+                      cautious, {groupedCount(cautious, lang)});
   }
-  if (o.months.empty()) return out + "No month could be shown";
+  if (o.months.empty()) return out + std::string(i18n::tr(lang, "No month could be shown"));
   if (shortRequired == 0 && shortOptional == 0) {
-    return out + "Every role's demand is covered in all " + months(o.months.size());
+    return out + i18n::trnf(lang, "Every role's demand is covered in all {0} month",
+                            "Every role's demand is covered in all {0} months", o.months.size(),
+                            {groupedCount(o.months.size(), lang)});
   }
-  out += "Required demand is short in " + months(shortRequired) + " of " +
-         groupedCount(o.months.size());
-  if (shortOptional > 0) out += "; only optional demand is short in " + months(shortOptional);
+  out += i18n::trnf(lang, "Required demand is short in {0} month of {1}",
+                    "Required demand is short in {0} months of {1}", shortRequired,
+                    {groupedCount(shortRequired, lang), groupedCount(o.months.size(), lang)});
+  if (shortOptional > 0) {
+    out += i18n::trnf(lang, "; only optional demand is short in {0} month",
+                      "; only optional demand is short in {0} months", shortOptional,
+                      {groupedCount(shortOptional, lang)});
+  }
   return out;
 }
 
@@ -151,8 +162,9 @@ std::string departmentIdsText(const std::vector<int64_t>& ids) {
 }
 
 Overview computeOverview(const std::vector<const Loaded*>& inputs, bool pages,
-                         const std::string& pagePrefix) {
+                         const std::string& pagePrefix, i18n::Language lang) {
   Overview o;
+  o.lang = lang;
   for (const Loaded* in : inputs) {
     if (!in->ok) {
       o.failed.push_back(in);
@@ -160,10 +172,10 @@ Overview computeOverview(const std::vector<const Loaded*>& inputs, bool pages,
     }
     OverviewMonth m;
     m.input = in;
-    m.figures = computeFigures(in->report, in->isMonth ? &in->checked : nullptr);
+    m.figures = computeFigures(in->report, in->isMonth ? &in->checked : nullptr, lang);
     m.title = m.figures.monthTitle;
     m.shortTitle = m.figures.monthStart
-                       ? std::string(monthName(m.figures.monthStart->month).substr(0, 3)) + " " +
+                       ? std::string(i18n::monthShort(lang, m.figures.monthStart->month)) + " " +
                              std::to_string(m.figures.monthStart->year)
                        : m.figures.monthTitle;
     m.warnings = warningsOf(*in, m.figures);

@@ -73,13 +73,17 @@ struct Overview {
   std::vector<int64_t> departmentIds;
   std::vector<std::string> departmentFindings;
   std::string upPage;  // with -o in an organisation: the organisation's page
+  // The language of the texts above and of the page and summary written
+  // from them; the CSV files stay as they are in every language.
+  i18n::Language lang = i18n::Language::English;
 };
 
 // With pages true, each month gets the name of its page in -o's folder:
 // "YYYY-MM.html", or "YYYY-MM-2.html" for a second input of the same month,
 // after pagePrefix ("department-3-" in an organisation).
 Overview computeOverview(const std::vector<const Loaded*>& inputs, bool pages,
-                         const std::string& pagePrefix = "");
+                         const std::string& pagePrefix = "",
+                         i18n::Language lang = i18n::Language::English);
 
 // "department_id 3", "department_ids 3 and 4", or empty.
 std::string departmentIdsText(const std::vector<int64_t>& ids);

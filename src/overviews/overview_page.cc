@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "formatting/format.h"
+#include "i18n/catalogue.h"
+#include "i18n/forms.h"
 #include "month_view/html_page.h"
 
 namespace capacity::view {
@@ -39,10 +41,6 @@ h3{font-size:1rem;margin:1rem 0 .3rem}
 @media print{@page{size:A4 landscape;margin:10mm}.grid{font-size:7pt}}
 )css";
 
-std::string countText(size_t n, const char* one, const char* many) {
-  return groupedCount(n) + " " + (n == 1 ? one : many);
-}
-
 void appendMonthName(std::string& out, const OverviewMonth& m, bool links, bool shortName) {
   const std::string& name = shortName ? m.shortTitle : m.title;
   if (links && !m.pageFile.empty()) {
@@ -57,34 +55,44 @@ void appendMonthName(std::string& out, const OverviewMonth& m, bool links, bool 
 }
 
 void appendHeader(std::string& out, const Overview& o) {
+  const i18n::Language lang = o.lang;
   if (!o.upPage.empty()) {
     out += "<nav class=\"pages\"><a id=\"to-organisation\" href=\"";
     appendHtmlText(out, o.upPage);
-    out += "\">All departments</a></nav>\n";
+    out += "\">";
+    appendHtmlText(out, i18n::tr(lang, "All departments"));
+    out += "</a></nav>\n";
   }
   out += "<header>\n<h1 id=\"verdict\">";
   appendHtmlText(out, o.verdict);
-  out += ".</h1>\n<dl class=\"facts\">\n<dt>Months</dt><dd id=\"span\">";
+  out += ".</h1>\n<dl class=\"facts\">\n<dt>";
+  appendHtmlText(out, i18n::tr(lang, "Months"));
+  out += "</dt><dd id=\"span\">";
   if (!o.months.empty()) {
-    appendHtmlText(out, o.months.front().title);
-    if (o.months.size() > 1) {
-      out += " to ";
-      appendHtmlText(out, o.months.back().title);
-    }
-    out += " (" + countText(o.months.size(), "month", "months") + ")";
+    const std::string count = groupedCount(o.months.size(), lang);
+    appendHtmlText(out, o.months.size() > 1
+                            ? i18n::trnf(lang, "{0} to {1} ({2} month)", "{0} to {1} ({2} months)",
+                                         o.months.size(),
+                                         {o.months.front().title, o.months.back().title, count})
+                            : i18n::trf(lang, "{0} (1 month)", {o.months.front().title}));
   } else {
-    out += "none";
+    // TRANSLATORS: no months at all, where the span of months would be.
+    appendHtmlText(out, i18n::tr(lang, "none"));
   }
   out += "</dd>\n";
   const std::string department = departmentText(o);
   if (!department.empty()) {
-    out += "<dt>Department</dt><dd id=\"department\">";
+    out += "<dt>";
+    appendHtmlText(out, i18n::tr(lang, "Department"));
+    out += "</dt><dd id=\"department\">";
     appendHtmlText(out, department);
     out += "</dd>\n";
   }
   out += "</dl>\n</header>\n";
   if (o.departmentFindings.empty()) return;
-  out += "<section id=\"department-findings\">\n<h2>About these inputs</h2>\n<ul class=\"plain\">\n";
+  out += "<section id=\"department-findings\">\n<h2>";
+  appendHtmlText(out, i18n::tr(lang, "About these inputs"));
+  out += "</h2>\n<ul class=\"plain\">\n";
   for (const std::string& words : o.departmentFindings) {
     out += "<li class=\"caution\">";
     appendHtmlText(out, words);
@@ -93,19 +101,43 @@ void appendHeader(std::string& out, const Overview& o) {
   out += "</ul>\n</section>\n";
 }
 
+// "<th scope="col">Month</th>", or with more attributes before the closing
+// bracket; the label in the page's language.
+void appendColumnHead(std::string& out, i18n::Language lang, std::string_view label,
+                      std::string_view attributes = {}) {
+  out += "<th scope=\"col\"";
+  out += attributes;
+  out += ">";
+  appendHtmlText(out, i18n::tr(lang, label));
+  out += "</th>";
+}
+
+// ` data-label="Month">`: the label a narrow screen shows beside a cell.
+std::string dataLabel(i18n::Language lang, std::string_view label) {
+  std::string out = " data-label=\"";
+  appendHtmlText(out, i18n::tr(lang, label));
+  out += "\">";
+  return out;
+}
+
 void appendMonths(std::string& out, const Overview& o, bool links) {
-  out += "<section id=\"months\">\n<h2>Months</h2>\n";
-  appendScrollStart(out, "Months");
-  out += "<table "
-         "id=\"months-table\" class=\"stack\">\n<thead><tr><th scope=\"col\">Month</th><th "
-         "scope=\"col\">Verdict</th><th scope=\"col\" class=\"num\">Required coverage</th><th "
-         "scope=\"col\" class=\"num\">Optional coverage</th><th scope=\"col\" "
-         "class=\"num\">Warnings</th></tr></thead>\n<tbody>\n";
+  const i18n::Language lang = o.lang;
+  out += "<section id=\"months\">\n<h2>";
+  appendHtmlText(out, i18n::tr(lang, "Months"));
+  out += "</h2>\n";
+  appendScrollStart(out, i18n::tr(lang, "Months"));
+  out += "<table id=\"months-table\" class=\"stack\">\n<thead><tr>";
+  appendColumnHead(out, lang, "Month");
+  appendColumnHead(out, lang, "Verdict");
+  appendColumnHead(out, lang, "Required coverage", " class=\"num\"");
+  appendColumnHead(out, lang, "Optional coverage", " class=\"num\"");
+  appendColumnHead(out, lang, "Warnings", " class=\"num\"");
+  out += "</tr></thead>\n<tbody>\n";
   for (const OverviewMonth& m : o.months) {
     const records::Overall& overall = m.figures.report->Overall;
-    out += "<tr class=\"month-row\"><th scope=\"row\" data-label=\"Month\">";
+    out += "<tr class=\"month-row\"><th scope=\"row\"" + dataLabel(lang, "Month");
     appendMonthName(out, m, links, false);
-    out += "</th><td class=\"text\" data-label=\"Verdict\">";
+    out += "</th><td class=\"text\"" + dataLabel(lang, "Verdict");
     for (const std::string& caution : m.figures.cautions) {
       out += "<span class=\"caution\">";
       appendHtmlText(out, caution);
@@ -115,17 +147,19 @@ void appendMonths(std::string& out, const Overview& o, bool links) {
       appendHtmlText(out, m.figures.figuresVerdict);
       out += ".";
     }
-    out += "</td><td class=\"num\" data-label=\"Required coverage\">";
-    appendHtmlText(out, percentText(overall.RequiredCoveragePct));
-    out += "</td><td class=\"num\" data-label=\"Optional coverage\">";
-    appendHtmlText(out, percentText(overall.NiceCoveragePct));
-    out += "</td><td class=\"num\" data-label=\"Warnings\">";
-    appendHtmlText(out, warningsText(m));
+    out += "</td><td class=\"num\"" + dataLabel(lang, "Required coverage");
+    appendHtmlText(out, percentText(overall.RequiredCoveragePct, lang));
+    out += "</td><td class=\"num\"" + dataLabel(lang, "Optional coverage");
+    appendHtmlText(out, percentText(overall.NiceCoveragePct, lang));
+    out += "</td><td class=\"num\"" + dataLabel(lang, "Warnings");
+    appendHtmlText(out, warningsText(m, lang));
     out += "</td></tr>\n";
   }
   out += "</tbody>\n</table></div>\n</section>\n";
   if (o.failed.empty()) return;
-  out += "<section id=\"not-read\">\n<h2>Not read</h2>\n<ul class=\"plain\">\n";
+  out += "<section id=\"not-read\">\n<h2>";
+  appendHtmlText(out, i18n::tr(lang, "Not read"));
+  out += "</h2>\n<ul class=\"plain\">\n";
   for (const Loaded* in : o.failed) {
     // The first line written to standard error names the input already.
     out += "<li>";
@@ -136,10 +170,10 @@ void appendMonths(std::string& out, const Overview& o, bool links) {
 }
 
 void appendLegend(std::string& out, const Overview& o) {
-  appendShadeLegend(out, o.largestCell);
+  appendShadeLegend(out, o.largestCell, o.lang);
   std::vector<std::string> gaps;
   for (const Gap& g : o.largestGaps) gaps.push_back(gapText(o, g));
-  appendGapList(out, gaps);
+  appendGapList(out, gaps, o.lang);
 }
 
 }  // namespace
@@ -158,10 +192,12 @@ void openLazyBlock(std::string& out, size_t rows) {
 
 std::string_view gridStyle() { return kOverviewStyle; }
 
-void appendShadeLegend(std::string& out, uint64_t largest) {
-  out += "<ul class=\"shades\" aria-label=\"Shades of the grid\">";
+void appendShadeLegend(std::string& out, uint64_t largest, i18n::Language lang) {
+  out += "<ul class=\"shades\" aria-label=\"";
+  appendHtmlText(out, i18n::tr(lang, "Shades of the grid"));
+  out += "\">";
   for (int shade = 0; shade <= kGridShades; ++shade) {
-    const std::string range = shadeRangeText(shade, largest);
+    const std::string range = shadeRangeText(shade, largest, lang);
     if (range.empty()) continue;  // no number of people falls on this shade
     out += "<li class=\"s" + std::to_string(shade) + "\">";
     appendHtmlText(out, range);
@@ -170,9 +206,11 @@ void appendShadeLegend(std::string& out, uint64_t largest) {
   out += "</ul>\n";
 }
 
-void appendGapList(std::string& out, const std::vector<std::string>& gapTexts) {
+void appendGapList(std::string& out, const std::vector<std::string>& gapTexts, i18n::Language lang) {
   if (gapTexts.empty()) return;
-  out += "<p>Largest gaps, outlined in the grid:</p>\n<ol id=\"largest-gaps\">\n";
+  out += "<p>";
+  appendHtmlText(out, i18n::tr(lang, "Largest gaps, outlined in the grid:"));
+  out += "</p>\n<ol id=\"largest-gaps\">\n";
   for (const std::string& text : gapTexts) {
     out += "<li>";
     appendHtmlText(out, text);
@@ -197,12 +235,13 @@ void appendYear(std::string& out, const Overview& o, size_t first, size_t last, 
   // measuring every cell.
   char width[64];
   std::snprintf(width, sizeof width, "%.1f", 4.5 + 3.6 * static_cast<double>(last - first));
-  appendScrollStart(out, "People needed per role and month");
+  appendScrollStart(out, i18n::tr(o.lang, "People needed per role and month"));
   out += "<table class=\"grid\" style=\"width:";
   out += width;
   out += "rem\">\n<colgroup><col class=\"role\">";
   for (size_t m = first; m < last; ++m) out += "<col class=\"month\">";
-  out += "</colgroup>\n<thead><tr><th scope=\"col\">Role</th>";
+  out += "</colgroup>\n<thead><tr>";
+  appendColumnHead(out, o.lang, "Role");
   for (size_t m = first; m < last; ++m) {
     out += "<th scope=\"col\">";
     appendMonthName(out, o.months[m], links, true);
@@ -221,7 +260,7 @@ void appendYear(std::string& out, const Overview& o, size_t first, size_t last, 
       // Short class names: a large grid has tens of thousands of cells.
       out += "<td class=\"s" + std::to_string(row.shades[m]);
       if (!gap[r].empty() && gap[r][m]) out += " g";
-      out += "\">" + groupedCount(*row.people[m]) + "</td>";
+      out += "\">" + groupedCount(*row.people[m], o.lang) + "</td>";
     }
     out += "</tr>\n";
   }
@@ -229,35 +268,46 @@ void appendYear(std::string& out, const Overview& o, size_t first, size_t last, 
 }
 
 void appendTotals(std::string& out, const Overview& o) {
-  out += "<section id=\"totals\">\n<h2>Totals per role, over all months</h2>\n";
+  const i18n::Language lang = o.lang;
+  out += "<section id=\"totals\">\n<h2>";
+  appendHtmlText(out, i18n::tr(lang, "Totals per role, over all months"));
+  out += "</h2>\n";
   openLazyBlock(out, o.roles.size());
-  appendScrollStart(out, "Totals per role");
-  out += "<table id=\"totals-table\" class=\"stack\">\n<thead><tr><th "
-         "scope=\"col\" class=\"num\">Role</th><th scope=\"col\" class=\"num\">Short of "
-         "required, hours</th><th scope=\"col\" class=\"num\">Short of optional, hours</th><th "
-         "scope=\"col\" class=\"num\">Peak people</th><th scope=\"col\" class=\"num\">Months "
-         "short</th></tr></thead>\n<tbody>\n";
+  appendScrollStart(out, i18n::tr(lang, "Totals per role"));
+  out += "<table id=\"totals-table\" class=\"stack\">\n<thead><tr>";
+  const std::string_view num = " class=\"num\"";
+  appendColumnHead(out, lang, "Role", num);
+  appendColumnHead(out, lang, "Short of required, hours", num);
+  appendColumnHead(out, lang, "Short of optional, hours", num);
+  appendColumnHead(out, lang, "Peak people", num);
+  appendColumnHead(out, lang, "Months short", num);
+  out += "</tr></thead>\n<tbody>\n";
   for (const RoleRow& row : o.roles) {
     const std::string id = std::to_string(row.roleId);
-    out += "<tr class=\"total-row\" data-role=\"" + id + "\"><th scope=\"row\" class=\"num\" "
-           "data-label=\"Role\">" + id + "</th>";
-    out += "<td class=\"num\" data-label=\"Short of required, hours\">" +
-           hoursText(false, row.requiredShortfallMinutes) + "</td>";
-    out += "<td class=\"num\" data-label=\"Short of optional, hours\">" +
-           hoursText(false, row.optionalShortfallMinutes) + "</td>";
-    out += "<td class=\"num\" data-label=\"Peak people\">" + groupedCount(row.peakPeople) +
-           "</td><td class=\"num\" data-label=\"Months short\">" + groupedCount(row.monthsShort) +
-           "</td></tr>\n";
+    out += "<tr class=\"total-row\" data-role=\"" + id + "\"><th scope=\"row\" class=\"num\"" +
+           dataLabel(lang, "Role") + id + "</th>";
+    out += "<td class=\"num\"" + dataLabel(lang, "Short of required, hours") +
+           hoursText(false, row.requiredShortfallMinutes, lang) + "</td>";
+    out += "<td class=\"num\"" + dataLabel(lang, "Short of optional, hours") +
+           hoursText(false, row.optionalShortfallMinutes, lang) + "</td>";
+    out += "<td class=\"num\"" + dataLabel(lang, "Peak people") +
+           groupedCount(row.peakPeople, lang) + "</td><td class=\"num\"" +
+           dataLabel(lang, "Months short") + groupedCount(row.monthsShort, lang) + "</td></tr>\n";
   }
   out += "</tbody>\n</table></div>\n</div>\n</section>\n";
 }
 
 void appendGrid(std::string& out, const Overview& o, bool links) {
-  out += "<section id=\"grid\">\n<h2>People needed per role and month</h2>\n<p class=\"note\">";
-  appendHtmlText(out, gridNote());
+  const i18n::Language lang = o.lang;
+  out += "<section id=\"grid\">\n<h2>";
+  appendHtmlText(out, i18n::tr(lang, "People needed per role and month"));
+  out += "</h2>\n<p class=\"note\">";
+  appendHtmlText(out, gridNote(lang));
   out += "</p>\n";
   if (o.roles.empty()) {
-    out += "<p>No month has demand for any role.</p>\n</section>\n";
+    out += "<p>";
+    appendHtmlText(out, i18n::tr(lang, "No month has demand for any role."));
+    out += "</p>\n</section>\n";
     return;
   }
   appendLegend(out, o);
@@ -279,10 +329,14 @@ void appendGrid(std::string& out, const Overview& o, bool links) {
   }
   if (o.hiddenRoles > 0) {
     out += "<p id=\"hidden-roles\">";
-    appendHtmlText(out, "Only the " + groupedCount(o.roles.size()) +
-                            " roles with the largest shortfalls are shown; " +
-                            countText(o.hiddenRoles, "more role is", "more roles are") +
-                            " in the months' pages.");
+    appendHtmlText(out, i18n::trnf(lang,
+                                   "Only the {0} roles with the largest shortfalls are shown; {1} "
+                                   "more role is in the months' pages.",
+                                   "Only the {0} roles with the largest shortfalls are shown; {1} "
+                                   "more roles are in the months' pages.",
+                                   o.hiddenRoles,
+                                   {groupedCount(o.roles.size(), lang),
+                                    groupedCount(o.hiddenRoles, lang)}));
     out += "</p>\n";
   }
   out += "</section>\n";
@@ -291,28 +345,30 @@ void appendGrid(std::string& out, const Overview& o, bool links) {
 
 }  // namespace
 
-std::string gridNote() {
-  return "Each cell holds the full-time people (38.5 hours a week) who close the role's whole "
+std::string gridNote(i18n::Language lang) {
+  return std::string(i18n::tr(lang, "Each cell holds the full-time people (38.5 hours a week) who close the role's whole "
          "shortfall, required and optional, over the weeks of that month, as on the month's "
          "page. The darker the cell, the more people; a dash means the role has no demand that "
          "month. Roles with the largest required shortfall over all months come first; the totals "
-         "below add their hours over all months, and the peak is the role's largest cell.";
+         "below add their hours over all months, and the peak is the role's largest cell."));
 }
 
-std::string shadeRangeText(int shade, uint64_t largest) {
-  if (shade == 0) return "0 people";
+std::string shadeRangeText(int shade, uint64_t largest, i18n::Language lang) {
+  if (shade == 0) return std::string(i18n::tr(lang, "0 people"));
   // The people p with ceil(p x shades / largest) == shade:
   // (shade - 1) x largest / shades < p <= shade x largest / shades.
   const auto s = static_cast<uint64_t>(shade);
   const uint64_t low = (s - 1) * largest / kGridShades + 1;
   const uint64_t high = s * largest / kGridShades;
   if (low > high) return "";
-  return low == high ? groupedCount(low) : groupedCount(low) + "\xE2\x80\x93" + groupedCount(high);
+  return low == high ? groupedCount(low, lang)
+                     : groupedCount(low, lang) + "\xE2\x80\x93" + groupedCount(high, lang);
 }
 
 std::string gapText(const Overview& o, const Gap& gap) {
-  return "role " + std::to_string(o.roles[gap.role].roleId) + " in " + o.months[gap.month].title +
-         ": " + countText(gap.people, "person", "people");
+  return i18n::trnf(o.lang, "role {0} in {1}: {2} person", "role {0} in {1}: {2} people", gap.people,
+                    {std::to_string(o.roles[gap.role].roleId), o.months[gap.month].title,
+                     groupedCount(gap.people, o.lang)});
 }
 
 std::string departmentText(const Overview& o) {
@@ -321,21 +377,26 @@ std::string departmentText(const Overview& o) {
   return ids.empty() ? o.department : o.department + ", " + ids;
 }
 
-std::string warningsText(const OverviewMonth& m) {
+std::string warningsText(const OverviewMonth& m, i18n::Language lang) {
   if (m.warnings == 0) return "";
-  return m.input->isMonth ? countText(m.warnings, "finding", "findings")
-                          : countText(m.warnings, "data issue", "data issues");
+  const std::string count = groupedCount(m.warnings, lang);
+  return m.input->isMonth ? i18n::trnf(lang, "{0} finding", "{0} findings", m.warnings, {count})
+                          : i18n::trnf(lang, "{0} data issue", "{0} data issues", m.warnings, {count});
 }
 
 std::string writeOverviewPage(const Overview& o, bool links) {
   std::string out;
   out.reserve(32 * 1024 + o.roles.size() * (o.months.size() * 48 + 200));
-  std::string title = o.department.empty() ? "Staffing at a glance" : "Staffing of " + o.department;
+  const i18n::Language lang = o.lang;
+  std::string title = o.department.empty() ? std::string(i18n::tr(lang, "Staffing at a glance"))
+                                           : i18n::trf(lang, "Staffing of {0}", {o.department});
   if (!o.months.empty()) {
-    title += " \xE2\x80\x93 " + o.months.front().title;
-    if (o.months.size() > 1) title += " to " + o.months.back().title;
+    title += " \xE2\x80\x93 ";  // en dash
+    title += o.months.size() > 1
+                 ? i18n::trf(lang, "{0} to {1}", {o.months.front().title, o.months.back().title})
+                 : o.months.front().title;
   }
-  appendPageStart(out, title, std::string(kOverviewStyle) + printFooterStyle(title));
+  appendPageStart(out, title, std::string(kOverviewStyle) + printFooterStyle(title), lang);
   appendHeader(out, o);
   appendMonths(out, o, links);
   appendGrid(out, o, links);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "i18n/language.h"
 #include "overviews/overview.h"
 
 namespace capacity::view {
@@ -21,10 +22,12 @@ std::string writeOverviewText(const Overview& overview);
 
 // "People needed per role and month: ..." and the other explaining sentences,
 // the same on the page and in the text.
-std::string gridNote();
-std::string shadeRangeText(int shade, uint64_t largest);  // "1-2", "5", "0"
+std::string gridNote(i18n::Language lang = i18n::Language::English);
+std::string shadeRangeText(int shade, uint64_t largest,  // "1-2", "5", "0"
+                           i18n::Language lang = i18n::Language::English);
 std::string gapText(const Overview& o, const Gap& gap);    // "role 7 in March 2024: 12 people"
-std::string warningsText(const OverviewMonth& m);          // "6 findings", "12 data issues", ""
+std::string warningsText(const OverviewMonth& m,  // "6 findings", "12 data issues", ""
+                         i18n::Language lang = i18n::Language::English);
 std::string departmentText(const Overview& o);  // "ward, department_id 3", "department_id 3", ""
 
 // What the organisation's page shares with the overview's: the grid's style
@@ -32,8 +35,10 @@ std::string departmentText(const Overview& o);  // "ward, department_id 3", "dep
 // the largest cell, the numbered list of the largest gaps (nothing when
 // there are none), and a block laid out only when it scrolls into view.
 std::string_view gridStyle();
-void appendShadeLegend(std::string& out, uint64_t largest);
-void appendGapList(std::string& out, const std::vector<std::string>& gapTexts);
+void appendShadeLegend(std::string& out, uint64_t largest,
+                       i18n::Language lang = i18n::Language::English);
+void appendGapList(std::string& out, const std::vector<std::string>& gapTexts,
+                   i18n::Language lang = i18n::Language::English);
 void openLazyBlock(std::string& out, size_t rows);
 
 }  // namespace capacity::view

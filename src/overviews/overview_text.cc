@@ -7,6 +7,8 @@
 
 #include "common/escape.h"
 #include "formatting/format.h"
+#include "i18n/catalogue.h"
+#include "i18n/forms.h"
 #include "month_view/text_layout.h"
 #include "overviews/overview_page.h"
 
@@ -22,29 +24,46 @@ std::string trimmed(std::string line) {
 }
 
 // "Mar24": three letters and two digits of the year, to fit twelve columns.
-std::string cellTitle(const OverviewMonth& m) {
+std::string cellTitle(const OverviewMonth& m, i18n::Language lang) {
   if (!m.figures.monthStart) return m.shortTitle.substr(0, kCellColumns - 1);
   const int64_t year = m.figures.monthStart->year;
   const int64_t twoDigits = ((year % 100) + 100) % 100;
-  return std::string(monthName(m.figures.monthStart->month).substr(0, 3)) +
+  return std::string(i18n::monthShort(lang, m.figures.monthStart->month)) +
          (twoDigits < 10 ? "0" : "") + std::to_string(twoDigits);
 }
 
+// A column as wide as its figures or its label, whichever is wider.
+size_t columnWidth(size_t figures, std::string_view label) {
+  return std::max(figures, displayWidth(label));
+}
+
 void appendMonths(std::string& out, const Overview& o) {
-  appendHeading(out, "Months");
-  size_t titleWidth = 5;
+  const i18n::Language lang = o.lang;
+  appendHeading(out, i18n::tr(lang, "Months"));
+  const std::string_view monthLabel = i18n::tr(lang, "Month");
+  // TRANSLATORS: short column heads of the months in the year's summary:
+  // the coverage of required and of optional demand, and the count of
+  // findings or data issues.
+  const std::string_view requiredLabel = i18n::trc(lang, "column", "Required");
+  const std::string_view optionalLabel = i18n::trc(lang, "column", "Optional");
+  const std::string_view warningsLabel = i18n::trc(lang, "column", "Warnings");
+  size_t titleWidth = displayWidth(monthLabel);
   for (const OverviewMonth& m : o.months) titleWidth = std::max(titleWidth, displayWidth(m.title));
-  appendLine(out, padRight("Month", titleWidth) + "  Required  Optional  Warnings");
+  const size_t requiredWidth = columnWidth(8, requiredLabel);
+  const size_t optionalWidth = columnWidth(8, optionalLabel);
+  appendLine(out, padRight(monthLabel, titleWidth) + "  " + padLeft(requiredLabel, requiredWidth) +
+                      "  " + padLeft(optionalLabel, optionalWidth) + "  " +
+                      std::string(warningsLabel));
   for (const OverviewMonth& m : o.months) {
     const records::Overall& overall = m.figures.report->Overall;
     appendLine(out, trimmed(padRight(escapeUntrusted(m.title), titleWidth) + "  " +
-                            padLeft(percentText(overall.RequiredCoveragePct), 8) + "  " +
-                            padLeft(percentText(overall.NiceCoveragePct), 8) + "  " +
-                            warningsText(m)));
+                            padLeft(percentText(overall.RequiredCoveragePct, lang), requiredWidth) +
+                            "  " + padLeft(percentText(overall.NiceCoveragePct, lang), optionalWidth) +
+                            "  " + warningsText(m, lang)));
     appendWrapped(out, m.figures.verdict + ".", "  ", "  ");
   }
   if (o.failed.empty()) return;
-  appendHeading(out, "Not read");
+  appendHeading(out, i18n::tr(lang, "Not read"));
   for (const Loaded* in : o.failed) {
     // The first line written to standard error names the input already.
     appendWrapped(out, in->errorLines.substr(0, in->errorLines.find('\n')), "", "  ");
@@ -52,76 +71,121 @@ void appendMonths(std::string& out, const Overview& o) {
 }
 
 void appendGrid(std::string& out, const Overview& o) {
-  appendHeading(out, "People needed per role and month");
-  appendWrapped(out, gridNote(), "", "");
+  const i18n::Language lang = o.lang;
+  appendHeading(out, i18n::tr(lang, "People needed per role and month"));
+  appendWrapped(out, gridNote(lang), "", "");
   if (o.roles.empty()) {
-    appendLine(out, "  No month has demand for any role.");
+    appendLine(out, "  " + std::string(i18n::tr(lang, "No month has demand for any role.")));
     return;
   }
   if (!o.largestGaps.empty()) {
     out += '\n';
-    appendLine(out, "Largest gaps:");
+    appendLine(out, i18n::tr(lang, "Largest gaps:"));
     for (const Gap& g : o.largestGaps) appendWrapped(out, gapText(o, g), "  ", "    ");
   }
-  size_t roleWidth = 4;
+  const std::string_view roleLabel = i18n::tr(lang, "Role");
+  size_t roleWidth = displayWidth(roleLabel);
   for (const RoleRow& row : o.roles) roleWidth = std::max(roleWidth, std::to_string(row.roleId).size());
   const size_t perBlock = std::max<size_t>(1, (kTerminalColumns - roleWidth) / kCellColumns);
   for (size_t first = 0; first < o.months.size(); first += perBlock) {
     const size_t last = std::min(o.months.size(), first + perBlock);
     out += '\n';
-    std::string head = padLeft("Role", roleWidth);
-    for (size_t m = first; m < last; ++m) head += padLeft(cellTitle(o.months[m]), kCellColumns);
+    std::string head = padLeft(roleLabel, roleWidth);
+    for (size_t m = first; m < last; ++m) head += padLeft(cellTitle(o.months[m], lang), kCellColumns);
     appendLine(out, head);
     for (const RoleRow& row : o.roles) {
       std::string line = padLeft(std::to_string(row.roleId), roleWidth);
       for (size_t m = first; m < last; ++m) {
-        const std::string cell = row.people[m] ? groupedCount(*row.people[m]) : "-";
-        line += padLeft(cell.size() < kCellColumns ? cell : "many", kCellColumns);
+        const std::string cell = row.people[m] ? groupedCount(*row.people[m], lang) : "-";
+        // TRANSLATORS: a grid cell's number too wide for its five columns.
+        line += padLeft(cell.size() < kCellColumns ? cell : std::string(i18n::tr(lang, "many")),
+                        kCellColumns);
       }
       appendLine(out, line);
     }
   }
   if (o.hiddenRoles > 0) {
-    appendWrapped(out, "Only the " + groupedCount(o.roles.size()) +
-                           " roles with the largest shortfalls are shown; " +
-                           groupedCount(o.hiddenRoles) + " more are in the months' summaries.",
+    appendWrapped(out,
+                  i18n::trnf(lang,
+                             "Only the {0} roles with the largest shortfalls are shown; {1} more "
+                             "is in the months' summaries.",
+                             "Only the {0} roles with the largest shortfalls are shown; {1} more "
+                             "are in the months' summaries.",
+                             o.hiddenRoles,
+                             {groupedCount(o.roles.size(), lang), groupedCount(o.hiddenRoles, lang)}),
                   "", "");
   }
 }
 
+// A column of the totals: its head on two lines and its least width.
+struct TotalsColumn {
+  std::string_view upper;
+  std::string_view lower;
+  size_t width;
+};
+
 void appendTotals(std::string& out, const Overview& o) {
   if (o.roles.empty()) return;
-  appendHeading(out, "Totals per role, over all months");
-  size_t roleWidth = 4;
+  const i18n::Language lang = o.lang;
+  appendHeading(out, i18n::tr(lang, "Totals per role, over all months"));
+  const std::string_view roleLabel = i18n::tr(lang, "Role");
+  size_t roleWidth = displayWidth(roleLabel);
   for (const RoleRow& row : o.roles) roleWidth = std::max(roleWidth, std::to_string(row.roleId).size());
-  appendLine(out, padLeft("", roleWidth) + "    Short of    Short of    Peak  Months");
-  appendLine(out, padLeft("Role", roleWidth) + "  required h  optional h  people   short");
+  // TRANSLATORS: the totals' column heads in the year's summary, each on
+  // two lines: hours short of required and of optional demand, the most
+  // people in one month, the months with a shortfall.
+  TotalsColumn columns[] = {
+      {i18n::trc(lang, "totals head", "Short of"), i18n::trc(lang, "totals head", "required h"), 10},
+      {i18n::trc(lang, "totals head", "Short of"), i18n::trc(lang, "totals head", "optional h"), 10},
+      {i18n::trc(lang, "totals head", "Peak"), i18n::trc(lang, "totals head", "people"), 6},
+      {i18n::trc(lang, "totals head", "Months"), i18n::trc(lang, "totals head", "short"), 6},
+  };
+  std::string upper = padLeft("", roleWidth);
+  std::string lower = padLeft(roleLabel, roleWidth);
+  for (TotalsColumn& c : columns) {
+    c.width = std::max({c.width, displayWidth(c.upper), displayWidth(c.lower)});
+    upper += "  " + padLeft(c.upper, c.width);
+    lower += "  " + padLeft(c.lower, c.width);
+  }
+  appendLine(out, upper);
+  appendLine(out, lower);
   for (const RoleRow& row : o.roles) {
     appendLine(out, padLeft(std::to_string(row.roleId), roleWidth) + "  " +
-                        padLeft(hoursText(false, row.requiredShortfallMinutes), 10) + "  " +
-                        padLeft(hoursText(false, row.optionalShortfallMinutes), 10) + "  " +
-                        padLeft(groupedCount(row.peakPeople), 6) + "  " +
-                        padLeft(groupedCount(row.monthsShort), 6));
+                        padLeft(hoursText(false, row.requiredShortfallMinutes, lang), columns[0].width) +
+                        "  " +
+                        padLeft(hoursText(false, row.optionalShortfallMinutes, lang), columns[1].width) +
+                        "  " + padLeft(groupedCount(row.peakPeople, lang), columns[2].width) + "  " +
+                        padLeft(groupedCount(row.monthsShort, lang), columns[3].width));
   }
 }
 
 }  // namespace
 
+// "Months   " and its blank twin: a label with the text after it, in as
+// many columns as the wider of the label and least.
+void appendLabelled(std::string& out, std::string_view label, size_t least, const std::string& text) {
+  const size_t width = std::max(least, displayWidth(label) + 2);
+  appendWrapped(out, text, padRight(label, width), std::string(width, ' '));
+}
+
 std::string writeOverviewText(const Overview& o) {
+  const i18n::Language lang = o.lang;
   std::string out;
   appendWrapped(out, o.verdict + ".", "", "");
   if (!o.months.empty()) {
     out += '\n';
-    std::string span = o.months.front().title;
-    if (o.months.size() > 1) span += " to " + o.months.back().title;
-    appendWrapped(out, span + ", " + groupedCount(o.months.size()) +
-                           (o.months.size() == 1 ? " month" : " months"),
-                  "Months   ", "         ");
+    const std::string count = groupedCount(o.months.size(), lang);
+    appendLabelled(out, i18n::tr(lang, "Months"), 9,
+                   o.months.size() > 1
+                       ? i18n::trnf(lang, "{0} to {1}, {2} month", "{0} to {1}, {2} months",
+                                    o.months.size(),
+                                    {o.months.front().title, o.months.back().title, count})
+                       : i18n::trf(lang, "{0}, 1 month", {o.months.front().title}));
   }
   const std::string department = departmentText(o);
-  if (!department.empty()) appendWrapped(out, department, "Department  ", "            ");
+  if (!department.empty()) appendLabelled(out, i18n::tr(lang, "Department"), 12, department);
   if (!o.departmentFindings.empty()) {
-    appendHeading(out, "About these inputs");
+    appendHeading(out, i18n::tr(lang, "About these inputs"));
     for (const std::string& words : o.departmentFindings) appendWrapped(out, words + ".", "", "  ");
   }
   appendMonths(out, o);

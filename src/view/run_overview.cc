@@ -194,7 +194,9 @@ int finishYear(OverviewRun& run) {
       if (f.code != kNotRead) notes.push_back(f.words);
     }
   }
-  Overview o = computeOverview(inputs, run.pages);
+  // The year's page and summary speak the environment's language; the
+  // inputs' findings, which the CSV files carry too, stay as they are.
+  Overview o = computeOverview(inputs, run.pages, "", i18n::languageOfEnvironment());
   for (const Department& d : run.departments) {
     if (!d.months.empty()) o.departmentIds = d.departmentIds;
   }
