@@ -127,17 +127,17 @@ void appendMonths(std::string& out, const Overview& o, bool links) {
   out += "</h2>\n";
   appendScrollStart(out, i18n::tr(lang, "Months"));
   out += "<table id=\"months-table\" class=\"stack\">\n<thead><tr>";
-  appendColumnHead(out, lang, "Month");
-  appendColumnHead(out, lang, "Verdict");
-  appendColumnHead(out, lang, "Required coverage", " class=\"num\"");
-  appendColumnHead(out, lang, "Optional coverage", " class=\"num\"");
-  appendColumnHead(out, lang, "Warnings", " class=\"num\"");
+  appendColumnHead(out, lang, i18n::N_("Month"));
+  appendColumnHead(out, lang, i18n::N_("Verdict"));
+  appendColumnHead(out, lang, i18n::N_("Required coverage"), " class=\"num\"");
+  appendColumnHead(out, lang, i18n::N_("Optional coverage"), " class=\"num\"");
+  appendColumnHead(out, lang, i18n::N_("Warnings"), " class=\"num\"");
   out += "</tr></thead>\n<tbody>\n";
   for (const OverviewMonth& m : o.months) {
     const records::Overall& overall = m.figures.report->Overall;
-    out += "<tr class=\"month-row\"><th scope=\"row\"" + dataLabel(lang, "Month");
+    out += "<tr class=\"month-row\"><th scope=\"row\"" + dataLabel(lang, i18n::N_("Month"));
     appendMonthName(out, m, links, false);
-    out += "</th><td class=\"text\"" + dataLabel(lang, "Verdict");
+    out += "</th><td class=\"text\"" + dataLabel(lang, i18n::N_("Verdict"));
     for (const std::string& caution : m.figures.cautions) {
       out += "<span class=\"caution\">";
       appendHtmlText(out, caution);
@@ -147,11 +147,11 @@ void appendMonths(std::string& out, const Overview& o, bool links) {
       appendHtmlText(out, m.figures.figuresVerdict);
       out += ".";
     }
-    out += "</td><td class=\"num\"" + dataLabel(lang, "Required coverage");
+    out += "</td><td class=\"num\"" + dataLabel(lang, i18n::N_("Required coverage"));
     appendHtmlText(out, percentText(overall.RequiredCoveragePct, lang));
-    out += "</td><td class=\"num\"" + dataLabel(lang, "Optional coverage");
+    out += "</td><td class=\"num\"" + dataLabel(lang, i18n::N_("Optional coverage"));
     appendHtmlText(out, percentText(overall.NiceCoveragePct, lang));
-    out += "</td><td class=\"num\"" + dataLabel(lang, "Warnings");
+    out += "</td><td class=\"num\"" + dataLabel(lang, i18n::N_("Warnings"));
     appendHtmlText(out, warningsText(m, lang));
     out += "</td></tr>\n";
   }
@@ -241,7 +241,7 @@ void appendYear(std::string& out, const Overview& o, size_t first, size_t last, 
   out += "rem\">\n<colgroup><col class=\"role\">";
   for (size_t m = first; m < last; ++m) out += "<col class=\"month\">";
   out += "</colgroup>\n<thead><tr>";
-  appendColumnHead(out, o.lang, "Role");
+  appendColumnHead(out, o.lang, i18n::N_("Role"));
   for (size_t m = first; m < last; ++m) {
     out += "<th scope=\"col\">";
     appendMonthName(out, o.months[m], links, true);
@@ -276,23 +276,24 @@ void appendTotals(std::string& out, const Overview& o) {
   appendScrollStart(out, i18n::tr(lang, "Totals per role"));
   out += "<table id=\"totals-table\" class=\"stack\">\n<thead><tr>";
   const std::string_view num = " class=\"num\"";
-  appendColumnHead(out, lang, "Role", num);
-  appendColumnHead(out, lang, "Short of required, hours", num);
-  appendColumnHead(out, lang, "Short of optional, hours", num);
-  appendColumnHead(out, lang, "Peak people", num);
-  appendColumnHead(out, lang, "Months short", num);
+  appendColumnHead(out, lang, i18n::N_("Role"), num);
+  appendColumnHead(out, lang, i18n::N_("Short of required, hours"), num);
+  appendColumnHead(out, lang, i18n::N_("Short of optional, hours"), num);
+  appendColumnHead(out, lang, i18n::N_("Peak people"), num);
+  appendColumnHead(out, lang, i18n::N_("Months short"), num);
   out += "</tr></thead>\n<tbody>\n";
   for (const RoleRow& row : o.roles) {
     const std::string id = std::to_string(row.roleId);
     out += "<tr class=\"total-row\" data-role=\"" + id + "\"><th scope=\"row\" class=\"num\"" +
-           dataLabel(lang, "Role") + id + "</th>";
-    out += "<td class=\"num\"" + dataLabel(lang, "Short of required, hours") +
+           dataLabel(lang, i18n::N_("Role")) + id + "</th>";
+    out += "<td class=\"num\"" + dataLabel(lang, i18n::N_("Short of required, hours")) +
            hoursText(false, row.requiredShortfallMinutes, lang) + "</td>";
-    out += "<td class=\"num\"" + dataLabel(lang, "Short of optional, hours") +
+    out += "<td class=\"num\"" + dataLabel(lang, i18n::N_("Short of optional, hours")) +
            hoursText(false, row.optionalShortfallMinutes, lang) + "</td>";
-    out += "<td class=\"num\"" + dataLabel(lang, "Peak people") +
+    out += "<td class=\"num\"" + dataLabel(lang, i18n::N_("Peak people")) +
            groupedCount(row.peakPeople, lang) + "</td><td class=\"num\"" +
-           dataLabel(lang, "Months short") + groupedCount(row.monthsShort, lang) + "</td></tr>\n";
+           dataLabel(lang, i18n::N_("Months short")) + groupedCount(row.monthsShort, lang) +
+           "</td></tr>\n";
   }
   out += "</tbody>\n</table></div>\n</div>\n</section>\n";
 }
@@ -346,11 +347,13 @@ void appendGrid(std::string& out, const Overview& o, bool links) {
 }  // namespace
 
 std::string gridNote(i18n::Language lang) {
-  return std::string(i18n::tr(lang, "Each cell holds the full-time people (38.5 hours a week) who close the role's whole "
-         "shortfall, required and optional, over the weeks of that month, as on the month's "
-         "page. The darker the cell, the more people; a dash means the role has no demand that "
-         "month. Roles with the largest required shortfall over all months come first; the totals "
-         "below add their hours over all months, and the peak is the role's largest cell."));
+  return std::string(i18n::tr(
+      lang,
+      "Each cell holds the full-time people (38.5 hours a week) who close the role's whole "
+      "shortfall, required and optional, over the weeks of that month, as on the month's "
+      "page. The darker the cell, the more people; a dash means the role has no demand that "
+      "month. Roles with the largest required shortfall over all months come first; the totals "
+      "below add their hours over all months, and the peak is the role's largest cell."));
 }
 
 std::string shadeRangeText(int shade, uint64_t largest, i18n::Language lang) {

@@ -159,10 +159,10 @@ TEST(Languages, TheWardReportsSummaryAndItsCsvFiles) {
   }
 }
 
-// A month's page and its What if in the reader's language: its own words,
-// numbers and month names German under a German environment, with the
-// findings and the cautions before the verdict; English as it always was
-// under LC_ALL=C.
+// A month's page, its What if and the year at a glance in the reader's
+// language: their own words, numbers and month names German under a German
+// environment, with the findings and the cautions before the verdict;
+// English as it always was under LC_ALL=C.
 // Each text must appear in the page of its language and the other
 // language's texts in neither.
 TEST(Languages, AMonthsPageSpeaksTheReadersLanguage) {
@@ -226,6 +226,27 @@ TEST(Languages, AMonthsPageSpeaksTheReadersLanguage) {
         "<td>+28 points</td>",
         "17 other figures are as in the original month.", "<h2>Close the gaps</h2>",
         "<p>No role is short.</p>"}},
+      {"the year at a glance: its head, verdict, grid, largest gaps and totals",
+       "",
+       {std::string(CAPACITY_SOURCE_DIR) + "/tests/view/year-2024"},
+       {"<html lang=\"de\">",
+        "<title>Jahres\xC3\xBC" "bersicht Personalbedarf \xE2\x80\x93 Januar 2024 bis Dezember 2024</title>",
+        "<h1 id=\"verdict\">In 1 Monat wurden Daten ausgelassen oder ge\xC3\xA4ndert: siehe die "
+        "Befunde dieses Monats. Der Pflichtbedarf ist in 10 von 12 Monaten unterdeckt.</h1>",
+        "<dt>Monate</dt><dd id=\"span\">Januar 2024 bis Dezember 2024 (12 Monate)</dd>",
+        "<h2>Ben\xC3\xB6tigte Personen je Rolle und Monat</h2>", "<th scope=\"col\">M\xC3\xA4r 2024</th>",
+        "<li>Rolle 1 im Juli 2024: 5 Personen</li>",
+        "<td class=\"num\" data-label=\"Warnungen\">1 Befund</td>",
+        "<td class=\"num\" data-label=\"Fehlstunden Pflichtbedarf\">2.568,5</td>"},
+       {"<html lang=\"en\">",
+        "<title>Staffing at a glance \xE2\x80\x93 January 2024 to December 2024</title>",
+        "<h1 id=\"verdict\">In 1 month data was left out or changed: see that month&#39;s findings. "
+        "Required demand is short in 10 months of 12.</h1>",
+        "<dt>Months</dt><dd id=\"span\">January 2024 to December 2024 (12 months)</dd>",
+        "<h2>People needed per role and month</h2>", "<th scope=\"col\">Mar 2024</th>",
+        "<li>role 1 in July 2024: 5 people</li>",
+        "<td class=\"num\" data-label=\"Warnings\">1 finding</td>",
+        "<td class=\"num\" data-label=\"Short of required, hours\">2,568.5</td>"}},
   };
   for (const Case& c : cases) {
     for (const Locale& l : kLocales) {
