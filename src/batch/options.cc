@@ -41,11 +41,13 @@ std::array<flags::Flag, 6> optionTable(Given& given) {
 }
 
 constexpr flags::Operand kOperands[] = {
-    {"INDIR", i18n::N_("the folder of months: every NAME.json under it, not NAME.report.json")},
-    {"OUTDIR",
+    // TRANSLATORS: the operands' names in the -h listing, in capitals; the
+    // messages below name them as the listing does. "-- " and "..." stay.
+    {i18n::N_("INDIR"), i18n::N_("the folder of months: every NAME.json under it, not NAME.report.json")},
+    {i18n::N_("OUTDIR"),
      i18n::N_("the folder of reports: NAME.report.json at the month's place; a month whose "
               "report is newer and was made with the same TOOL_OPTIONs is skipped")},
-    {"-- TOOL_OPTION...",
+    {i18n::N_("-- TOOL_OPTION..."),
      i18n::N_("capacity_analysis's own options, after -- (capacity_assess_many -- -h lists "
               "them)")},
 };

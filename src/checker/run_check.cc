@@ -45,7 +45,9 @@ std::array<flags::Flag, 2> optionTable(Options& options) {
 constexpr std::string_view kStdinName = "<stdin>";
 
 constexpr flags::Operand kOperands[] = {
-    {"FILE...",
+    // TRANSLATORS: the operand's name in the -h listing, in capitals: one or
+    // more files.
+    {i18n::N_("FILE..."),
      i18n::N_("department months, each checked in turn (default: standard input, also for -)")},
 };
 

@@ -189,7 +189,7 @@ std::string usageListing(std::string_view program, std::span<const Flag> table,
   }
   for (const Operand& operand : operands) {
     out += "  ";
-    out += operand.name;
+    out += i18n::tr(lang, operand.name);
     out += "\n    \t";
     out += i18n::tr(lang, operand.usage);
     out += "\n";

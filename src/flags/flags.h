@@ -80,7 +80,7 @@ ParseResult parseFlags(std::span<const Flag> table, const std::vector<std::strin
 
 // An operand named after the options in the usage listing.
 struct Operand {
-  std::string_view name;   // "REPORT"
+  std::string_view name;   // "REPORT", marked with i18n::N_ too
   std::string_view usage;  // one line
 };
 
@@ -90,9 +90,10 @@ struct Operand {
 // "    \tUSAGE (default X)". The default is the target's current value,
 // so call this with a table bound to default values; empty texts, 0 and a
 // switch that is off show no default. The operands follow, each as
-// "  NAME" and "    \tUSAGE". In German the frame's words and each usage
-// line the catalogue translates (a program marks its usage texts with
-// i18n::N_); option names, kinds in back quotes and defaults stay as typed.
+// "  NAME" and "    \tUSAGE". In German the frame's words, each usage line
+// and each operand's name the catalogue translates (a program marks them
+// with i18n::N_): an operand names no option, so a German reader reads
+// "DATEI...". Option names, kinds in back quotes and defaults stay as typed.
 std::string usageListing(std::string_view program, std::span<const Flag> table,
                          std::span<const Operand> operands = {},
                          i18n::Language lang = i18n::Language::English);

@@ -41,7 +41,8 @@ std::array<flags::Flag, 11> optionTable(Options& options) {
 namespace {
 
 constexpr flags::Operand kOperands[] = {
-    {"INPUT",
+    // TRANSLATORS: the operand's name in the -h listing, in capitals.
+    {i18n::N_("INPUT"),
      i18n::N_("a report of capacity_analysis or a department month (default: standard input, "
               "also for -); several, or a folder of them, give the overview of their months, "
               "and of every department when their folders differ")},

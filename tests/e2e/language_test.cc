@@ -83,7 +83,7 @@ TEST(Languages, CapacityCheckListsItsOptionsInTheReadersLanguage) {
       "Aufruf von capacity_check:\n"
       "  -json\n    \tein JSON-Objekt je Datei und Zeile ausgeben\n"
       "  -strict\n    \tmit Status 1 enden, wenn eine Datei Warnungen hat\n"
-      "  FILE...\n    \tBereichsmonate, einer nach dem anderen geprüft (Vorgabe: "
+      "  DATEI...\n    \tBereichsmonate, einer nach dem anderen geprüft (Vorgabe: "
       "Standardeingabe, auch für -)\n";
   for (const Locale& l : kLocales) {
     const RunResult help = checkUnder(l.env, "", {"-h"});
@@ -285,6 +285,23 @@ TEST(Languages, CapacityViewListsItsOptionsInTheReadersLanguage) {
     EXPECT_TRUE(help.err.starts_with(l.german
                                          ? "Aufruf von capacity_view:\n  -changed-month Text\n"
                                          : "Usage of capacity_view:\n  -changed-month string\n"))
+        << l.what << help.err;
+    // The operand is named in the reader's words, and so are the what-if
+    // change's values; the change kinds are typed as they are.
+    EXPECT_TRUE(help.err.ends_with(l.german ? "\n  EINGABE\n    \tein Bericht von capacity_analysis "
+                                              "oder ein Bereichsmonat (Vorgabe: Standardeingabe, "
+                                              "auch für -); mehrere oder ein Ordner davon ergeben "
+                                              "die Übersicht ihrer Monate und jedes Bereichs, wenn "
+                                              "ihre Ordner verschieden sind\n"
+                                            : "\n  INPUT\n    \ta report of capacity_analysis or "
+                                              "a department month (default: standard input, also "
+                                              "for -); several, or a folder of them, give the "
+                                              "overview of their months, and of every department "
+                                              "when their folders differ\n"))
+        << l.what << help.err;
+    EXPECT_NE(help.err.find(l.german ? "(add:ROLLE:N[:STUNDEN], hours:PERSON:STUNDEN, ...; siehe "
+                                     : "(add:ROLE:N[:HOURS], hours:USER:HOURS, ...; see "),
+              std::string::npos)
         << l.what << help.err;
     o.args = {"-o", "x", "-text"};
     const RunResult error = runTool(o);
