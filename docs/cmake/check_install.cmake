@@ -87,13 +87,19 @@ if(NOT listed STREQUAL installed)
 endif()
 set(PREFIX ${prefix})
 
-foreach(page capacity_analysis.1 capacity_view.1)
+# The English pages under man1, the German ones where man(1) looks under a
+# German locale.
+foreach(page capacity_analysis.1 capacity_view.1 de/capacity_analysis.1 de/capacity_view.1)
+  get_filename_component(name ${page} NAME)
+  get_filename_component(language ${page} DIRECTORY)
+  set(installed_page ${language}/man1/${name})
+  string(REGEX REPLACE "^/" "" installed_page "${installed_page}")
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/docs/${page}
-            ${PREFIX}/share/man/man1/${page}
+            ${PREFIX}/share/man/${installed_page}
     RESULT_VARIABLE differs)
   if(differs)
-    message(FATAL_ERROR "the installed manual page differs from docs/${page}")
+    message(FATAL_ERROR "the installed manual page share/man/${installed_page} differs from docs/${page}")
   endif()
 endforeach()
 
