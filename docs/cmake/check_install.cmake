@@ -5,8 +5,8 @@
 # program tests/engine/assess_stdin.c with pkg-config into one that writes
 # the tool's report, also after the installed tree is moved.
 # Arguments: BUILD_DIR, WORK_DIR (emptied first), SOURCE_DIR, C_COMPILER,
-# C_FLAGS (may be empty), PKG_CONFIG, WEB_PAGE_INSTALLED (whether this build
-# installs capacity.html).
+# C_FLAGS (may be empty), PKG_CONFIG, MAN, WEB_PAGE_INSTALLED (whether this
+# build installs capacity.html).
 
 # The text of the first block fenced with ```FENCE (after a blank line)
 # under the README's heading, before the next heading.
@@ -100,6 +100,33 @@ foreach(page capacity_analysis.1 capacity_view.1 de/capacity_analysis.1 de/capac
     RESULT_VARIABLE differs)
   if(differs)
     message(FATAL_ERROR "the installed manual page share/man/${installed_page} differs from docs/${page}")
+  endif()
+endforeach()
+
+# man(1) finds each program's page in the reader's language in the prefix
+# (as it derives share/man from bin on PATH, given here as MANPATH): German
+# with LANGUAGE=de, as a German locale gives where it is generated, English
+# under C. And it shows each German page without a warning, at 80 columns.
+foreach(program capacity_analysis capacity_view capacity_check capacity_assess_many)
+  foreach(language_and_folder "de;de/man1" "C;man1")
+    list(GET language_and_folder 0 language)
+    list(GET language_and_folder 1 folder)
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E env MANPATH=${PREFIX}/share/man LANGUAGE=${language}
+              LC_ALL=C.UTF-8 ${MAN} -w ${program}
+      RESULT_VARIABLE status OUTPUT_VARIABLE found ERROR_VARIABLE err
+      OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT status EQUAL 0 OR NOT found STREQUAL "${PREFIX}/share/man/${folder}/${program}.1")
+      message(FATAL_ERROR "man -w ${program} under LANGUAGE=${language} found '${found}' "
+                          "(status ${status}: ${err}), not share/man/${folder}/${program}.1")
+    endif()
+  endforeach()
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 MANROFFSEQ= MANWIDTH=80
+            ${MAN} --warnings -E UTF-8 -l ${PREFIX}/share/man/de/man1/${program}.1
+    RESULT_VARIABLE status OUTPUT_VARIABLE shown ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT err STREQUAL "" OR NOT shown MATCHES "\nBEZEICHNUNG\n")
+    message(FATAL_ERROR "man -l share/man/de/man1/${program}.1 (status ${status}):\n${err}")
   endif()
 endforeach()
 
