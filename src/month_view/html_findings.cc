@@ -12,17 +12,14 @@ namespace capacity::view {
 
 void appendFindings(std::string& out, const CheckedMonth& checked, i18n::Language lang) {
   const size_t all = checked.check->findings.size();
-  out += "<section id=\"findings\">\n<h2>";
-  appendHtmlText(out, all == 0 ? std::string(i18n::tr(lang, "Findings: none"))
-                               : i18n::trnf(lang, "Findings: {0} finding", "Findings: {0} findings",
-                                            all, {groupedCount(all, lang)}));
-  out += "</h2>\n";
+  appendSectionStart(out, "findings",
+                     all == 0 ? std::string(i18n::tr(lang, "Findings: none"))
+                              : i18n::trnf(lang, "Findings: {0} finding", "Findings: {0} findings",
+                                           all, {groupedCount(all, lang)}));
   if (all == 0) {
-    out += "<p>";
-    appendHtmlText(out, i18n::tr(lang,
-                                 "Nothing to report: every template, user and holiday of this "
-                                 "month is read as written."));
-    out += "</p>\n</section>\n";
+    appendEmptySectionEnd(out, i18n::tr(lang,
+                                        "Nothing to report: every template, user and holiday of "
+                                        "this month is read as written."));
     return;
   }
   out += "<p class=\"note\">";

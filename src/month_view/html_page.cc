@@ -164,6 +164,21 @@ double positive(int64_t minutes) { return minutes > 0 ? static_cast<double>(minu
 // Two of these add up without wrapping: each is below 2^63.
 uint64_t nonNegative(int64_t minutes) { return minutes > 0 ? static_cast<uint64_t>(minutes) : 0; }
 
+// --- Tables ----------------------------------------------------------------
+
+// A wide table in its scroll box, named `region` for a screen reader, up to
+// the opening of its header row: on a narrow screen the table stacks its
+// cells, each beside its column's name.
+void appendStackTableStart(std::string& out, std::string_view region, std::string_view id,
+                           std::string_view caption) {
+  appendScrollStart(out, region);
+  out += "<table id=\"";
+  out += id;
+  out += "\" class=\"stack\">\n<caption>";
+  appendHtmlText(out, caption);
+  out += "</caption>\n<thead><tr>";
+}
+
 // --- Sections --------------------------------------------------------------
 
 // Links between the pages that -o writes: up to the overview, to the
@@ -241,15 +256,12 @@ void appendHead(std::string& out, const Figures& f, const PageLinks& links) {
 void appendOverall(std::string& out, const Figures& f) {
   const i18n::Language lang = f.lang;
   const auto lines = overallMeasures(f.report->Overall, lang);
-  out += "<section id=\"overall\">\n<h2>";
-  appendHtmlText(out, i18n::tr(lang, "Overall"));
-  out += "</h2>\n<table>\n<thead><tr><th scope=\"col\">";
-  appendHtmlText(out, i18n::tr(lang, "Measure"));
-  out += "</th><th scope=\"col\" class=\"num\">";
-  appendHtmlText(out, i18n::tr(lang, "Value"));
-  out += "</th><th scope=\"col\" class=\"barcell\">";
-  appendHtmlText(out, i18n::tr(lang, "Bar, 0 to 1"));
-  out += "</th></tr></thead>\n<tbody>\n";
+  appendSectionStart(out, "overall", i18n::tr(lang, "Overall"));
+  out += "<table>\n<thead><tr>";
+  appendColumnHead(out, "", i18n::tr(lang, "Measure"));
+  appendColumnHead(out, "num", i18n::tr(lang, "Value"));
+  appendColumnHead(out, "barcell", i18n::tr(lang, "Bar, 0 to 1"));
+  out += "</tr></thead>\n<tbody>\n";
   for (const OverallMeasure& l : lines) {
     out += "<tr><th scope=\"row\">";
     appendHtmlText(out, l.label);
@@ -322,13 +334,9 @@ void appendWeekChart(std::string& out, const Figures& f) {
 
 void appendWeeks(std::string& out, const Figures& f) {
   const i18n::Language lang = f.lang;
-  out += "<section id=\"weeks\">\n<h2>";
-  appendHtmlText(out, i18n::tr(lang, "Weeks"));
-  out += "</h2>\n";
+  appendSectionStart(out, "weeks", i18n::tr(lang, "Weeks"));
   if (f.weeks.empty()) {
-    out += "<p>";
-    appendHtmlText(out, i18n::tr(lang, "The report lists no weeks."));
-    out += "</p>\n</section>\n";
+    appendEmptySectionEnd(out, i18n::tr(lang, "The report lists no weeks."));
     return;
   }
   appendWeekChart(out, f);
@@ -338,20 +346,13 @@ void appendWeeks(std::string& out, const Figures& f) {
   const std::string_view optional = i18n::trc(lang, "weeks table", "Optional");
   const std::string_view demand = i18n::trc(lang, "weeks table", "Demand");
   const std::string_view capacity = i18n::trc(lang, "weeks table", "Capacity");
-  appendScrollStart(out, caption);
-  out += "<table id=\"weeks-table\" class=\"stack\">\n<caption>";
-  appendHtmlText(out, caption);
-  out += "</caption>\n<thead><tr><th scope=\"col\">";
-  appendHtmlText(out, weekOf);
-  out += "</th><th scope=\"col\" class=\"num\">";
-  appendHtmlText(out, required);
-  out += "</th><th scope=\"col\" class=\"num\">";
-  appendHtmlText(out, optional);
-  out += "</th><th scope=\"col\" class=\"num\">";
-  appendHtmlText(out, demand);
-  out += "</th><th scope=\"col\" class=\"num\">";
-  appendHtmlText(out, capacity);
-  out += "</th></tr></thead>\n<tbody>\n";
+  appendStackTableStart(out, caption, "weeks-table", caption);
+  appendColumnHead(out, "", weekOf);
+  appendColumnHead(out, "num", required);
+  appendColumnHead(out, "num", optional);
+  appendColumnHead(out, "num", demand);
+  appendColumnHead(out, "num", capacity);
+  out += "</tr></thead>\n<tbody>\n";
   bool anyBefore = false;
   for (const WeekFigures& w : f.weeks) {
     const records::WeekRollup& line = *w.line;
@@ -455,13 +456,9 @@ void appendRoleRow(std::string& out, const Figures& f, const RoleColumns& c,
 
 void appendRoles(std::string& out, const Figures& f) {
   const i18n::Language lang = f.lang;
-  out += "<section id=\"roles\">\n<h2>";
-  appendHtmlText(out, i18n::tr(lang, "Roles"));
-  out += "</h2>\n";
+  appendSectionStart(out, "roles", i18n::tr(lang, "Roles"));
   if (f.shownRoles.empty()) {
-    out += "<p>";
-    appendHtmlText(out, i18n::tr(lang, "The report lists no roles."));
-    out += "</p>\n</section>\n";
+    appendEmptySectionEnd(out, i18n::tr(lang, "The report lists no roles."));
     return;
   }
   const RoleColumns c = roleColumns(lang);
@@ -472,32 +469,16 @@ void appendRoles(std::string& out, const Figures& f) {
   // the month: the mark leads to the note that says so.
   const std::string_view peopleMark = f.partialWeeks > 0 ? " <span class=\"partial\">*</span>" : "";
   out += "</div>\n";
-  appendScrollStart(out, i18n::tr(lang, "Roles"));
-  out += "<table id=\"roles-table\" class=\"stack\">\n<caption>";
-  appendHtmlText(out, i18n::tr(lang, "Roles in report order, largest shortfall first; hours are "
-                                     "month totals"));
-  out += "</caption>\n<thead><tr>";
-  const auto header = [&out](std::string_view cssClass, std::string_view name,
-                             std::string_view mark) {
-    out += "<th scope=\"col\" class=\"";
-    out += cssClass;
-    out += "\">";
-    appendHtmlText(out, name);
-    out += mark;
-    out += "</th>";
-  };
-  header("num", c.role, "");
-  header("num", c.required, "");
-  header("num", c.optional, "");
-  header("num", c.capacity, "");
-  header("num", c.shortRequired, "");
-  header("num", c.shortOptional, "");
-  header("num", c.fteRequired, "");
-  header("num", c.fteOptional, "");
-  header("num", c.fteTotal, "");
-  header("num", c.peopleRequired, peopleMark);
-  header("num", c.peopleAll, peopleMark);
-  header("barcell", c.bar, "");
+  appendStackTableStart(out, i18n::tr(lang, "Roles"), "roles-table",
+                        i18n::tr(lang, "Roles in report order, largest shortfall first; hours "
+                                       "are month totals"));
+  for (const std::string_view name : {c.role, c.required, c.optional, c.capacity, c.shortRequired,
+                                      c.shortOptional, c.fteRequired, c.fteOptional, c.fteTotal}) {
+    appendColumnHead(out, "num", name);
+  }
+  appendColumnHead(out, "num", c.peopleRequired, peopleMark);
+  appendColumnHead(out, "num", c.peopleAll, peopleMark);
+  appendColumnHead(out, "barcell", c.bar);
   out += "</tr></thead>\n<tbody>\n";
   for (const RoleFigures& role : f.shownRoles) appendRoleRow(out, f, c, role);
   out += "</tbody>\n</table></div>\n";
@@ -517,14 +498,10 @@ void appendRoles(std::string& out, const Figures& f) {
 }
 
 void appendIssues(std::string& out, const Figures& f) {
-  out += "<section id=\"issues\">\n<h2>";
-  appendHtmlText(out, issuesTitle(f));
-  out += "</h2>\n";
+  appendSectionStart(out, "issues", issuesTitle(f));
   const i18n::Language lang = f.lang;
   if (f.issues.empty()) {
-    out += "<p>";
-    appendHtmlText(out, i18n::tr(lang, "The report lists no data issues."));
-    out += "</p>\n</section>\n";
+    appendEmptySectionEnd(out, i18n::tr(lang, "The report lists no data issues."));
     return;
   }
   const std::string_view shifts = i18n::trc(lang, "issues table", "Shifts");
@@ -538,11 +515,10 @@ void appendIssues(std::string& out, const Figures& f) {
     out += " ";
     appendHtmlText(out, note);
   }
-  out += "</p>\n<table class=\"stack\">\n<thead><tr><th scope=\"col\" class=\"num\">";
-  appendHtmlText(out, shifts);
-  out += "</th><th scope=\"col\">";
-  appendHtmlText(out, text);
-  out += "</th></tr></thead>\n<tbody>\n";
+  out += "</p>\n<table class=\"stack\">\n<thead><tr>";
+  appendColumnHead(out, "num", shifts);
+  appendColumnHead(out, "", text);
+  out += "</tr></thead>\n<tbody>\n";
   for (const IssueGroup& g : f.issues) {
     out += "<tr class=\"issue\">";
     appendNumberCell(out, shifts, groupedCount(g.shifts, lang));
@@ -564,9 +540,7 @@ void appendIssues(std::string& out, const Figures& f) {
 void appendAssumptions(std::string& out, const Figures& f) {
   // The report's own texts, as the tool wrote them, each with its meaning
   // beside it in another language.
-  out += "<section id=\"assumptions\">\n<h2>";
-  appendHtmlText(out, i18n::tr(f.lang, "Assumptions"));
-  out += "</h2>\n";
+  appendSectionStart(out, "assumptions", i18n::tr(f.lang, "Assumptions"));
   if (const std::string note = reportTextsNote(f.lang); !note.empty()) {
     out += "<p class=\"note\">";
     appendHtmlText(out, note);
@@ -626,6 +600,34 @@ std::string printFooterStyle(std::string_view text) {
   }
   out += "\";font:8pt system-ui,sans-serif;color:#1b1b1b}}}";
   return out;
+}
+
+void appendSectionStart(std::string& out, std::string_view id, std::string_view heading) {
+  out += "<section id=\"";
+  out += id;
+  out += "\">\n<h2>";
+  appendHtmlText(out, heading);
+  out += "</h2>\n";
+}
+
+void appendEmptySectionEnd(std::string& out, std::string_view text) {
+  out += "<p>";
+  appendHtmlText(out, text);
+  out += "</p>\n</section>\n";
+}
+
+void appendColumnHead(std::string& out, std::string_view cssClass, std::string_view name,
+                      std::string_view mark) {
+  out += "<th scope=\"col\"";
+  if (!cssClass.empty()) {
+    out += " class=\"";
+    out += cssClass;
+    out += "\"";
+  }
+  out += ">";
+  appendHtmlText(out, name);
+  out += mark;
+  out += "</th>";
 }
 
 void appendScrollStart(std::string& out, std::string_view label) {

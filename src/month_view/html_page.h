@@ -44,6 +44,20 @@ void appendPageStart(std::string& out, std::string_view title, std::string_view 
 // U+FFFD.
 std::string printFooterStyle(std::string_view text);
 
+// The opening of one of a page's sections, the anchor `id` that links and
+// tests find it by and its heading: "<section id="weeks">\n<h2>Weeks</h2>\n".
+void appendSectionStart(std::string& out, std::string_view id, std::string_view heading);
+
+// The rest of a section that has nothing to show: one paragraph that says so
+// ("The report lists no weeks."), then the section's end.
+void appendEmptySectionEnd(std::string& out, std::string_view text);
+
+// A column's header cell, "<th scope="col" class="num">Required</th>", with
+// no class attribute when `cssClass` is empty; `mark` is markup placed after
+// the name (the star that leads to a footnote).
+void appendColumnHead(std::string& out, std::string_view cssClass, std::string_view name,
+                      std::string_view mark = {});
+
 // The opening of a box that scrolls a wide table sideways: it takes the
 // keyboard's focus, so the table can be scrolled without a mouse, and is a
 // region named by `label` for a screen reader.

@@ -67,7 +67,8 @@ void appendHeader(std::string& out, const Organisation& o) {
 
 void appendFindings(std::string& out, const Organisation& o) {
   if (o.findings.empty()) return;
-  out += "<section id=\"findings\">\n<h2>Findings about the inputs</h2>\n<ul class=\"plain\">\n";
+  appendSectionStart(out, "findings", "Findings about the inputs");
+  out += "<ul class=\"plain\">\n";
   for (const OrgFinding& f : o.findings) {
     out += "<li class=\"caution org-finding\" data-code=\"";
     appendHtmlText(out, f.code);
@@ -98,11 +99,7 @@ void appendYear(std::string& out, const Organisation& o, size_t first, size_t la
   head += "rem\">\n<colgroup><col class=\"dept\">";
   for (size_t c = first; c < last; ++c) head += "<col class=\"month\">";
   head += "</colgroup>\n<thead><tr><th scope=\"col\">Department</th>";
-  for (size_t c = first; c < last; ++c) {
-    head += "<th scope=\"col\">";
-    appendHtmlText(head, columnTitle(o.columns[c]));
-    head += "</th>";
-  }
+  for (size_t c = first; c < last; ++c) appendColumnHead(head, "", columnTitle(o.columns[c]));
   head += "</tr></thead>\n<tbody>\n";
   const uint64_t largest = optional ? o.largestOptional : o.largestRequired;
   for (size_t d = 0; d < o.departments.size(); ++d) {
@@ -146,12 +143,12 @@ void appendGrids(std::string& out, const Organisation& o, bool links, bool optio
 }
 
 void appendGrid(std::string& out, const Organisation& o, bool links) {
-  out += "<section id=\"grid\">\n<h2>People needed per department and month</h2>\n<p "
-         "class=\"note\">";
+  appendSectionStart(out, "grid", "People needed per department and month");
+  out += "<p class=\"note\">";
   appendHtmlText(out, organisationGridNote());
   out += "</p>\n";
   if (o.columns.empty()) {
-    out += "<p>No department has a month to show.</p>\n</section>\n";
+    appendEmptySectionEnd(out, "No department has a month to show.");
     return;
   }
   std::vector<std::vector<long>> byColumn;
@@ -177,7 +174,7 @@ void appendGrid(std::string& out, const Organisation& o, bool links) {
 }
 
 void appendDepartments(std::string& out, const Organisation& o, bool links) {
-  out += "<section id=\"departments\">\n<h2>Departments</h2>\n";
+  appendSectionStart(out, "departments", "Departments");
   constexpr std::string_view kHead =
       "<table class=\"stack departments-table\">\n<thead><tr><th "
       "scope=\"col\">Department</th><th scope=\"col\">Department id</th><th scope=\"col\" "

@@ -90,9 +90,8 @@ void appendHeader(std::string& out, const Overview& o) {
   }
   out += "</dl>\n</header>\n";
   if (o.departmentFindings.empty()) return;
-  out += "<section id=\"department-findings\">\n<h2>";
-  appendHtmlText(out, i18n::tr(lang, "About these inputs"));
-  out += "</h2>\n<ul class=\"plain\">\n";
+  appendSectionStart(out, "department-findings", i18n::tr(lang, "About these inputs"));
+  out += "<ul class=\"plain\">\n";
   for (const std::string& words : o.departmentFindings) {
     out += "<li class=\"caution\">";
     appendHtmlText(out, words);
@@ -101,15 +100,10 @@ void appendHeader(std::string& out, const Overview& o) {
   out += "</ul>\n</section>\n";
 }
 
-// "<th scope="col">Month</th>", or with more attributes before the closing
-// bracket; the label in the page's language.
+// "<th scope="col">Month</th>", the label in the page's language.
 void appendColumnHead(std::string& out, i18n::Language lang, std::string_view label,
-                      std::string_view attributes = {}) {
-  out += "<th scope=\"col\"";
-  out += attributes;
-  out += ">";
-  appendHtmlText(out, i18n::tr(lang, label));
-  out += "</th>";
+                      std::string_view cssClass = {}) {
+  view::appendColumnHead(out, cssClass, i18n::tr(lang, label));
 }
 
 // ` data-label="Month">`: the label a narrow screen shows beside a cell.
@@ -122,16 +116,14 @@ std::string dataLabel(i18n::Language lang, std::string_view label) {
 
 void appendMonths(std::string& out, const Overview& o, bool links) {
   const i18n::Language lang = o.lang;
-  out += "<section id=\"months\">\n<h2>";
-  appendHtmlText(out, i18n::tr(lang, "Months"));
-  out += "</h2>\n";
+  appendSectionStart(out, "months", i18n::tr(lang, "Months"));
   appendScrollStart(out, i18n::tr(lang, "Months"));
   out += "<table id=\"months-table\" class=\"stack\">\n<thead><tr>";
   appendColumnHead(out, lang, i18n::N_("Month"));
   appendColumnHead(out, lang, i18n::N_("Verdict"));
-  appendColumnHead(out, lang, i18n::N_("Required coverage"), " class=\"num\"");
-  appendColumnHead(out, lang, i18n::N_("Optional coverage"), " class=\"num\"");
-  appendColumnHead(out, lang, i18n::N_("Warnings"), " class=\"num\"");
+  appendColumnHead(out, lang, i18n::N_("Required coverage"), "num");
+  appendColumnHead(out, lang, i18n::N_("Optional coverage"), "num");
+  appendColumnHead(out, lang, i18n::N_("Warnings"), "num");
   out += "</tr></thead>\n<tbody>\n";
   for (const OverviewMonth& m : o.months) {
     const records::Overall& overall = m.figures.report->Overall;
@@ -157,9 +149,8 @@ void appendMonths(std::string& out, const Overview& o, bool links) {
   }
   out += "</tbody>\n</table></div>\n</section>\n";
   if (o.failed.empty()) return;
-  out += "<section id=\"not-read\">\n<h2>";
-  appendHtmlText(out, i18n::tr(lang, "Not read"));
-  out += "</h2>\n<ul class=\"plain\">\n";
+  appendSectionStart(out, "not-read", i18n::tr(lang, "Not read"));
+  out += "<ul class=\"plain\">\n";
   for (const Loaded* in : o.failed) {
     // The first line written to standard error names the input already.
     out += "<li>";
@@ -269,13 +260,11 @@ void appendYear(std::string& out, const Overview& o, size_t first, size_t last, 
 
 void appendTotals(std::string& out, const Overview& o) {
   const i18n::Language lang = o.lang;
-  out += "<section id=\"totals\">\n<h2>";
-  appendHtmlText(out, i18n::tr(lang, "Totals per role, over all months"));
-  out += "</h2>\n";
+  appendSectionStart(out, "totals", i18n::tr(lang, "Totals per role, over all months"));
   openLazyBlock(out, o.roles.size());
   appendScrollStart(out, i18n::tr(lang, "Totals per role"));
   out += "<table id=\"totals-table\" class=\"stack\">\n<thead><tr>";
-  const std::string_view num = " class=\"num\"";
+  const std::string_view num = "num";
   appendColumnHead(out, lang, i18n::N_("Role"), num);
   appendColumnHead(out, lang, i18n::N_("Short of required, hours"), num);
   appendColumnHead(out, lang, i18n::N_("Short of optional, hours"), num);
@@ -300,15 +289,12 @@ void appendTotals(std::string& out, const Overview& o) {
 
 void appendGrid(std::string& out, const Overview& o, bool links) {
   const i18n::Language lang = o.lang;
-  out += "<section id=\"grid\">\n<h2>";
-  appendHtmlText(out, i18n::tr(lang, "People needed per role and month"));
-  out += "</h2>\n<p class=\"note\">";
+  appendSectionStart(out, "grid", i18n::tr(lang, "People needed per role and month"));
+  out += "<p class=\"note\">";
   appendHtmlText(out, gridNote(lang));
   out += "</p>\n";
   if (o.roles.empty()) {
-    out += "<p>";
-    appendHtmlText(out, i18n::tr(lang, "No month has demand for any role."));
-    out += "</p>\n</section>\n";
+    appendEmptySectionEnd(out, i18n::tr(lang, "No month has demand for any role."));
     return;
   }
   appendLegend(out, o);

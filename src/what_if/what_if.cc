@@ -302,9 +302,9 @@ std::vector<ComparedFigure> compareFigures(const Figures& a, const Figures& b) {
 
 std::string whatIfSection(const std::vector<MonthChange>& changes,
                           const std::vector<ComparedFigure>& figures, i18n::Language lang) {
-  std::string out = "<section id=\"what-if\">\n<h2>";
-  appendHtmlText(out, i18n::tr(lang, "What if"));
-  out += "</h2>\n<p id=\"what-if-note\">";
+  std::string out;
+  appendSectionStart(out, "what-if", i18n::tr(lang, "What if"));
+  out += "<p id=\"what-if-note\">";
   appendHtmlText(out, i18n::tr(lang,
                                "This page shows a changed month: the figures below and every "
                                "figure on the page are those of the month with these changes."));
@@ -320,9 +320,7 @@ std::string whatIfSection(const std::vector<MonthChange>& changes,
   for (const std::string_view header :
        {i18n::trc(lang, "what if table", "Figure"), i18n::trc(lang, "what if table", "Original"),
         i18n::trc(lang, "what if table", "Changed"), i18n::trc(lang, "what if table", "Difference")}) {
-    out += "<th scope=\"col\">";
-    appendHtmlText(out, header);
-    out += "</th>";
+    appendColumnHead(out, "", header);
   }
   out += "</tr></thead>\n<tbody>\n";
   size_t unmoved = 0;
@@ -495,13 +493,11 @@ std::string closureWords(const GapClosure& c, i18n::Language lang) {
 }  // namespace
 
 std::string closeGapsSection(const std::vector<GapClosure>& closures, i18n::Language lang) {
-  std::string out = "<section id=\"close-gaps\">\n<h2>";
-  appendHtmlText(out, i18n::tr(lang, "Close the gaps"));
-  out += "</h2>\n";
+  std::string out;
+  appendSectionStart(out, "close-gaps", i18n::tr(lang, "Close the gaps"));
   if (closures.empty()) {
-    out += "<p>";
-    appendHtmlText(out, i18n::tr(lang, "No role is short."));
-    return out + "</p>\n</section>\n";
+    appendEmptySectionEnd(out, i18n::tr(lang, "No role is short."));
+    return out;
   }
   out += "<p class=\"note\">";
   appendHtmlText(out, i18n::tr(lang,
