@@ -103,6 +103,17 @@ foreach(option IN LISTS english_options)
   endif()
 endforeach()
 
+# Section by section: as many sections and subsections as the original.
+foreach(macro SH SS)
+  foreach(page ENGLISH PAGE)
+    file(STRINGS ${${page}} headings REGEX "^\\.${macro} ")
+    list(LENGTH headings ${page}_count)
+  endforeach()
+  if(NOT ENGLISH_count EQUAL PAGE_count)
+    message(FATAL_ERROR "${PAGE} has ${PAGE_count} .${macro} headings, ${ENGLISH} ${ENGLISH_count}")
+  endif()
+endforeach()
+
 statuses_of(${ENGLISH} "EXIT STATUS" english_statuses)
 statuses_of(${PAGE} "EXIT-STATUS" translated_statuses)
 if(NOT english_statuses OR NOT english_statuses STREQUAL translated_statuses)
