@@ -49,7 +49,8 @@ foreach(word IN LISTS words)
 endforeach()
 
 # A translated page says everything its English original says: every option
-# the original names (as typed, \- and all) and every exit status it lists.
+# the original names (as typed, \- and all), every term it explains, every
+# exit status it lists, section for section.
 if(NOT ENGLISH)
   return()
 endif()
@@ -100,6 +101,35 @@ foreach(option IN LISTS english_options)
   list(FIND translated_options "${option}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${PAGE} does not name ${option}, which ${ENGLISH} names")
+  endif()
+endforeach()
+
+# The terms a page explains under .TP or .TQ whose names a reader types or
+# looks for, written in lower case (options, keys, codes, files, exit
+# statuses), as typed, \- and all.
+function(terms_of page out_var)
+  file(READ ${page} source)
+  string(REGEX MATCHALL "\n\\.T[PQ]\n\\.(B|BR|BI|I|IR|IB) +\"?[^\" \n]+" found "${source}")
+  set(terms "")
+  foreach(match IN LISTS found)
+    string(REGEX REPLACE "^.*\n\\.[BIR]+ +\"?" "" term "${match}")
+    if(term MATCHES "^[a-z0-9_.:/<>\\-]+$")
+      list(APPEND terms "${term}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES terms)
+  set(${out_var} "${terms}" PARENT_SCOPE)
+endfunction()
+
+terms_of(${ENGLISH} english_terms)
+terms_of(${PAGE} translated_terms)
+if(NOT english_terms)
+  message(FATAL_ERROR "found no term in ${ENGLISH}")
+endif()
+foreach(term IN LISTS english_terms)
+  list(FIND translated_terms "${term}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${PAGE} explains no ${term}, which ${ENGLISH} explains")
   endif()
 endforeach()
 
