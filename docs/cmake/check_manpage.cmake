@@ -133,14 +133,15 @@ foreach(term IN LISTS english_terms)
   endif()
 endforeach()
 
-# Section by section: as many sections and subsections as the original.
-foreach(macro SH SS)
+# Section by section: as many sections and subsections as the original, and
+# as many examples (.EX blocks).
+foreach(macro SH SS EX)
   foreach(page ENGLISH PAGE)
-    file(STRINGS ${${page}} headings REGEX "^\\.${macro} ")
+    file(STRINGS ${${page}} headings REGEX "^\\.${macro}( |$)")
     list(LENGTH headings ${page}_count)
   endforeach()
   if(NOT ENGLISH_count EQUAL PAGE_count)
-    message(FATAL_ERROR "${PAGE} has ${PAGE_count} .${macro} headings, ${ENGLISH} ${ENGLISH_count}")
+    message(FATAL_ERROR "${PAGE} has ${PAGE_count} .${macro} lines, ${ENGLISH} ${ENGLISH_count}")
   endif()
 endforeach()
 
