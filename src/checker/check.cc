@@ -14,6 +14,10 @@
 
 namespace capacity::check {
 
+std::string_view emptyDocumentWords(i18n::Language lang) {
+  return i18n::tr(lang, "the document is empty (or null): the tool assesses an empty current month");
+}
+
 namespace {
 
 using records::RecordKind;
@@ -28,9 +32,7 @@ void payloadWarnings(const records::InputEnvelope& env, records::DecodeOutcome o
                           trace.payload.element != records::kNowhere;
   const i18n::Language lang = w.lang();
   if (outcome == records::DecodeOutcome::NoInput || trace.envelope.element == records::kNowhere) {
-    w.add(start, "", "no-payload",
-          std::string(i18n::tr(
-              lang, "the document is empty (or null): the tool assesses an empty current month")));
+    w.add(start, "", "no-payload", std::string(emptyDocumentWords(lang)));
     return;
   }
   if (!hasPayload) {

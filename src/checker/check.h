@@ -118,6 +118,10 @@ FileCheck checkDocument(const records::ByteSource& source, const ReadAt& doc,
                         CheckedMonth& month, Keep keep,
                         i18n::Language lang = i18n::Language::English);
 
+// The message of the "no-payload" finding of an empty (or null) document,
+// which a reader tells apart from that of a document without "payload".
+std::string_view emptyDocumentWords(i18n::Language lang);
+
 // The same for a document held in memory.
 FileCheck checkBytes(std::string_view document, const calendar::Zone& zone,
                      const calendar::Instant& current);

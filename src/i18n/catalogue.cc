@@ -63,7 +63,12 @@ size_t pluralForm(Language lang, uint64_t n) {
 }
 
 std::string_view trn(Language lang, std::string_view one, std::string_view many, uint64_t n) {
-  const Message* m = lookup(lang, {}, one);
+  return trcn(lang, {}, one, many, n);
+}
+
+std::string_view trcn(Language lang, std::string_view context, std::string_view one,
+                      std::string_view many, uint64_t n) {
+  const Message* m = lookup(lang, context, one);
   if (m == nullptr) return n == 1 ? one : many;
   const size_t form = pluralForm(lang, n);
   return form < m->formCount ? m->forms[form] : m->forms[m->formCount - 1];
@@ -107,6 +112,11 @@ std::string trcf(Language lang, std::string_view context, std::string_view id, A
 std::string trnf(Language lang, std::string_view one, std::string_view many, uint64_t n,
                  Args args) {
   return fill(trn(lang, one, many, n), args);
+}
+
+std::string trcnf(Language lang, std::string_view context, std::string_view one,
+                  std::string_view many, uint64_t n, Args args) {
+  return fill(trcn(lang, context, one, many, n), args);
 }
 
 std::string_view catalogueJson(Language lang) {

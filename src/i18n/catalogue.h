@@ -14,6 +14,11 @@
 //   trnf(lang, "{0} role is short", "{0} roles are short", n, {count})
 //                                                the form for n by the catalogue's
 //                                                Plural-Forms ("n != 1" for both)
+//   trcnf(lang, "of one", "in {0} of {1} month", "in {0} of {1} months", n, {a, b})
+//                                                context and plural together: a
+//                                                sentence whose second number
+//                                                decides a language's form picks
+//                                                its message by context
 //   N_("print one JSON object per file and line")   a text in a table, translated
 //                                                later by tr(lang, row.usage)
 //
@@ -47,11 +52,15 @@ std::string_view trc(Language lang, std::string_view context, std::string_view i
 // The singular `one` or the plural `many` (English ids), or their
 // translation's form for n.
 std::string_view trn(Language lang, std::string_view one, std::string_view many, uint64_t n);
+std::string_view trcn(Language lang, std::string_view context, std::string_view one,
+                      std::string_view many, uint64_t n);
 
 // The translation with its placeholders filled.
 std::string trf(Language lang, std::string_view id, Args args);
 std::string trcf(Language lang, std::string_view context, std::string_view id, Args args);
 std::string trnf(Language lang, std::string_view one, std::string_view many, uint64_t n, Args args);
+std::string trcnf(Language lang, std::string_view context, std::string_view one,
+                  std::string_view many, uint64_t n, Args args);
 
 // `pattern` with {N} replaced by args[N] and "{{", "}}" by one brace. A
 // placeholder without an argument, and any other brace, is kept as written.

@@ -65,7 +65,7 @@ struct Tally {
   size_t other = 0;
 };
 
-Tally tally(const check::FileCheck& check) {
+Tally tally(const check::FileCheck& check, i18n::Language lang) {
   Tally t;
   std::set<std::string> seenKeys;
   std::set<std::string> seenMisplaced;
@@ -74,7 +74,7 @@ Tally tally(const check::FileCheck& check) {
     if (f.code == "no-payload") {
       // The checker's two cases: an empty (or null) document, or one
       // without "payload".
-      if (f.message.starts_with("the document is empty")) {
+      if (f.message == check::emptyDocumentWords(lang)) {
         t.emptyDocument = true;
       } else {
         t.noPayload = true;
@@ -128,7 +128,7 @@ CheckedMonth checkedMonth(const check::FileCheck& check, const check::ReadAt& do
 
   // The cautions, the weightiest first: what was assessed instead of the
   // month written, then what was left out of it.
-  const Tally t = tally(check);
+  const Tally t = tally(check, lang);
   const std::string month(monthTitle);
   std::vector<std::string>& c = out.cautions;
   if (t.emptyDocument) {

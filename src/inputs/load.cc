@@ -53,6 +53,30 @@ bool readHead(int fd, std::string& head, InputKind& kind, int& readErrno) {
   }
 }
 
+// The month's findings and its rejection once more in English, for the
+// files programs read, when the reader's are in another language. The
+// document is read again through `readAt`, from its first byte; a month
+// without findings has nothing to word again.
+void wordInEnglish(Loaded& in, const check::ReadAt& readAt, const LoadOptions& options) {
+  if (!options.englishRecords || options.lang == i18n::Language::English) return;
+  if (in.check.findings.empty()) return;
+  uint64_t at = 0;
+  const records::ByteSource again = [&readAt, &at](char* buf, size_t n) -> ssize_t {
+    const size_t got = readAt(at, buf, n);
+    at += got;
+    return static_cast<ssize_t>(got);
+  };
+  check::CheckedMonth unused;
+  const check::FileCheck english = check::checkDocument(again, readAt, *options.zone, options.now,
+                                                        unused, {}, i18n::Language::English);
+  for (const check::Finding& f : english.findings) in.englishMessages.push_back(f.message);
+  if (!in.check.accepted) {
+    const std::string name = in.path == "-" ? std::string(kCheckStdinName) : in.path;
+    const std::string lines = check::textLines(name, english, nullptr, i18n::Language::English);
+    in.englishErrorLine = lines.substr(0, lines.find('\n'));
+  }
+}
+
 // The month streams from `source` into the check and the run, as
 // capacity_check reads it, and its findings' lines are read again through
 // `readAt`.
@@ -62,6 +86,7 @@ void loadMonth(Loaded& in, const records::ByteSource& source, const check::ReadA
   AssessedMonth month =
       assessMonth(source, readAt, options.run, *options.zone, options.now, options.lang);
   in.check = std::move(month.check);
+  wordInEnglish(in, readAt, options);
   if (!in.check.accepted) {
     const std::string name = in.path == "-" ? std::string(kCheckStdinName) : in.path;
     in.errorLines = check::textLines(name, in.check, nullptr, options.lang);
@@ -90,6 +115,18 @@ std::string sourceName(std::string_view path) {
   const std::string quoted = flags::quoteText(path);
   const bool plain = quoted.size() == path.size() + 2 && quoted.find('\\') == std::string::npos;
   return plain ? std::string(path) : quoted;
+}
+
+std::string_view recordMessage(const Loaded& in, size_t i) {
+  // The second reading finds what the first found; should a file change
+  // between them, the reader's words stand in rather than a wrong English.
+  const bool english = in.englishMessages.size() == in.check.findings.size();
+  return english ? std::string_view(in.englishMessages[i]) : in.check.findings[i].message;
+}
+
+std::string recordErrorLine(const Loaded& in) {
+  if (!in.englishErrorLine.empty()) return in.englishErrorLine;
+  return in.errorLines.substr(0, in.errorLines.find('\n'));
 }
 
 std::unique_ptr<Loaded> loadInput(std::string_view path, const LoadOptions& options) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calendar/civil_time.h"
 #include "calendar/zone.h"
@@ -28,6 +29,11 @@ struct LoadOptions {
   // The language of a month's findings and cautions, for a person to read;
   // what a program reads from them stays English.
   i18n::Language lang = i18n::Language::English;
+  // The files that programs read (CSV, the workbook's data sheets) are
+  // written too: under another language, a month with findings is checked
+  // a second time in English for them, so their bytes never depend on the
+  // reader's language.
+  bool englishRecords = false;
 };
 
 struct Loaded {
@@ -41,7 +47,18 @@ struct Loaded {
   std::optional<int64_t> departmentId;  // months only: the payload's department_id
   check::FileCheck check;  // months only
   CheckedMonth checked;    // months only; points into check
+  // With LoadOptions::englishRecords under another language: each finding
+  // of check worded in English, in the same order, and the first line of
+  // errorLines in English. Empty when check speaks English itself.
+  std::vector<std::string> englishMessages;
+  std::string englishErrorLine;
 };
+
+// What the files programs read take from an input, in English whatever the
+// reader's language: the message of its i-th finding, and the line that
+// says why it gave no report.
+std::string_view recordMessage(const Loaded& in, size_t i);
+std::string recordErrorLine(const Loaded& in);
 
 // Reads path ("-" for standard input). The result is held by pointer, since
 // `checked` points into it.

@@ -178,19 +178,22 @@ TableRows departmentTables(const std::string& department, const Overview& o,
          count(m.figures.rolesShortOfRequired, true), flag(!m.figures.cautions.empty()),
          count(findings), count(m.figures.issueShifts)});
   }
-  // The months' own findings, every month read, then the organisation's.
+  // The months' own findings, every month read, then the organisation's,
+  // in English whatever the reader's language.
   for (const auto& in : read.loaded) {
     if (!in->ok || !in->isMonth) continue;
     const Value start = month(dateOf(in->report.Window.StartISO));
-    for (const check::Finding& f : in->check.findings) {
+    for (size_t i = 0; i < in->check.findings.size(); ++i) {
+      const check::Finding& f = in->check.findings[i];
       rows[kFindingsTable].push_back({text(department), start, fileValue(in->path), count(f.line),
-                                      count(f.column), text(f.code), text(f.message)});
+                                      count(f.column), text(f.code),
+                                      text(std::string(recordMessage(*in, i)))});
     }
   }
   for (const OrgFinding& f : read.findings) {
     rows[kFindingsTable].push_back({text(department), monthOfKey(f.month),
                                     f.file.empty() ? Value{} : fileValue(f.file), Value{}, Value{},
-                                    text(f.code), text(f.words)});
+                                    text(f.code), text(f.record)});
   }
   return rows;
 }

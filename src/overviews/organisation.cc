@@ -6,6 +6,8 @@
 #include <map>
 
 #include "formatting/format.h"
+#include "i18n/catalogue.h"
+#include "i18n/forms.h"
 #include "month_view/figures.h"
 
 namespace capacity::view {
@@ -14,9 +16,7 @@ namespace {
 
 uint64_t positive(int64_t minutes) { return minutes > 0 ? static_cast<uint64_t>(minutes) : 0; }
 
-std::string countText(size_t n, const char* one, const char* many) {
-  return groupedCount(n) + " " + (n == 1 ? one : many);
-}
+constexpr i18n::Language kEnglish = i18n::Language::English;
 
 bool sameMonth(const calendar::CivilDate& a, const calendar::CivilDate& b) {
   return a.year == b.year && a.month == b.month;
@@ -28,7 +28,7 @@ bool monthBefore(const calendar::CivilDate& a, const calendar::CivilDate& b) {
 
 // Two inputs for one calendar month: the first given is shown, the other
 // named beside it.
-void keepOnePerMonth(const std::string& name, DepartmentRead& read) {
+void keepOnePerMonth(const std::string& name, i18n::Language lang, DepartmentRead& read) {
   std::map<std::pair<int64_t, int>, const Loaded*> firstOf;
   for (const auto& in : read.loaded) {
     if (!in->ok) continue;
@@ -42,36 +42,54 @@ void keepOnePerMonth(const std::string& name, DepartmentRead& read) {
       read.shown.push_back(in.get());
       continue;
     }
-    read.findings.push_back({name, monthKey(*start), in->path, "month-given-twice",
-                             monthTitleOf(in->report) + " of " + name + " is given twice, by " +
-                                 sourceName(at->second->path) + " and " + sourceName(in->path) +
-                                 ": the figures take the first"});
+    const auto words = [&](i18n::Language l) {
+      return i18n::trf(l, "{0} of {1} is given twice, by {2} and {3}: the figures take the first",
+                       {monthTitleOf(in->report, l), name, sourceName(at->second->path),
+                        sourceName(in->path)});
+    };
+    read.findings.push_back(
+        {name, monthKey(*start), in->path, "month-given-twice", words(lang), words(kEnglish)});
   }
+}
+
+// "3 in 2024-01.json, 2024-02.json; 4 in 2024-03.json": each id with the
+// first three inputs that name it.
+std::string idsAndInputs(const std::map<int64_t, std::vector<const Loaded*>>& byId,
+                         i18n::Language lang) {
+  std::string out;
+  size_t n = 0;
+  for (const auto& [id, inputs] : byId) {
+    if (n++ > 0) out += "; ";
+    std::string files;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      if (i > 0) files += ", ";
+      if (i == 3) {
+        // TRANSLATORS: the last item of a list of files, after the first three.
+        files += i18n::trnf(lang, "{0} more", "{0} more", inputs.size() - 3,
+                            {groupedCount(inputs.size() - 3, lang)});
+        break;
+      }
+      files += sourceName(inputs[i]->path);
+    }
+    // TRANSLATORS: a department_id and the inputs that name it.
+    out += i18n::trf(lang, "{0} in {1}", {std::to_string(id), files});
+  }
+  return out;
 }
 
 // A folder whose months name different department_ids holds more than one
 // department, or a month filed in the wrong folder.
-void checkDepartmentIds(const std::string& name, DepartmentRead& read) {
+void checkDepartmentIds(const std::string& name, i18n::Language lang, DepartmentRead& read) {
   std::map<int64_t, std::vector<const Loaded*>> byId;
   for (const auto& in : read.loaded) {
     if (in->ok && in->departmentId) byId[*in->departmentId].push_back(in.get());
   }
   if (byId.size() < 2) return;
-  std::string words = "The months of " + name + " name different department_ids: ";
-  size_t n = 0;
-  for (const auto& [id, inputs] : byId) {
-    if (n++ > 0) words += "; ";
-    words += std::to_string(id) + " in ";
-    for (size_t i = 0; i < inputs.size(); ++i) {
-      if (i > 0) words += ", ";
-      if (i == 3) {
-        words += countText(inputs.size() - 3, "more", "more");
-        break;
-      }
-      words += sourceName(inputs[i]->path);
-    }
-  }
-  read.findings.push_back({name, "", "", "department-ids-differ", words});
+  const auto words = [&](i18n::Language l) {
+    return i18n::trf(l, "The months of {0} name different department_ids: {1}",
+                     {name, idsAndInputs(byId, l)});
+  };
+  read.findings.push_back({name, "", "", "department-ids-differ", words(lang), words(kEnglish)});
 }
 
 }  // namespace
@@ -95,11 +113,12 @@ DepartmentRead readDepartment(const std::string& name, const std::vector<std::st
     if (!in.ok) {
       // The first line written to standard error names the input already.
       read.findings.push_back({name, "", in.path, std::string(kNotRead),
-                               in.errorLines.substr(0, in.errorLines.find('\n'))});
+                               in.errorLines.substr(0, in.errorLines.find('\n')),
+                               recordErrorLine(in)});
     }
   }
-  keepOnePerMonth(name, read);
-  checkDepartmentIds(name, read);
+  keepOnePerMonth(name, load.lang, read);
+  checkDepartmentIds(name, load.lang, read);
   return read;
 }
 
@@ -170,33 +189,61 @@ std::string organisationVerdict(const Organisation& o) {
     }
     if (d.monthsShort == 0 && optionalShort) ++optionalOnly;
   }
+  const i18n::Language lang = o.lang;
   std::string out;
   if (notRead > 0) {
-    out += countText(notRead, "input", "inputs") + " could not be read and " +
-           (notRead == 1 ? "is" : "are") + " missing below. ";
+    out += i18n::trnf(lang, "{0} input could not be read and is missing below. ",
+                      "{0} inputs could not be read and are missing below. ", notRead,
+                      {groupedCount(notRead, lang)});
   }
   if (dropped > 0) {
-    out += "In " + countText(dropped, "department-month", "department-months") +
-           " data was left out or changed: see the findings of " +
-           (dropped == 1 ? "that month. " : "those months. ");
+    out += i18n::trnf(lang,
+                      "In {0} department-month data was left out or changed: see the findings of "
+                      "that month. ",
+                      "In {0} department-months data was left out or changed: see the findings "
+                      "of those months. ",
+                      dropped, {groupedCount(dropped, lang)});
   }
-  if (months == 0) return out + "No month could be shown";
+  if (months == 0) return out + std::string(i18n::tr(lang, "No month could be shown"));
   const size_t withMonths = static_cast<size_t>(
       std::count_if(o.departments.begin(), o.departments.end(),
                     [](const Department& d) { return !d.months.empty(); }));
+  const std::string departments = groupedCount(withMonths, lang);
+  const std::string monthCount = groupedCount(months, lang);
+  // Each sentence counts two things, each with its own plural: the form
+  // follows the months, and the context says whether the departments are
+  // one (as both languages' plural forms tell one from many).
   if (shortDepartments == 0) {
-    out += "Required demand is covered in all " +
-           countText(withMonths, "department", "departments") + " and " +
-           countText(months, "month", "months");
+    out += withMonths == 1
+               ? i18n::trcnf(lang, "one department",
+                             "Required demand is covered in all {0} department and {1} month",
+                             "Required demand is covered in all {0} department and {1} months",
+                             months, {departments, monthCount})
+               : i18n::trcnf(lang, "several departments",
+                             "Required demand is covered in all {0} departments and {1} month",
+                             "Required demand is covered in all {0} departments and {1} months",
+                             months, {departments, monthCount});
   } else {
-    out += "Required demand is short in " + groupedCount(shortDepartments) + " of " +
-           countText(withMonths, "department", "departments") + ", in " +
-           groupedCount(shortMonths) + " of " +
-           countText(months, "department-month", "department-months");
+    const std::string shortCount = groupedCount(shortDepartments, lang);
+    const std::string shortMonthCount = groupedCount(shortMonths, lang);
+    out += withMonths == 1
+               ? i18n::trcnf(lang, "one department",
+                             "Required demand is short in {0} of {1} department, in {2} of {3} "
+                             "department-month",
+                             "Required demand is short in {0} of {1} department, in {2} of {3} "
+                             "department-months",
+                             months, {shortCount, departments, shortMonthCount, monthCount})
+               : i18n::trcnf(lang, "several departments",
+                             "Required demand is short in {0} of {1} departments, in {2} of {3} "
+                             "department-month",
+                             "Required demand is short in {0} of {1} departments, in {2} of {3} "
+                             "department-months",
+                             months, {shortCount, departments, shortMonthCount, monthCount});
   }
   if (optionalOnly > 0) {
-    out += "; only optional demand is short in " +
-           countText(optionalOnly, "department", "departments");
+    out += i18n::trnf(lang, "; only optional demand is short in {0} department",
+                      "; only optional demand is short in {0} departments", optionalOnly,
+                      {groupedCount(optionalOnly, lang)});
   }
   return out;
 }
@@ -204,8 +251,9 @@ std::string organisationVerdict(const Organisation& o) {
 }  // namespace
 
 Organisation computeOrganisation(std::vector<Department> departments,
-                                 std::vector<OrgFinding> findings) {
+                                 std::vector<OrgFinding> findings, i18n::Language lang) {
   Organisation o;
+  o.lang = lang;
   o.departments = std::move(departments);
   o.findings = std::move(findings);
   o.columns = columnsOf(o.departments);

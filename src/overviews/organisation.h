@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "calendar/gregorian.h"
+#include "i18n/language.h"
 #include "inputs/load.h"
 #include "overviews/overview.h"
 
@@ -38,12 +39,17 @@ namespace capacity::view {
 // The code of an input that gave no report.
 inline constexpr std::string_view kNotRead = "not-read";
 
+// Each is worded twice from one sentence: in the reader's language for the
+// pages and summaries, and in English for the files programs read
+// (findings.csv, the workbook's Findings sheet), whose bytes never depend on
+// the reader's language.
 struct OrgFinding {
   std::string department;
   std::string month;  // "2024-03", or empty
   std::string file;   // the input concerned, or empty
   std::string code;   // month-given-twice, department-ids-differ, not-read, folder-not-read
-  std::string words;  // one sentence, without full stop
+  std::string words;   // one sentence, without full stop, in the reader's language
+  std::string record;  // the same sentence in English
 };
 
 struct DepartmentMonth {
@@ -87,6 +93,9 @@ struct Organisation {
   std::vector<OrgGap> largestGaps;  // required people, at most kLargestGaps, largest first
   std::vector<OrgFinding> findings;
   std::string verdict;  // one sentence, without full stop
+  // The language of the verdict and of the page and summary written from
+  // it; the files programs read stay as they are in every language.
+  i18n::Language lang = i18n::Language::English;
 };
 
 // One department's inputs, read: the ones its year overview shows (one per
@@ -98,6 +107,7 @@ struct DepartmentRead {
   std::vector<const Loaded*> shown;             // those the overview shows
   std::vector<OrgFinding> findings;
 };
+// Its findings are worded in load.lang and in English.
 DepartmentRead readDepartment(const std::string& name, const std::vector<std::string>& paths,
                               const LoadOptions& load);
 
@@ -106,7 +116,8 @@ Department summarise(const std::string& name, const DepartmentRead& read, const 
 
 // The organisation from its departments' summaries and findings.
 Organisation computeOrganisation(std::vector<Department> departments,
-                                 std::vector<OrgFinding> findings);
+                                 std::vector<OrgFinding> findings,
+                                 i18n::Language lang = i18n::Language::English);
 
 // People needed for the required and the optional shortfall of one month,
 // over its roles.

@@ -131,9 +131,19 @@ std::string overallVerdict(const Overview& o) {
                             "Every role's demand is covered in all {0} months", o.months.size(),
                             {groupedCount(o.months.size(), lang)});
   }
-  out += i18n::trnf(lang, "Required demand is short in {0} month of {1}",
-                    "Required demand is short in {0} months of {1}", shortRequired,
-                    {groupedCount(shortRequired, lang), groupedCount(o.months.size(), lang)});
+  // The form follows the months short; the context says whether all months
+  // are one, whose noun some languages count by the second number ("in 1
+  // von 12 Monaten", "in 1 von 1 Monat").
+  const std::string shortCount = groupedCount(shortRequired, lang);
+  const std::string allCount = groupedCount(o.months.size(), lang);
+  out += o.months.size() == 1
+             ? i18n::trcnf(lang, "of one month", "Required demand is short in {0} month of {1}",
+                           "Required demand is short in {0} months of {1}", shortRequired,
+                           {shortCount, allCount})
+             : i18n::trcnf(lang, "of several months",
+                           "Required demand is short in {0} month of {1}",
+                           "Required demand is short in {0} months of {1}", shortRequired,
+                           {shortCount, allCount});
   if (shortOptional > 0) {
     out += i18n::trnf(lang, "; only optional demand is short in {0} month",
                       "; only optional demand is short in {0} months", shortOptional,

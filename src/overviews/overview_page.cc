@@ -100,20 +100,6 @@ void appendHeader(std::string& out, const Overview& o) {
   out += "</ul>\n</section>\n";
 }
 
-// "<th scope="col">Month</th>", the label in the page's language.
-void appendColumnHead(std::string& out, i18n::Language lang, std::string_view label,
-                      std::string_view cssClass = {}) {
-  view::appendColumnHead(out, cssClass, i18n::tr(lang, label));
-}
-
-// ` data-label="Month">`: the label a narrow screen shows beside a cell.
-std::string dataLabel(i18n::Language lang, std::string_view label) {
-  std::string out = " data-label=\"";
-  appendHtmlText(out, i18n::tr(lang, label));
-  out += "\">";
-  return out;
-}
-
 void appendMonths(std::string& out, const Overview& o, bool links) {
   const i18n::Language lang = o.lang;
   appendSectionStart(out, "months", i18n::tr(lang, "Months"));
@@ -182,6 +168,18 @@ void openLazyBlock(std::string& out, size_t rows) {
 }
 
 std::string_view gridStyle() { return kOverviewStyle; }
+
+void appendColumnHead(std::string& out, i18n::Language lang, std::string_view label,
+                      std::string_view cssClass) {
+  view::appendColumnHead(out, cssClass, i18n::tr(lang, label));
+}
+
+std::string dataLabel(i18n::Language lang, std::string_view label) {
+  std::string out = " data-label=\"";
+  appendHtmlText(out, i18n::tr(lang, label));
+  out += "\">";
+  return out;
+}
 
 void appendShadeLegend(std::string& out, uint64_t largest, i18n::Language lang) {
   out += "<ul class=\"shades\" aria-label=\"";

@@ -40,5 +40,12 @@ void appendShadeLegend(std::string& out, uint64_t largest,
 void appendGapList(std::string& out, const std::vector<std::string>& gapTexts,
                    i18n::Language lang = i18n::Language::English);
 void openLazyBlock(std::string& out, size_t rows);
+// A table's column head, `<th scope="col" class="num">Month</th>`, and
+// ` data-label="Month">`, the label a narrow screen shows beside a cell:
+// the English label is the catalogue's id, marked where it is written with
+// N_, and shown in the page's language.
+void appendColumnHead(std::string& out, i18n::Language lang, std::string_view label,
+                      std::string_view cssClass = {});
+std::string dataLabel(i18n::Language lang, std::string_view label);
 
 }  // namespace capacity::view

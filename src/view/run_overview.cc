@@ -114,6 +114,9 @@ struct HeldDepartment {
 struct OverviewRun {
   explicit OverviewRun(const Options& o) : options(o) {}
   const Options& options;
+  // The language of the pages and summaries, with the findings on them; the
+  // CSV files and the workbook's data sheets take English words.
+  i18n::Language lang = i18n::Language::English;
   bool pages = false;
   std::string base;  // -o's folder with its slash
   CsvOutput csv;
@@ -146,7 +149,7 @@ bool addDepartment(OverviewRun& run, const DepartmentInputs& inputs, size_t inde
     run.anyFailed = true;
   }
   h.page = departmentPage(index) + ".html";
-  h.overview = computeOverview(h.read.shown, run.pages, departmentPage(index) + "-");
+  h.overview = computeOverview(h.read.shown, run.pages, departmentPage(index) + "-", run.lang);
   Overview& o = h.overview;
   o.department = inputs.name;
   o.upPage = "index.html";
@@ -194,9 +197,7 @@ int finishYear(OverviewRun& run) {
       if (f.code != kNotRead) notes.push_back(f.words);
     }
   }
-  // The year's page and summary speak the environment's language; the
-  // inputs' findings, which the CSV files carry too, stay as they are.
-  Overview o = computeOverview(inputs, run.pages, "", i18n::languageOfEnvironment());
+  Overview o = computeOverview(inputs, run.pages, "", run.lang);
   for (const Department& d : run.departments) {
     if (!d.months.empty()) o.departmentIds = d.departmentIds;
   }
@@ -209,7 +210,8 @@ int finishYear(OverviewRun& run) {
 }
 
 int finishOrganisation(OverviewRun& run) {
-  const Organisation org = computeOrganisation(std::move(run.departments), std::move(run.findings));
+  const Organisation org =
+      computeOrganisation(std::move(run.departments), std::move(run.findings), run.lang);
   if (run.xlsxOn) summariseOrganisation(run.xlsx, org);
   if (run.pages) return writeFile(run.base + "index.html", writeOrganisationPage(org, true)) ? 0 : 1;
   if (run.options.text) return writeOutput("summary", writeOrganisationText(org));
@@ -219,8 +221,9 @@ int finishOrganisation(OverviewRun& run) {
 
 }  // namespace
 
-int runOverview(const Options& options, const GatheredInputs& gathered, const LoadOptions& load) {
+int runOverview(const Options& options, const GatheredInputs& gathered, const LoadOptions& given) {
   OverviewRun run(options);
+  run.lang = i18n::languageOfEnvironment();
   run.pages = !options.outDir.empty();
   if (run.pages) {
     if (!makeFolder(options.outDir)) return 1;
@@ -232,9 +235,13 @@ int runOverview(const Options& options, const GatheredInputs& gathered, const Lo
     return 1;
   }
   run.xlsxOn = !options.xlsxFile.empty();
+  // The months are read in the reader's language, and once more in English
+  // for the files programs read when those are written.
+  LoadOptions load = given;
+  load.lang = run.lang;
+  load.englishRecords = run.csvOn || run.xlsxOn;
   std::string why;
-  if (run.xlsxOn &&
-      !openWorkbook(options.xlsxFile, i18n::languageOfEnvironment(), run.xlsx, why)) {
+  if (run.xlsxOn && !openWorkbook(options.xlsxFile, run.lang, run.xlsx, why)) {
     workbookFailed(options.xlsxFile, why);
     closeCsv(run.csv);
     return 1;
@@ -242,7 +249,8 @@ int runOverview(const Options& options, const GatheredInputs& gathered, const Lo
   for (const std::string& error : gathered.folderErrors) {
     const std::string words = std::string(kProgram) + ": " + escapeUntrusted(error);
     writeError(words + "\n");
-    run.findings.push_back({"", "", "", "folder-not-read", words});
+    // The folder's error is the same words in every language.
+    run.findings.push_back({"", "", "", "folder-not-read", words, words});
     run.anyFailed = true;
   }
   bool ok = true;

@@ -12,8 +12,9 @@ Chromium driven through chromedriver:
     tables somewhere on the sheets, none of the page's links between pages,
     and at the foot of every sheet the file name, the run id and the
     creation time (an overview's title, for the overviews);
-  - axe-core finds no violation either on the German month, findings and
-    What-if pages (LANGUAGE=de), which declare their language as "de".
+  - axe-core finds no violation either on the German month, findings,
+    What-if and organisation pages (LANGUAGE=de), which declare their
+    language as "de".
 With KEEP_PNG=DIR in the environment, every sheet is also written as a PNG
 (pdftoppm) into DIR, to be looked at.
 
@@ -57,14 +58,15 @@ def words(text):
 # --- The pages ---------------------------------------------------------------
 
 def german_pages(view, source, work):
-    """The month pages a German reader gets, as (name, page file)."""
+    """The pages a German reader gets, as (name, page file)."""
     examples = os.path.join(source, "examples")
     ward = os.path.join(examples, "ward-march-2024.json")
     env = dict(os.environ, LANGUAGE="de", LC_ALL="", LC_MESSAGES="", LANG="C.UTF-8")
     pages = []
     for name, args in (("German month", ["-run-id", RUN_ID, ward]),
                        ("German findings", [os.path.join(source, "tests", "view", "december-2024-mistakes.json")]),
-                       ("German what-if", ["-run-id", RUN_ID, "-what-if", "add:1:2", "-close-gaps", ward])):
+                       ("German what-if", ["-run-id", RUN_ID, "-what-if", "add:1:2", "-close-gaps", ward]),
+                       ("German organisation", [os.path.join(source, "tests", "organisation", "tree")])):
         out = os.path.join(work, name.replace(" ", "-") + ".html")
         with open(out, "wb") as f:
             done = subprocess.run([view, *args], stdout=f, stderr=subprocess.PIPE, env=env, timeout=120)

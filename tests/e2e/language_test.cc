@@ -4,6 +4,8 @@
 // -json, exit statuses) byte for byte the same in every language.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,6 +212,11 @@ TEST(Languages, AMonthsPageSpeaksTheReadersLanguage) {
         "2 keys that the tool does not know were ignored with their values "
         "(&quot;shift_templats&quot; and &quot;rolle&quot;)",
         "1 more finding says"}},
+      {"an empty document: told apart from one without \"payload\" in either language",
+       "null",
+       {"-month", "-"},
+       {"<span class=\"caution\">Das Dokument ist leer: Die Zahlen unten gelten f\xC3\xBCr "},
+       {"<span class=\"caution\">The document is empty: the figures below are for an empty "}},
       {"the ward month changed: the changes in words, the figures compared, the gaps closed",
        readFile(kExamplesDir + "/ward-march-2024.json"),
        {"-close-gaps", "-what-if", "add:1:2;days:2:0", "-"},
@@ -266,6 +273,160 @@ TEST(Languages, AMonthsPageSpeaksTheReadersLanguage) {
       }
       for (const std::string& text : theirs) {
         EXPECT_EQ(page.out.find(text), std::string::npos) << c.what << ", " << l.what << ": " << text;
+      }
+    }
+  }
+}
+
+// The organisation at a glance, its page and summary compared whole: German
+// under a German environment, English as it always was under LC_ALL=C. The
+// pages written with -o follow the language down to each department's year
+// and each month; the CSV files written beside them are the same bytes in
+// every language.
+TEST(Languages, TheOrganisationSpeaksTheReadersLanguageAndItsCsvFilesStayTheSame) {
+  const std::string tree = std::string(CAPACITY_SOURCE_DIR) + "/tests/organisation/tree";
+  const std::string i18nDir = std::string(CAPACITY_SOURCE_DIR) + "/tests/i18n";
+  const std::string summaries[2] = {
+      readFile(std::string(CAPACITY_SOURCE_DIR) + "/tests/organisation/tree.overview.txt"),
+      readFile(i18nDir + "/organisation-tree.overview.de.txt")};
+  const std::string pages[2] = {readFile(i18nDir + "/organisation-tree.en.html"),
+                                readFile(i18nDir + "/organisation-tree.de.html")};
+  // Each page written with -o, with a text it holds in its language.
+  const struct {
+    const char* file;
+    std::string english, german;
+  } written[] = {
+      {"index.html", "<h2>People needed per department and month</h2>",
+       "<h2>Ben\xC3\xB6tigte Personen je Bereich und Monat</h2>"},
+      {"department-2.html", ">All departments</a>", ">Alle Bereiche</a>"},
+      {"department-2.html",
+       "<h1 id=\"verdict\">Required demand is short in 2 months of 2.</h1>",
+       "<h1 id=\"verdict\">Der Pflichtbedarf ist in 2 von 2 Monaten unterdeckt.</h1>"},
+      {"department-2-2024-01.html", "<h2>Findings: 1 finding</h2>", "<h2>Befunde: 1 Befund</h2>"},
+      {"department-2-2024-01.html",
+       "<span class=\"sev-warning\">warning</span> must-have counts add up to 3",
+       "<span class=\"sev-warning\">Warnung</span> die Pflichtanzahlen ergeben zusammen 3"},
+      {"department-1-2021-02.html", "<dt>Month</dt><dd id=\"month\">February 2021</dd>",
+       "<dt>Monat</dt><dd id=\"month\">Februar 2021</dd>"},
+  };
+  const std::string root = ::testing::TempDir() + "languages-organisation";
+  std::string englishCsv;
+  for (const Locale& l : kLocales) {
+    RunOptions o;
+    o.program = CAPACITY_VIEW_BINARY;
+    o.argv0 = "capacity_view";
+    o.env = l.env;
+    o.args = {"-text", tree};
+    const RunResult text = runTool(o);
+    EXPECT_EQ(text.out, summaries[l.german ? 1 : 0]) << l.what;
+    EXPECT_EQ(text.err, "") << l.what;
+    EXPECT_EQ(text.status, 0) << l.what;
+    o.args = {tree};
+    const RunResult page = runTool(o);
+    EXPECT_EQ(page.out, pages[l.german ? 1 : 0]) << l.what;
+    EXPECT_EQ(page.status, 0) << l.what << page.err;
+
+    const std::string folder = root + "-" + std::to_string(&l - kLocales);
+    o.args = {"-o", folder, "-csv", folder + "/csv", tree};
+    const RunResult both = runTool(o);
+    EXPECT_EQ(both.status, 0) << l.what << both.err;
+    for (const auto& w : written) {
+      const std::string html = readFileIfExists(folder + "/" + w.file).value_or("");
+      EXPECT_NE(html.find(l.german ? "<html lang=\"de\">" : "<html lang=\"en\">"),
+                std::string::npos)
+          << l.what << ": " << w.file;
+      EXPECT_NE(html.find(l.german ? w.german : w.english), std::string::npos)
+          << l.what << ": " << w.file << ": " << (l.german ? w.german : w.english);
+      EXPECT_EQ(html.find(l.german ? w.english : w.german), std::string::npos)
+          << l.what << ": " << w.file << ": " << (l.german ? w.english : w.german);
+    }
+    std::string all;
+    for (const char* name : {"/department_months.csv", "/findings.csv", "/roles.csv"}) {
+      all += readFileIfExists(folder + "/csv" + name).value_or("<missing " + std::string(name) + ">");
+    }
+    if (englishCsv.empty()) englishCsv = all;
+    EXPECT_EQ(all, englishCsv) << l.what;
+  }
+}
+
+// The organisation's own findings (an input not read, a month given twice,
+// department_ids that differ) read in the reader's language on the page and
+// in the summary, and in English in findings.csv, byte for byte the same
+// in every language.
+TEST(Languages, TheOrganisationsFindingsAreWordedForPeopleAndForPrograms) {
+  namespace fs = std::filesystem;
+  const std::string tree = ::testing::TempDir() + "languages-findings-tree";
+  const std::string source = std::string(CAPACITY_SOURCE_DIR) + "/tests/organisation/tree";
+  fs::remove_all(tree);
+  fs::create_directories(tree + "/ward");
+  fs::create_directories(tree + "/bakery");
+  fs::copy_file(source + "/ward/2024-01.json", tree + "/ward/2024-01.json");
+  fs::copy_file(source + "/ward/2024-01.json", tree + "/ward/2024-01-again.json");
+  std::string february = readFile(source + "/ward/2024-02.json");
+  const size_t id = february.find("\"department_id\": 3");
+  ASSERT_NE(id, std::string::npos);
+  february.replace(id, 18, "\"department_id\": 9");
+  {
+    std::ofstream(tree + "/ward/2024-02.json", std::ios::binary) << february;
+    std::ofstream(tree + "/bakery/rejected.json", std::ios::binary) << "{\"payload\":{\"year\":2.0}}";
+  }
+  fs::copy_file(source + "/bakery/2021-02.json", tree + "/bakery/2021-02.json");
+  const std::string ward = tree + "/ward/";
+  const std::string rejected = tree + "/bakery/rejected.json";
+  // Each sentence in both languages, and whether findings.csv holds it.
+  const struct {
+    std::string english, german;
+    bool inCsv;
+  } words[] = {
+      {"1 input could not be read and is missing below.",
+       "1 Eingabe konnte nicht gelesen werden und fehlt unten.", false},
+      {rejected + ":1:20: error: /payload/year: 2.0 is not a whole number",
+       rejected + ":1:20: Fehler: /payload/year: 2.0 ist keine ganze Zahl", true},
+      {"January 2024 of ward is given twice, by " + ward + "2024-01-again.json and " + ward +
+           "2024-01.json: the figures take the first",
+       "Der Januar 2024 des Bereichs ward ist doppelt angegeben, in " + ward +
+           "2024-01-again.json und " + ward + "2024-01.json: die Zahlen nehmen die erste Datei",
+       true},
+      {"The months of ward name different department_ids: 3 in " + ward + "2024-01-again.json, " +
+           ward + "2024-01.json; 9 in " + ward + "2024-02.json",
+       "Die Monate von ward nennen verschiedene department_ids: 3 in " + ward +
+           "2024-01-again.json, " + ward + "2024-01.json; 9 in " + ward + "2024-02.json",
+       true},
+  };
+  std::string englishCsv;
+  for (const Locale& l : kLocales) {
+    RunOptions o;
+    o.program = CAPACITY_VIEW_BINARY;
+    o.argv0 = "capacity_view";
+    o.env = l.env;
+    const std::string folder = tree + "-csv-" + std::to_string(&l - kLocales);
+    o.args = {"-csv", folder, tree};
+    const RunResult csv = runTool(o);
+    EXPECT_EQ(csv.status, 2) << l.what;
+    const std::string findings = readFileIfExists(folder + "/findings.csv").value_or("");
+    if (englishCsv.empty()) englishCsv = findings;
+    EXPECT_EQ(findings, englishCsv) << l.what;
+    for (const auto& w : words) {
+      EXPECT_EQ(findings.find(w.english) != std::string::npos, w.inCsv) << l.what << ": " << w.english;
+      EXPECT_EQ(findings.find(w.german), std::string::npos) << l.what << ": " << w.german;
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-text", tree}, std::vector<std::string>{tree}}) {
+      o.args = args;
+      const RunResult shown = runTool(o);
+      EXPECT_EQ(shown.status, 2) << l.what;
+      // The summary wraps its lines; the page writes each sentence whole.
+      std::string flat = shown.out;
+      if (args.front() == "-text") {
+        for (size_t at = flat.find("\n  "); at != std::string::npos; at = flat.find("\n  ", at)) {
+          flat.replace(at, 3, " ");
+        }
+      }
+      for (const auto& w : words) {
+        const std::string& mine = l.german ? w.german : w.english;
+        const std::string& theirs = l.german ? w.english : w.german;
+        EXPECT_NE(flat.find(mine), std::string::npos) << l.what << ": " << mine;
+        EXPECT_EQ(flat.find(theirs), std::string::npos) << l.what << ": " << theirs;
       }
     }
   }
