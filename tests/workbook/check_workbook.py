@@ -23,8 +23,10 @@ The checks of each workbook against the CSV files of the same input:
   - a shortfall above zero is shaded, one of zero is not;
   - every column is at least as wide as its longest text;
   - the summary holds the verdict that -text prints first;
-  - in German (LANGUAGE=de) the sheets and headers are named in German and
-    every other cell is the English workbook's.
+  - in German (LANGUAGE=de) the sheets and headers are named in German,
+    the summary holds the German verdict that -text prints there, and every
+    cell of the data sheets is the English workbook's (a finding's words
+    too).
 """
 
 import csv
@@ -149,18 +151,14 @@ def check_case(name, view, inputs, work):
             rows = list(csv.reader(f))
         if title in workbook.sheetnames:
             check_table(f"{name}: {title}", workbook[title], rows)
-    # The verdict, as -text prints it first (wrapped there at 80 columns).
-    text = run([view, "-text"] + inputs, f"{name}: -text").stdout.decode()
-    verdict = " ".join(text.split("\n\n")[0].split())
-    summary = [c.value for row in workbook["Summary"].iter_rows() for c in row]
-    if not any(isinstance(v, str) and " ".join(v.split()).rstrip(".") == verdict.rstrip(".")
-               for v in summary):
-        fail(f"{name}: summary", f"no cell holds the verdict {verdict!r}")
+    check_verdict(f"{name}: summary", view, inputs, workbook["Summary"], ENGLISH)
     # In German: the names of sheets and columns, the values as in English.
     german = os.path.join(folder, "buch.xlsx")
     run([view, "-xlsx", german] + inputs, f"{name}: -xlsx in German", GERMAN)
     deutsch = openpyxl.load_workbook(german)
     expect(f"{name}: German sheets", deutsch.sheetnames, GERMAN_SHEETS)
+    if GERMAN_SHEETS[0] in deutsch.sheetnames:
+        check_verdict(f"{name}: German summary", view, inputs, deutsch[GERMAN_SHEETS[0]], GERMAN)
     for english, title in zip(workbook.sheetnames[1:], GERMAN_SHEETS[1:]):
         if title not in deutsch.sheetnames:
             continue
@@ -169,6 +167,17 @@ def check_case(name, view, inputs, work):
         expect(f"{name}: {title} in German, its values", other[1:], rows[1:])
         if other and rows and (other[0] == rows[0] or None in other[0]):
             fail(f"{name}: {title} in German", f"the headers are {other[0]!r}")
+
+
+def check_verdict(what, view, inputs, sheet, env):
+    """The summary sheet holds the verdict that -text prints first in the
+    same language (wrapped there at 80 columns)."""
+    text = run([view, "-text"] + inputs, f"{what}: -text", env).stdout.decode()
+    verdict = " ".join(text.split("\n\n")[0].split())
+    summary = [c.value for row in sheet.iter_rows() for c in row]
+    if not any(isinstance(v, str) and " ".join(v.split()).rstrip(".") == verdict.rstrip(".")
+               for v in summary):
+        fail(what, f"no cell holds the verdict {verdict!r}")
 
 
 def values(row):
