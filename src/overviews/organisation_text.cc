@@ -149,7 +149,7 @@ void appendDepartments(std::string& out, const Organisation& o) {
     std::string line = padRight(shownName(d, width), width);
     for (size_t c = 0; c < columns.size(); ++c) line += padLeft(cells[c], columns[c].width);
     appendLine(out, line);
-    const std::string ids = departmentIdsText(d.departmentIds);
+    const std::string ids = departmentIdsText(d.departmentIds, lang);
     if (!ids.empty()) appendWrapped(out, ids, "  ", "  ");
   }
 }

@@ -161,14 +161,14 @@ int shadeOf(uint64_t people, uint64_t largest) {
   return static_cast<int>(std::min<uint64_t>(std::max<uint64_t>(shade, 1), kGridShades));
 }
 
-std::string departmentIdsText(const std::vector<int64_t>& ids) {
+std::string departmentIdsText(const std::vector<int64_t>& ids, i18n::Language lang) {
   if (ids.empty()) return "";
-  std::string out = ids.size() == 1 ? "department_id " : "department_ids ";
-  for (size_t i = 0; i < ids.size(); ++i) {
-    if (i > 0) out += i + 1 == ids.size() ? " and " : ", ";
-    out += std::to_string(ids[i]);
-  }
-  return out;
+  std::vector<std::string> items;
+  for (const int64_t id : ids) items.push_back(std::to_string(id));
+  // TRANSLATORS: the month's key department_id, written as in the month,
+  // with its numbers: "department_id 3", "department_ids 3 and 4".
+  return i18n::trnf(lang, "department_id {0}", "department_ids {0}", ids.size(),
+                    {i18n::listText(lang, items)});
 }
 
 Overview computeOverview(const std::vector<const Loaded*>& inputs, bool pages,

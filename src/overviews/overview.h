@@ -86,7 +86,8 @@ Overview computeOverview(const std::vector<const Loaded*>& inputs, bool pages,
                          i18n::Language lang = i18n::Language::English);
 
 // "department_id 3", "department_ids 3 and 4", or empty.
-std::string departmentIdsText(const std::vector<int64_t>& ids);
+std::string departmentIdsText(const std::vector<int64_t>& ids,
+                              i18n::Language lang = i18n::Language::English);
 
 // The shade of a cell: 0 for no one, else 1 to kGridShades in proportion to
 // the largest cell.

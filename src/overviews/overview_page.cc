@@ -359,7 +359,7 @@ std::string gapText(const Overview& o, const Gap& gap) {
 }
 
 std::string departmentText(const Overview& o) {
-  const std::string ids = departmentIdsText(o.departmentIds);
+  const std::string ids = departmentIdsText(o.departmentIds, o.lang);
   if (o.department.empty()) return ids;
   return ids.empty() ? o.department : o.department + ", " + ids;
 }

@@ -160,7 +160,7 @@ bool appendTables(WorkbookOutput& out, const TableRows& rows) {
 void summariseYear(WorkbookOutput& out, const Overview& o) {
   if (o.months.size() == 1) return summariseMonth(out, o.months.front());
   labelled(out, tr(out.lang, "Verdict"), sentence(o.verdict));
-  const std::string ids = departmentIdsText(o.departmentIds);
+  const std::string ids = departmentIdsText(o.departmentIds, out.lang);
   if (!ids.empty()) labelled(out, tr(out.lang, "Department"), workbook::text(ids));
   blankRow(out);
   headingRow(out, {tr(out.lang, "Month"), tr(out.lang, "Required coverage"),
@@ -189,7 +189,8 @@ void summariseOrganisation(WorkbookOutput& out, const Organisation& org) {
                    tr(out.lang, "Optional shortfall (h)"), tr(out.lang, "Findings")});
   for (const Department& d : org.departments) {
     workbook::appendRow(*out.book, out.summary,
-                        {workbook::text(d.name), workbook::text(departmentIdsText(d.departmentIds)),
+                        {workbook::text(d.name),
+                         workbook::text(departmentIdsText(d.departmentIds, out.lang)),
                          countCell(d.months.size()), countCell(d.monthsShort, true),
                          countCell(d.peakPeople, true), hoursCell(d.requiredShortfallMinutes, true),
                          hoursCell(d.optionalShortfallMinutes, true), countCell(d.findings)});

@@ -428,6 +428,12 @@ TEST(Languages, TheOrganisationsFindingsAreWordedForPeopleAndForPrograms) {
         EXPECT_NE(flat.find(mine), std::string::npos) << l.what << ": " << mine;
         EXPECT_EQ(flat.find(theirs), std::string::npos) << l.what << ": " << theirs;
       }
+      // The summary names each department's ids under it, as a list.
+      if (args.front() == "-text") {
+        const std::string ids =
+            l.german ? "\n  department_ids 3 und 9\n" : "\n  department_ids 3 and 9\n";
+        EXPECT_NE(shown.out.find(ids), std::string::npos) << l.what << ": " << shown.out;
+      }
     }
   }
 }
