@@ -221,17 +221,7 @@ void appendHead(std::string& out, const Figures& f, const PageLinks& links) {
                   printFooterStyle(footer), lang);
   appendNavigation(out, links, lang);
   out += "<header>\n<h1 id=\"verdict\">";
-  // Cautions first, each its own sentence, so no reassuring figure is read
-  // before them.
-  for (const std::string& caution : f.cautions) {
-    out += "<span class=\"caution\">";
-    appendHtmlText(out, caution);
-    out += ".</span> ";
-  }
-  if (!f.figuresVerdict.empty()) {
-    appendHtmlText(out, f.figuresVerdict);
-    out += ".";
-  }
+  appendVerdict(out, f);
   out += "</h1>\n<dl class=\"facts\">\n<dt>";
   appendHtmlText(out, i18n::tr(lang, "Month"));
   out += "</dt><dd id=\"month\">";
@@ -578,6 +568,22 @@ void appendPageStart(std::string& out, std::string_view title, std::string_view 
   out += "</style>\n</head>\n<body>\n<main>\n";
 }
 
+void appendPageEnd(std::string& out) { out += "</main>\n</body>\n</html>\n"; }
+
+void appendVerdict(std::string& out, const Figures& f) {
+  // Cautions first, each its own sentence, so no reassuring figure is read
+  // before them.
+  for (const std::string& caution : f.cautions) {
+    out += "<span class=\"caution\">";
+    appendHtmlText(out, caution);
+    out += ".</span> ";
+  }
+  if (!f.figuresVerdict.empty()) {
+    appendHtmlText(out, f.figuresVerdict);
+    out += ".";
+  }
+}
+
 std::string printFooterStyle(std::string_view text) {
   std::string out = "@media print{@page{@bottom-left{content:\"";
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -684,7 +690,7 @@ std::string writePage(const Figures& figures, const PageLinks& links, std::strin
   appendRoles(out, figures);
   appendIssues(out, figures);
   appendAssumptions(out, figures);
-  out += "</main>\n</body>\n</html>\n";
+  appendPageEnd(out);
   return out;
 }
 

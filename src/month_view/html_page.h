@@ -36,6 +36,15 @@ std::string writePage(const Figures& figures, const PageLinks& links = {},
 void appendPageStart(std::string& out, std::string_view title, std::string_view extraStyle,
                      i18n::Language lang = i18n::Language::English);
 
+// From the close of <main> to the end of the document: the end of a page
+// begun by appendPageStart.
+void appendPageEnd(std::string& out);
+
+// A month's verdict for a heading or a table cell: its cautions first, each
+// a sentence of its own in a span of class "caution", then the sentence on
+// its figures (Figures::figuresVerdict), when there is one.
+void appendVerdict(std::string& out, const Figures& f);
+
 // The print style's line at the foot of every sheet (@page's bottom-left
 // box), to be given to appendPageStart with the page's own style:
 // "ward-march-2024.json · run id ward-7 · created 2024-03-01T…". The text

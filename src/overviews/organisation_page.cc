@@ -294,7 +294,7 @@ std::string writeOrganisationPage(const Organisation& o, bool links) {
   appendFindings(out, o);
   appendGrid(out, o, links);
   appendDepartments(out, o, links);
-  out += "</main>\n</body>\n</html>\n";
+  appendPageEnd(out);
   return out;
 }
 

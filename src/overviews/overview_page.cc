@@ -116,15 +116,7 @@ void appendMonths(std::string& out, const Overview& o, bool links) {
     out += "<tr class=\"month-row\"><th scope=\"row\"" + dataLabel(lang, i18n::N_("Month"));
     appendMonthName(out, m, links, false);
     out += "</th><td class=\"text\"" + dataLabel(lang, i18n::N_("Verdict"));
-    for (const std::string& caution : m.figures.cautions) {
-      out += "<span class=\"caution\">";
-      appendHtmlText(out, caution);
-      out += ".</span> ";
-    }
-    if (!m.figures.figuresVerdict.empty()) {
-      appendHtmlText(out, m.figures.figuresVerdict);
-      out += ".";
-    }
+    appendVerdict(out, m.figures);
     out += "</td><td class=\"num\"" + dataLabel(lang, i18n::N_("Required coverage"));
     appendHtmlText(out, percentText(overall.RequiredCoveragePct, lang));
     out += "</td><td class=\"num\"" + dataLabel(lang, i18n::N_("Optional coverage"));
@@ -387,7 +379,7 @@ std::string writeOverviewPage(const Overview& o, bool links) {
   appendHeader(out, o);
   appendMonths(out, o, links);
   appendGrid(out, o, links);
-  out += "</main>\n</body>\n</html>\n";
+  appendPageEnd(out);
   return out;
 }
 
