@@ -23,36 +23,19 @@ Usage: print_access.py CAPACITY_VIEW SOURCE_DIR WORK_DIR
 It prints one line per failure and ends with "N passed, N failed".
 """
 
-import base64
 import html
 import os
 import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import headless_chromium  # noqa: E402
+from browser_checks import AXE, axe_violations, check, printed, words  # noqa: E402
+import browser_checks  # noqa: E402
 
-AXE = "/usr/local/lib/capacity-tests/node_modules/axe-core/axe.min.js"  # scripts/setup tests
-AXE_TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"]
 RUN_ID = "ward-7"
-
-results = {"passed": 0, "failed": 0}
-
-
-def check(what, ok, detail=""):
-    if ok:
-        results["passed"] += 1
-    else:
-        results["failed"] += 1
-        print(f"FAIL {what}" + (f": {detail}" if detail else ""))
-    return ok
-
-
-def words(text):
-    return " ".join(text.split())
 
 
 # --- The pages ---------------------------------------------------------------
@@ -123,35 +106,7 @@ def make_pages(view, source, work):
     return pages
 
 
-# --- Chromium ---------------------------------------------------------------
-
-def axe_violations(driver):
-    with open(AXE, encoding="utf-8") as f:
-        driver.execute_script(f.read())
-    passed, found = driver.execute_async_script("""
-        const done = arguments[arguments.length - 1];
-        axe.run(document, {runOnly: {type: 'tag', values: arguments[0]}})
-          .then((r) => done([r.passes.length, r.violations.map((v) => v.id + ': ' +
-                 v.nodes.map((n) => n.target.join(' ')).join(', '))]),
-                (e) => done([0, ['axe failed: ' + e]]));""", AXE_TAGS)
-    # A run that checked nothing would find nothing.
-    return found if passed > 0 else ["axe-core checked no rule"]
-
-
-def printed(driver):
-    """The page printed on A4 with its own @page rules: the PDF's bytes, the
-    text of each sheet (pdftotext) and the sheet size (pdfinfo)."""
-    pdf = base64.b64decode(driver.execute_cdp_cmd(
-        "Page.printToPDF", {"paperWidth": 8.27, "paperHeight": 11.69, "preferCSSPageSize": True,
-                            "printBackground": True})["data"])
-    text = subprocess.run(["pdftotext", "-layout", "-", "-"], input=pdf, capture_output=True).stdout.decode()
-    info = subprocess.run(["pdfinfo", "-"], input=pdf, capture_output=True).stdout.decode()
-    size = re.search(r"Page size:\s*(.*)", info)
-    sheets = text.split("\f")
-    if sheets and sheets[-1].strip() == "":
-        sheets = sheets[:-1]
-    return pdf, sheets, size.group(1) if size else ""
-
+# --- The printed sheets -------------------------------------------------------
 
 def table_numbers(page_html):
     """Every number cell of the page's tables, as the page writes it."""
@@ -206,22 +161,17 @@ def check_page(driver, name, path, shown, keep):
 
 
 def main(argv):
-    if len(argv) != 4:
-        sys.stderr.write(__doc__.split("\n\n")[1] + "\n")
-        return 2
-    view, source, work = (os.path.abspath(a) for a in argv[1:])
-    for tool, package in (("chromium", "chromium"), ("chromedriver", "chromium-driver"),
-                          ("pdftotext", "poppler-utils"), ("pdftoppm", "poppler-utils")):
-        if shutil.which(tool) is None:
-            print(f"{tool} is missing (Debian: apt-get install {package})")
-            return 1
+    started = browser_checks.start(argv, __doc__, "print-", (("pdftotext", "poppler-utils"),
+                                                             ("pdftoppm", "poppler-utils")))
+    if isinstance(started, int):
+        return started
+    view, source, work = started
     if not os.path.exists(AXE):
         print(f"{AXE} is missing (scripts/setup tests installs axe-core)")
+        shutil.rmtree(work, ignore_errors=True)
         return 1
     from selenium import webdriver
 
-    os.makedirs(work, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="print-", dir=work)
     driver = webdriver.Chrome(options=headless_chromium.selenium_options())
     driver.set_script_timeout(120)
     try:
@@ -232,8 +182,7 @@ def main(argv):
     finally:
         driver.quit()
         shutil.rmtree(work, ignore_errors=True)
-    print(f"{results['passed']} passed, {results['failed']} failed")
-    return 0 if results["failed"] == 0 else 1
+    return browser_checks.summary()
 
 
 if __name__ == "__main__":

@@ -25,19 +25,19 @@ Usage: page_access_test.py CAPACITY_HTML NATIVE_BUILD_DIR SOURCE_DIR WORK_DIR
 It prints one line per failure and ends with "N passed, N failed".
 """
 
-import base64
 import html
 import io
 import os
 import re
 import shutil
-import subprocess
 import sys
-import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_test import CREATED_AT, WAIT, Native, Page, check, results  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from page_test import CREATED_AT, WAIT, Native, Page, weekdays_twice  # noqa: E402
+from browser_checks import AXE, axe_violations, check, printed, words  # noqa: E402
+import browser_checks  # noqa: E402
 
 from selenium.common.exceptions import WebDriverException  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
@@ -265,34 +265,13 @@ def check_keyboard_what_if(page, native, source, work):
           str(heard(page)) + str(focused(page)))
 
     # A change the program refuses: the refusal is said in the live region.
-    twice = os.path.join(work, "ward-weekdays-twice.json")
-    with open(ward, encoding="utf-8") as f:
-        text = f.read()
-    with open(twice, "w", encoding="utf-8") as f:
-        f.write(text.replace('"zst_day_mask": 127,', '"zst_day_mask": 127, "ZST_DAY_MASK": 127,', 1))
-    page.pick([twice])
+    page.pick([weekdays_twice(ward, work)])
     page.choose_kind("days")
     page.choose("template", "1")
     listen(page)
     page.apply_change()
     check("keyboard: a refused change is said in the live region",
           any("refused" in line for line in heard(page)), str(heard(page)))
-
-
-def printed(page):
-    """The page printed to PDF by Chromium on A4, as pdftotext reads it: the
-    text of each sheet, and the sheet size pdfinfo gives."""
-    pdf = base64.b64decode(page.driver.execute_cdp_cmd(
-        "Page.printToPDF", {"paperWidth": 8.27, "paperHeight": 11.69, "preferCSSPageSize": True,
-                            "printBackground": True})["data"])
-    text = subprocess.run(["pdftotext", "-layout", "-", "-"], input=pdf, capture_output=True).stdout.decode()
-    info = subprocess.run(["pdfinfo", "-"], input=pdf, capture_output=True).stdout.decode()
-    size = re.search(r"Page size:\s*(.*)", info)
-    return text.split("\f")[:-1] if text.endswith("\f") else text.split("\f"), size.group(1) if size else ""
-
-
-def words(text):
-    return " ".join(text.split())
 
 
 def check_print(page, native, source, work):
@@ -306,7 +285,7 @@ def check_print(page, native, source, work):
     ward = os.path.join(source, "examples", "ward-march-2024.json")
     page.set_options("ward-7", "")
     page.pick([ward])
-    sheets, size = printed(page)
+    _, sheets, size = printed(page.driver)
     created = page.js("return document.getElementById('view').contentDocument"
                       ".querySelector('time[datetime]').textContent")
     check("print: A4 sheets", "(A4)" in size and len(sheets) >= 2, f"{len(sheets)} sheets, {size}")
@@ -328,28 +307,6 @@ def check_print(page, native, source, work):
     check("print: every figure of capacity_view's page is on the sheets",
           figures != [] and missing == [], f"{len(missing)} of {len(figures)} missing: {missing[:10]}")
     page.set_options("", "")
-
-
-AXE = "/usr/local/lib/capacity-tests/node_modules/axe-core/axe.min.js"  # scripts/setup tests
-AXE_TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"]
-
-
-def axe_violations(page):
-    """axe-core's violations of WCAG 2.1 A and AA in the page's own document
-    (the frame holds capacity_view's page, whose own checks are its own), as
-    "rule: target" lines."""
-    if not page.js("return typeof axe !== 'undefined'"):
-        with open(AXE, encoding="utf-8") as f:
-            page.js(f.read())
-    passed, found = page.driver.execute_async_script("""
-        const done = arguments[arguments.length - 1];
-        axe.run(document, {runOnly: {type: 'tag', values: arguments[0]}, iframes: false})
-          .then((r) => done([r.passes.length, r.violations.map((v) => v.id + ': ' +
-                 v.nodes.map((n) => n.target.join(' ')).join(', '))]),
-                (e) => done([0, ['axe failed: ' + e]]));""", AXE_TAGS)
-    # A run that checked nothing would find nothing: the page's own labels,
-    # headings and contrast always give passes.
-    return found if passed > 0 else ["axe-core checked no rule"]
 
 
 def check_axe(page, native, source, work):
@@ -380,7 +337,7 @@ def check_axe(page, native, source, work):
             arrive()
         for opened in (False, True):
             page.js("const b = document.getElementById('downloads-box'); b.open = arguments[0];", opened)
-            found = axe_violations(page)
+            found = axe_violations(page.driver, frames=False)
             check(f"axe: no WCAG 2.1 AA violation {name}" + (", the downloads open" if opened else ""),
                   found == [], "; ".join(found))
     check("axe: the German state is the page in German",
@@ -389,16 +346,10 @@ def check_axe(page, native, source, work):
 
 
 def main(argv):
-    if len(argv) != 5:
-        sys.stderr.write(__doc__.split("\n\n")[1] + "\n")
-        return 2
-    html, build, source, work = (os.path.abspath(a) for a in argv[1:])
-    for tool in ("chromium", "chromedriver"):
-        if shutil.which(tool) is None:
-            print(f"{tool} is missing (Debian: apt-get install chromium chromium-driver)")
-            return 1
-    os.makedirs(work, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="access-", dir=work)
+    started = browser_checks.start(argv, __doc__, "access-")
+    if isinstance(started, int):
+        return started
+    html, build, source, work = started
     native = Native(build)
     page = Page(html, os.path.join(work, "downloads"))
     # axe-core and the print to PDF answer asynchronously; on a busy machine
@@ -415,8 +366,7 @@ def main(argv):
     finally:
         page.driver.quit()
         shutil.rmtree(work, ignore_errors=True)
-    print(f"{results['passed']} passed, {results['failed']} failed")
-    return 0 if results["failed"] == 0 else 1
+    return browser_checks.summary()
 
 
 if __name__ == "__main__":

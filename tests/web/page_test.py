@@ -64,11 +64,12 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import headless_chromium  # noqa: E402
+from browser_checks import check  # noqa: E402
+import browser_checks  # noqa: E402
 
 from selenium import webdriver
 from selenium.common.exceptions import TimeoutException
@@ -90,18 +91,6 @@ CHANGE_CODE = re.compile(r"\b(add|hours|roles|drop-user|required|optional|days|d
 WAIT = 120  # seconds; a run that takes longer has hung
 WORKBOOK_CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "workbook",
                               "check_workbook.py")
-
-results = {"passed": 0, "failed": 0}
-
-
-def check(name, ok, detail=""):
-    if ok:
-        results["passed"] += 1
-    else:
-        results["failed"] += 1
-        print(f"FAIL {name}" + (f": {detail}" if detail else ""), flush=True)
-    return ok
-
 
 def masked(page):
     return PRINTED_CREATED.sub(r'\1"', CREATED.sub(r'\1\2\3', page))
@@ -613,6 +602,19 @@ def check_hostile(page, native, work, good):
     check_page_of_file(page, native, "after the hostile files", good, "", "")
 
 
+def weekdays_twice(ward, work):
+    """The ward month with its first template's weekdays given twice, under
+    two spellings of the key: the tool reads the month, since the reader
+    takes one of them, but refuses to change the days of that template.
+    Returns the file written into work."""
+    twice = os.path.join(work, "ward-weekdays-twice.json")
+    with open(ward, encoding="utf-8") as f:
+        text = f.read()
+    with open(twice, "w", encoding="utf-8") as f:
+        f.write(text.replace('"zst_day_mask": 127,', '"zst_day_mask": 127, "ZST_DAY_MASK": 127,', 1))
+    return twice
+
+
 def check_what_if(page, native, ward, work):
     """The what-if panel through its own controls: the month's users,
     templates and roles to pick from, each field starting from what the month
@@ -837,15 +839,9 @@ def check_what_if(page, native, ward, work):
           page.driver.find_element(By.ID, "gaps-said").text)
     page.click("undo-all")
 
-    # Refused by the program: a month that gives a template's weekdays
-    # twice, which the reader would take one of; the page and the list of
-    # changes stay as they were.
-    twice = os.path.join(work, "ward-weekdays-twice.json")
-    with open(ward, encoding="utf-8") as f:
-        text = f.read()
-    with open(twice, "w", encoding="utf-8") as f:
-        f.write(text.replace('"zst_day_mask": 127,', '"zst_day_mask": 127, "ZST_DAY_MASK": 127,', 1))
-    page.pick([twice])
+    # Refused by the program; the page and the list of changes stay as
+    # they were.
+    page.pick([weekdays_twice(ward, work)])
     page.choose_kind("add")
     page.choose("role", "1")
     page.apply_change()
@@ -1235,16 +1231,10 @@ def check_german(capacity_html, build, source, work):
 
 
 def main(argv):
-    if len(argv) != 5:
-        sys.stderr.write(__doc__.split("\n\n")[1] + "\n")
-        return 2
-    html, build, source, work = (os.path.abspath(a) for a in argv[1:])
-    for tool in ("chromium", "chromedriver"):
-        if shutil.which(tool) is None:
-            print(f"{tool} is missing (Debian: apt-get install chromium chromium-driver)")
-            return 1
-    os.makedirs(work, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="page-", dir=work)
+    started = browser_checks.start(argv, __doc__, "page-")
+    if isinstance(started, int):
+        return started
+    html, build, source, work = started
     native = Native(build)
     examples = os.path.join(source, "examples")
     view_cases = os.path.join(source, "tests", "view")
@@ -1296,8 +1286,7 @@ def main(argv):
         check_german(html, build, source, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print(f"{results['passed']} passed, {results['failed']} failed")
-    return 0 if results["failed"] == 0 else 1
+    return browser_checks.summary()
 
 
 if __name__ == "__main__":
