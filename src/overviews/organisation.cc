@@ -42,10 +42,10 @@ void keepOnePerMonth(const std::string& name, i18n::Language lang, DepartmentRea
       read.shown.push_back(in.get());
       continue;
     }
+    const std::string first = sourceName(at->second->path);
     const auto words = [&](i18n::Language l) {
       return i18n::trf(l, "{0} of {1} is given twice, by {2} and {3}: the figures take the first",
-                       {monthTitleOf(in->report, l), name, sourceName(at->second->path),
-                        sourceName(in->path)});
+                       {monthTitleOf(in->report, l), name, first, sourceName(in->path)});
     };
     read.findings.push_back(
         {name, monthKey(*start), in->path, "month-given-twice", words(lang), words(kEnglish)});
