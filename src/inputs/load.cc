@@ -36,6 +36,17 @@ void fail(Loaded& in, std::string_view problem) {
                   std::string(problem) + "\n";
 }
 
+// A report as the report reader gave it: its records, or the reason it
+// could not be read.
+void takeReport(Loaded& in, ReadResult&& report) {
+  if (report.ok) {
+    in.report = std::move(report.report);
+    in.ok = true;
+  } else {
+    fail(in, report.problem);
+  }
+}
+
 // Reads until the kind is decided or the input ends; false on a read error.
 bool readHead(int fd, std::string& head, InputKind& kind, int& readErrno) {
   char chunk[65536];
@@ -156,13 +167,7 @@ std::unique_ptr<Loaded> loadInputFromFd(int fd, std::string_view path, const Loa
     loadMonth(*in, fd, std::move(bytes), options);
   } else if (read) {
     // A report is read in pieces, from the bytes already taken on.
-    ReadResult report = readReportFromFd(fd, bytes);
-    if (report.ok) {
-      in->report = std::move(report.report);
-      in->ok = true;
-    } else {
-      fail(*in, report.problem);
-    }
+    takeReport(*in, readReportFromFd(fd, bytes));
   }
   if (!read) fail(*in, std::string("cannot read: ") + std::strerror(readErrno));
   return in;
@@ -173,13 +178,7 @@ std::unique_ptr<Loaded> loadInputFromBytes(std::string_view bytes, std::string_v
   auto in = std::make_unique<Loaded>();
   in->path = std::string(path);
   if (!options.forceMonth && guessKind(bytes).kind != InputKind::Month) {
-    ReadResult report = readReportFromText(bytes);
-    if (report.ok) {
-      in->report = std::move(report.report);
-      in->ok = true;
-    } else {
-      fail(*in, report.problem);
-    }
+    takeReport(*in, readReportFromText(bytes));
     return in;
   }
   loadMonth(*in, json::memorySource(bytes), check::readAtMemory(bytes), options);
