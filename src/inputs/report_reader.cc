@@ -250,6 +250,22 @@ struct ReportBuilder {
     return false;
   }
 
+  // An object or array that is a skipped value or lies inside one.
+  bool enteringSkipped() {
+    if (skipDepth == 0 && !skipNext) return false;
+    skipNext = false;
+    ++skipDepth;
+    return true;
+  }
+
+  // The end of an object or array entered by enteringSkipped; the end of
+  // the skipped value itself completes it as a value.
+  bool leavingSkipped() {
+    if (skipDepth == 0) return false;
+    if (--skipDepth == 0) valueDone();
+    return true;
+  }
+
   bool scalarOfWrongKind(const char* found) {
     if (skippingScalar()) return true;
     if (const ArrayRef* array = currentArray()) {
@@ -363,11 +379,7 @@ struct ReportBuilder {
 
   bool start_object(size_t) {
     anyEvent = true;
-    if (skipDepth > 0 || skipNext) {
-      skipNext = false;
-      ++skipDepth;
-      return true;
-    }
+    if (enteringSkipped()) return true;
     ObjectRef object;
     if (const ArrayRef* array = currentArray()) {
       if (auto* roles = std::get_if<std::vector<RoleAssessment>*>(array)) {
@@ -416,10 +428,7 @@ struct ReportBuilder {
   }
 
   bool end_object() {
-    if (skipDepth > 0) {
-      if (--skipDepth == 0) valueDone();
-      return true;
-    }
+    if (leavingSkipped()) return true;
     const Frame& frame = frames.back();
     const ObjectRef& object = std::get<ObjectRef>(frame.container);
     std::string_view missing;
@@ -445,11 +454,7 @@ struct ReportBuilder {
 
   bool start_array(size_t) {
     anyEvent = true;
-    if (skipDepth > 0 || skipNext) {
-      skipNext = false;
-      ++skipDepth;
-      return true;
-    }
+    if (enteringSkipped()) return true;
     ArrayRef array;
     if (const ArrayRef* outer = currentArray()) {
       return wrongType("an array",
@@ -477,10 +482,7 @@ struct ReportBuilder {
   }
 
   bool end_array() {
-    if (skipDepth > 0) {
-      if (--skipDepth == 0) valueDone();
-      return true;
-    }
+    if (leavingSkipped()) return true;
     frames.pop_back();
     valueDone();
     return true;
