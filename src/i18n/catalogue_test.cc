@@ -67,6 +67,41 @@ TEST(Catalogue, PluralFormsFollowTheCatalogue) {
   EXPECT_EQ(pluralForm(Language::German, UINT64_MAX), 1u);
 }
 
+// A sentence that counts two things: the context picks the message by the
+// second count, the form follows the first, and a context the catalogue
+// does not hold reads in English.
+TEST(Catalogue, PluralFormsWithAContext) {
+  struct Case {
+    const char* what;
+    Language lang;
+    const char* context;
+    uint64_t shortMonths;
+    uint64_t allMonths;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"English, one of one", Language::English, "of one month", 1, 1,
+       "Required demand is short in 1 month of 1"},
+      {"English, three of twelve", Language::English, "of several months", 3, 12,
+       "Required demand is short in 3 months of 12"},
+      {"German, one of one: the noun counts the one month", Language::German, "of one month", 1, 1,
+       "Der Pflichtbedarf ist in 1 von 1 Monat unterdeckt"},
+      {"German, none of one", Language::German, "of one month", 0, 1,
+       "Der Pflichtbedarf ist in 0 von 1 Monat unterdeckt"},
+      {"German, one of twelve: the noun counts the twelve", Language::German, "of several months",
+       1, 12, "Der Pflichtbedarf ist in 1 von 12 Monaten unterdeckt"},
+      {"German, a context the catalogue lacks reads in English", Language::German, "no such context",
+       2, 12, "Required demand is short in 2 months of 12"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(trcnf(c.lang, c.context, "Required demand is short in {0} month of {1}",
+                    "Required demand is short in {0} months of {1}", c.shortMonths,
+                    {std::to_string(c.shortMonths), std::to_string(c.allMonths)}),
+              c.expected)
+        << c.what;
+  }
+}
+
 TEST(Catalogue, JsonForThePage) {
   const std::string_view german = catalogueJson(Language::German);
   EXPECT_TRUE(german.starts_with("{\"language\":\"de\"")) << german.substr(0, 40);
