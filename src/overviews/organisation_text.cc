@@ -28,11 +28,11 @@ std::string cellTitle(const calendar::CivilDate& c, i18n::Language lang) {
 }
 
 // The names' column: as wide as its head or the widest name, names cut
-// beyond kLongestName.
-size_t nameWidth(const Organisation& o) {
+// beyond `longest`.
+size_t nameWidth(const Organisation& o, size_t longest = kLongestName) {
   size_t width = displayWidth(i18n::tr(o.lang, "Department"));
   for (const Department& d : o.departments) {
-    width = std::max(width, std::min(kLongestName, displayWidth(escapeUntrusted(d.name))));
+    width = std::max(width, std::min(longest, displayWidth(escapeUntrusted(d.name))));
   }
   return width;
 }
@@ -111,7 +111,6 @@ HeadColumn column(std::string_view top, std::string_view bottom, size_t figures)
 void appendDepartments(std::string& out, const Organisation& o) {
   const i18n::Language lang = o.lang;
   appendHeading(out, i18n::tr(lang, "Departments"));
-  const size_t width = nameWidth(o);
   // TRANSLATORS: the heads of the departments' table in the organisation's
   // summary, each on two lines of a narrow column: the months given, the
   // months short of required demand, the largest count of people needed in
@@ -130,7 +129,12 @@ void appendDepartments(std::string& out, const Organisation& o) {
       column("", i18n::trc(lang, "summary column", "Findings"), 10),
   };
   // 7 + 8 + 8 + 12 + 12 + 10 columns beside a name of at most 20: 77 in
-  // English.
+  // English. Wider heads (German's) leave the names less, so that a line
+  // stays within the terminal's 80 columns.
+  size_t figures = 0;
+  for (const HeadColumn& c : columns) figures += c.width;
+  const size_t room = kTerminalColumns > figures ? kTerminalColumns - figures : 1;
+  const size_t width = nameWidth(o, std::min(kLongestName, room));
   std::string top = padRight("", width);
   std::string bottom = padRight(i18n::tr(lang, "Department"), width);
   for (size_t c = 0; c < columns.size(); ++c) {

@@ -438,6 +438,40 @@ TEST(Languages, TheOrganisationsFindingsAreWordedForPeopleAndForPrograms) {
   }
 }
 
+// The organisation's summary fits an 80-column terminal in both languages,
+// a long department name included: the wider German heads leave the names
+// less room, and a name is cut rather than a line made longer.
+TEST(Languages, TheOrganisationsSummaryFitsEightyColumnsInEitherLanguage) {
+  namespace fs = std::filesystem;
+  const std::string tree = ::testing::TempDir() + "languages-long-name";
+  const std::string source = std::string(CAPACITY_SOURCE_DIR) + "/tests/organisation/tree";
+  const std::string longName = "Intensivstation Nord und S\xC3\xBC" "d, Haus 2";
+  fs::remove_all(tree);
+  fs::create_directories(tree + "/" + longName);
+  fs::create_directories(tree + "/bakery");
+  fs::copy_file(source + "/ward/2024-01.json", tree + "/" + longName + "/2024-01.json");
+  fs::copy_file(source + "/bakery/2021-02.json", tree + "/bakery/2021-02.json");
+  for (const Locale& l : kLocales) {
+    RunOptions o;
+    o.program = CAPACITY_VIEW_BINARY;
+    o.argv0 = "capacity_view";
+    o.env = l.env;
+    o.args = {"-text", tree};
+    const RunResult text = runTool(o);
+    EXPECT_EQ(text.status, 0) << l.what << text.err;
+    EXPECT_NE(text.out.find("\nIntensivstation"), std::string::npos) << l.what << text.out;
+    size_t start = 0;
+    for (size_t end = text.out.find('\n'); end != std::string::npos;
+         start = end + 1, end = text.out.find('\n', start)) {
+      const std::string line = text.out.substr(start, end - start);
+      // Columns: the characters, as UTF-8 lead bytes (no wide ones here).
+      size_t columns = 0;
+      for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      EXPECT_LE(columns, 80u) << l.what << ": " << line;
+    }
+  }
+}
+
 // capacity_view's listing and option errors in the reader's language; the
 // option names and the exit status stay.
 TEST(Languages, CapacityViewListsItsOptionsInTheReadersLanguage) {
