@@ -14,6 +14,7 @@
 #include "checker/run_check.h"
 #include "flags/quote.h"
 #include "formatting/format.h"
+#include "i18n/catalogue.h"
 #include "inputs/input_kind.h"
 #include "inputs/month.h"
 #include "inputs/report_reader.h"
@@ -31,19 +32,28 @@ constexpr std::string_view kCheckStdinName = "<stdin>";
 // key's value larger than this leaves the choice to the report reader.
 constexpr size_t kGuessLimit = 1 << 20;
 
-void fail(Loaded& in, std::string_view problem) {
-  in.errorLines = std::string(kProgram) + ": " + sourceName(in.path) + ": " +
-                  std::string(problem) + "\n";
+// The line that says why the input gives no report, in the reader's
+// language, and in English for the files programs read.
+void fail(Loaded& in, const ReadProblem& why, i18n::Language lang) {
+  const auto line = [&](i18n::Language l) {
+    return std::string(kProgram) + ": " + sourceName(in.path, l) + ": " + problemText(why, l);
+  };
+  in.errorLines = line(lang) + "\n";
+  if (lang != i18n::Language::English) in.englishErrorLine = line(i18n::Language::English);
+}
+
+ReadProblem systemProblem(std::string_view message, int err) {
+  return {message, {{std::strerror(err), false}}};
 }
 
 // A report as the report reader gave it: its records, or the reason it
 // could not be read.
-void takeReport(Loaded& in, ReadResult&& report) {
+void takeReport(Loaded& in, ReadResult&& report, i18n::Language lang) {
   if (report.ok) {
     in.report = std::move(report.report);
     in.ok = true;
   } else {
-    fail(in, report.problem);
+    fail(in, report.why, lang);
   }
 }
 
@@ -104,7 +114,7 @@ void loadMonth(Loaded& in, const records::ByteSource& source, const check::ReadA
     return;
   }
   if (!month.assessed) {
-    fail(in, month.problem);
+    fail(in, {month.problem, {}}, options.lang);
     return;
   }
   in.report = std::move(month.report);
@@ -121,8 +131,8 @@ void loadMonth(Loaded& in, int fd, std::string&& head, const LoadOptions& option
 
 }  // namespace
 
-std::string sourceName(std::string_view path) {
-  if (path.empty() || path == "-") return "standard input";
+std::string sourceName(std::string_view path, i18n::Language lang) {
+  if (path.empty() || path == "-") return std::string(i18n::tr(lang, "standard input"));
   const std::string quoted = flags::quoteText(path);
   const bool plain = quoted.size() == path.size() + 2 && quoted.find('\\') == std::string::npos;
   return plain ? std::string(path) : quoted;
@@ -147,7 +157,7 @@ std::unique_ptr<Loaded> loadInput(std::string_view path, const LoadOptions& opti
   if (path != "-") {
     fd = ::open(in->path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      fail(*in, std::string("cannot open: ") + std::strerror(errno));
+      fail(*in, systemProblem(i18n::N_("cannot open: {0}"), errno), options.lang);
       return in;
     }
   }
@@ -167,9 +177,9 @@ std::unique_ptr<Loaded> loadInputFromFd(int fd, std::string_view path, const Loa
     loadMonth(*in, fd, std::move(bytes), options);
   } else if (read) {
     // A report is read in pieces, from the bytes already taken on.
-    takeReport(*in, readReportFromFd(fd, bytes));
+    takeReport(*in, readReportFromFd(fd, bytes), options.lang);
   }
-  if (!read) fail(*in, std::string("cannot read: ") + std::strerror(readErrno));
+  if (!read) fail(*in, systemProblem(i18n::N_("cannot read: {0}"), readErrno), options.lang);
   return in;
 }
 
@@ -178,7 +188,7 @@ std::unique_ptr<Loaded> loadInputFromBytes(std::string_view bytes, std::string_v
   auto in = std::make_unique<Loaded>();
   in->path = std::string(path);
   if (!options.forceMonth && guessKind(bytes).kind != InputKind::Month) {
-    takeReport(*in, readReportFromText(bytes));
+    takeReport(*in, readReportFromText(bytes), options.lang);
     return in;
   }
   loadMonth(*in, json::memorySource(bytes), check::readAtMemory(bytes), options);

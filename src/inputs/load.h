@@ -47,9 +47,10 @@ struct Loaded {
   std::optional<int64_t> departmentId;  // months only: the payload's department_id
   check::FileCheck check;  // months only
   CheckedMonth checked;    // months only; points into check
-  // With LoadOptions::englishRecords under another language: each finding
-  // of check worded in English, in the same order, and the first line of
-  // errorLines in English. Empty when check speaks English itself.
+  // Under another language: the first line of errorLines in English (for a
+  // month the tool rejects, only with LoadOptions::englishRecords), and with
+  // LoadOptions::englishRecords each finding of check worded in English, in
+  // the same order. Empty when the lines are English themselves.
   std::vector<std::string> englishMessages;
   std::string englishErrorLine;
 };
@@ -73,7 +74,7 @@ std::unique_ptr<Loaded> loadInputFromBytes(std::string_view bytes, std::string_v
                                            const LoadOptions& options);
 
 // The input in messages: the file as given (quoted when it holds characters
-// that would not show), or "standard input".
-std::string sourceName(std::string_view path);
+// that would not show), or "standard input" in the reader's words.
+std::string sourceName(std::string_view path, i18n::Language lang = i18n::Language::English);
 
 }  // namespace capacity::view

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "checker/places.h"
+#include "i18n/catalogue.h"
 
 namespace capacity::view {
 
@@ -47,7 +48,7 @@ AssessedMonth assessMonth(const records::ByteSource& source, const check::ReadAt
   if (!out.check.accepted) return out;
   // The one double of the report that can be other than finite.
   if (!std::isfinite(options.reserveTarget)) {
-    out.problem = "the reserve target is not a finite number: no report can be written";
+    out.problem = i18n::N_("the reserve target is not a finite number: no report can be written");
     return out;
   }
   // The records that capacity_analysis would encode, taken as they are:

@@ -26,8 +26,9 @@ struct AssessedMonth {
   // (the run itself never reads it).
   std::optional<int64_t> departmentId;
   // When the month is accepted but no report came (a reserve target that is
-  // not finite): one line saying why.
-  std::string problem;
+  // not finite): one line saying why, in English, as the catalogue knows it
+  // (i18n::tr words it for the reader).
+  std::string_view problem;
 };
 
 // The month streams from `source` and is read again through `doc` where

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -19,6 +20,7 @@
 
 #include "common/escape.h"
 #include "common/utf8.h"
+#include "i18n/catalogue.h"
 #include "io/fd_io.h"
 #include "records/report_fields.h"
 
@@ -136,18 +138,19 @@ struct Frame {
   uint32_t seen = 0;     // object: bit i set once row i was read
 };
 
-// What a value of each kind is called in messages.
-const char* expectedName(const Destination& d) {
+// What a value of each kind is called in messages (English; the message
+// translates it).
+std::string_view expectedName(const Destination& d) {
   struct Names {
-    const char* operator()(std::monostate) const { return "a value"; }
-    const char* operator()(std::string*) const { return "a string"; }
-    const char* operator()(int64_t*) const { return "an integer"; }
-    const char* operator()(double*) const { return "a number"; }
-    const char* operator()(Window*) const { return "an object"; }
-    const char* operator()(Overall*) const { return "an object"; }
-    const char* operator()(std::vector<RoleAssessment>*) const { return "an array"; }
-    const char* operator()(std::vector<WeekRollup>*) const { return "an array"; }
-    const char* operator()(AssumptionTexts) const { return "an array"; }
+    std::string_view operator()(std::monostate) const { return i18n::N_("a value"); }
+    std::string_view operator()(std::string*) const { return i18n::N_("a string"); }
+    std::string_view operator()(int64_t*) const { return i18n::N_("an integer"); }
+    std::string_view operator()(double*) const { return i18n::N_("a number"); }
+    std::string_view operator()(Window*) const { return i18n::N_("an object"); }
+    std::string_view operator()(Overall*) const { return i18n::N_("an object"); }
+    std::string_view operator()(std::vector<RoleAssessment>*) const { return i18n::N_("an array"); }
+    std::string_view operator()(std::vector<WeekRollup>*) const { return i18n::N_("an array"); }
+    std::string_view operator()(AssumptionTexts) const { return i18n::N_("an array"); }
   };
   return std::visit(Names{}, d);
 }
@@ -173,6 +176,32 @@ std::string oneLine(std::string_view text) {
   return out;
 }
 
+// " at line 1, column 12: syntax error ..." as the JSON library writes the
+// place of a syntax error: its line, column and the rest; nothing for any
+// other text.
+struct JsonPlace {
+  std::string line, column;
+  std::string_view rest;
+};
+std::optional<JsonPlace> jsonPlace(std::string_view detail) {
+  constexpr std::string_view kLine = " at line ", kColumn = ", column ";
+  if (!detail.starts_with(kLine)) return std::nullopt;
+  detail.remove_prefix(kLine.size());
+  const size_t comma = detail.find(kColumn);
+  const size_t colon = detail.find(": ");
+  if (comma == std::string_view::npos || colon == std::string_view::npos || colon < comma) {
+    return std::nullopt;
+  }
+  const std::string_view line = detail.substr(0, comma);
+  const std::string_view column =
+      detail.substr(comma + kColumn.size(), colon - comma - kColumn.size());
+  const auto digits = [](std::string_view t) {
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!digits(line) || !digits(column)) return std::nullopt;
+  return JsonPlace{std::string(line), std::string(column), detail.substr(colon + 2)};
+}
+
 // --- The event handler ---------------------------------------------------
 
 // Receives the JSON library's events and fills the report. Returning false
@@ -184,7 +213,7 @@ struct ReportBuilder {
   size_t skipDepth = 0;     // > 0 inside the value of an unknown key
   bool skipNext = false;    // the last key was unknown: its value is skipped
   bool anyEvent = false;
-  std::string problem;
+  ReadProblem problem;
   // In the assumptions: the data-issue heading was read, so the texts now
   // go to DataIssues, each distinct text once.
   bool inDataIssues = false;
@@ -194,7 +223,7 @@ struct ReportBuilder {
 
   // ".roles[3].requiredMinutes": the place of the value being read. With
   // withCurrent false, the innermost container itself.
-  std::string path(bool withCurrent) const {
+  ProblemArg path(bool withCurrent) const {
     std::string out;
     const size_t n = withCurrent ? frames.size() : (frames.empty() ? 0 : frames.size() - 1);
     for (size_t i = 0; i < n; ++i) {
@@ -208,16 +237,19 @@ struct ReportBuilder {
         out += ']';
       }
     }
-    return out.empty() ? "the top-level value" : out;
+    if (out.empty()) return {std::string(i18n::N_("the top-level value")), true};
+    return {out, false};
   }
 
-  bool fail(std::string what) {
-    problem = "not a report: " + std::move(what);
+  bool fail(std::string_view message, std::vector<ProblemArg> args) {
+    problem = {message, std::move(args)};
     return false;
   }
 
-  bool wrongType(const char* found, const char* expected) {
-    return fail(path(true) + " is " + found + ", expected " + expected);
+  // `found` and `expected` are kinds of value, "a string", "an object".
+  bool wrongType(std::string_view found, std::string_view expected) {
+    return fail(i18n::N_("not a report: {0} is {1}, expected {2}"),
+                {path(true), {std::string(found), true}, {std::string(expected), true}});
   }
 
   // -- Where the value that starts now belongs -------------------------------
@@ -266,12 +298,12 @@ struct ReportBuilder {
     return true;
   }
 
-  bool scalarOfWrongKind(const char* found) {
+  bool scalarOfWrongKind(std::string_view found) {
     if (skippingScalar()) return true;
     if (const ArrayRef* array = currentArray()) {
-      return wrongType(found, std::holds_alternative<AssumptionTexts>(*array) ? "a string" : "an object");
+      return wrongType(found, std::holds_alternative<AssumptionTexts>(*array) ? i18n::N_("a string") : i18n::N_("an object"));
     }
-    return wrongType(found, frames.empty() ? "an object" : expectedName(pending));
+    return wrongType(found, frames.empty() ? i18n::N_("an object") : expectedName(pending));
   }
 
   // The texts up to the data-issue heading are the report's own; each one
@@ -286,7 +318,8 @@ struct ReportBuilder {
     // References are 32 bits wide, as the writer's; no report of the tool
     // comes near this many distinct texts.
     if (issues.distinct.size() == std::numeric_limits<uint32_t>::max()) {
-      return fail(path(false) + " holds more distinct data-issue texts than a report can");
+      return fail(i18n::N_("not a report: {0} holds more distinct data-issue texts than a report can"),
+                  {path(false)});
     }
     const auto [it, inserted] =
         textIndex.try_emplace(std::move(text), static_cast<uint32_t>(issues.distinct.size()));
@@ -299,12 +332,12 @@ struct ReportBuilder {
 
   bool null() {
     anyEvent = true;
-    return scalarOfWrongKind("null");
+    return scalarOfWrongKind(i18n::N_("null"));
   }
 
   bool boolean(bool value) {
     anyEvent = true;
-    return scalarOfWrongKind(value ? "true" : "false");
+    return scalarOfWrongKind(value ? i18n::N_("true") : i18n::N_("false"));
   }
 
   bool number_integer(int64_t value) {
@@ -315,7 +348,7 @@ struct ReportBuilder {
     } else if (double** number = std::get_if<double*>(&pending)) {
       **number = static_cast<double>(value);
     } else {
-      return scalarOfWrongKind("a number");
+      return scalarOfWrongKind(i18n::N_("a number"));
     }
     valueDone();
     return true;
@@ -328,15 +361,15 @@ struct ReportBuilder {
     anyEvent = true;
     if (skippingScalar()) return true;
     if (std::holds_alternative<int64_t*>(pending)) {
-      return fail(path(true) + " is " + std::to_string(value) +
-                  ", beyond the range of a 64-bit integer");
+      return fail(i18n::N_("not a report: {0} is {1}, beyond the range of a 64-bit integer"),
+                  {path(true), {std::to_string(value), false}});
     }
     if (double** number = std::get_if<double*>(&pending)) {
       **number = static_cast<double>(value);
       valueDone();
       return true;
     }
-    return scalarOfWrongKind("a number");
+    return scalarOfWrongKind(i18n::N_("a number"));
   }
 
   bool number_float(double value, const std::string& text) {
@@ -344,16 +377,18 @@ struct ReportBuilder {
     if (skippingScalar()) return true;
     if (double** number = std::get_if<double*>(&pending)) {
       if (!std::isfinite(value)) {
-        return fail(path(true) + " is " + oneLine(text) + ", beyond the range of a double");
+        return fail(i18n::N_("not a report: {0} is {1}, beyond the range of a double"),
+                    {path(true), {oneLine(text), false}});
       }
       **number = value;
       valueDone();
       return true;
     }
     if (std::holds_alternative<int64_t*>(pending)) {
-      return fail(path(true) + " is " + oneLine(text) + ", expected an integer");
+      return fail(i18n::N_("not a report: {0} is {1}, expected {2}"),
+                  {path(true), {oneLine(text), false}, {std::string(i18n::N_("an integer")), true}});
     }
-    return scalarOfWrongKind("a number");
+    return scalarOfWrongKind(i18n::N_("a number"));
   }
 
   bool string(std::string& value) {
@@ -361,19 +396,19 @@ struct ReportBuilder {
     if (skippingScalar()) return true;
     if (const ArrayRef* array = currentArray()) {
       const AssumptionTexts* texts = std::get_if<AssumptionTexts>(array);
-      if (texts == nullptr) return wrongType("a string", "an object");
+      if (texts == nullptr) return wrongType(i18n::N_("a string"), i18n::N_("an object"));
       if (!addAssumptionText(*texts->report, std::move(value))) return false;
       valueDone();
       return true;
     }
     std::string** text = std::get_if<std::string*>(&pending);
-    if (text == nullptr) return scalarOfWrongKind("a string");
+    if (text == nullptr) return scalarOfWrongKind(i18n::N_("a string"));
     **text = std::move(value);
     valueDone();
     return true;
   }
 
-  bool binary(nlohmann::json::binary_t&) { return scalarOfWrongKind("binary data"); }
+  bool binary(nlohmann::json::binary_t&) { return scalarOfWrongKind(i18n::N_("binary data")); }
 
   // -- Objects -------------------------------------------------------------
 
@@ -387,7 +422,7 @@ struct ReportBuilder {
       } else if (auto* weeks = std::get_if<std::vector<WeekRollup>*>(array)) {
         object = &(*weeks)->emplace_back();
       } else {
-        return wrongType("an object", "a string");
+        return wrongType(i18n::N_("an object"), i18n::N_("a string"));
       }
     } else if (frames.empty()) {
       object = report;
@@ -398,7 +433,7 @@ struct ReportBuilder {
       **overall = Overall{};
       object = *overall;
     } else {
-      return wrongType("an object", expectedName(pending));
+      return wrongType(i18n::N_("an object"), expectedName(pending));
     }
     frames.push_back(Frame{object, {}, 0, 0});
     pending = std::monostate{};
@@ -442,8 +477,10 @@ struct ReportBuilder {
         },
         object);
     if (!missing.empty()) {
-      const std::string where = frames.size() == 1 ? "the top-level object" : path(false);
-      return fail(where + " has no \"" + std::string(missing) + "\"");
+      const ProblemArg where = frames.size() == 1
+                                   ? ProblemArg{std::string(i18n::N_("the top-level object")), true}
+                                   : path(false);
+      return fail(i18n::N_("not a report: {0} has no \"{1}\""), {where, {std::string(missing), false}});
     }
     frames.pop_back();
     valueDone();
@@ -457,10 +494,11 @@ struct ReportBuilder {
     if (enteringSkipped()) return true;
     ArrayRef array;
     if (const ArrayRef* outer = currentArray()) {
-      return wrongType("an array",
-                       std::holds_alternative<AssumptionTexts>(*outer) ? "a string" : "an object");
+      return wrongType(i18n::N_("an array"), std::holds_alternative<AssumptionTexts>(*outer)
+                                                 ? i18n::N_("a string")
+                                                 : i18n::N_("an object"));
     } else if (frames.empty()) {
-      return wrongType("an array", "an object");
+      return wrongType(i18n::N_("an array"), i18n::N_("an object"));
     } else if (auto* roles = std::get_if<std::vector<RoleAssessment>*>(&pending)) {
       (*roles)->clear();
       array = *roles;
@@ -474,7 +512,7 @@ struct ReportBuilder {
       textIndex.clear();
       array = *texts;
     } else {
-      return wrongType("an array", expectedName(pending));
+      return wrongType(i18n::N_("an array"), expectedName(pending));
     }
     frames.push_back(Frame{array, {}, 0, 0});
     pending = std::monostate{};
@@ -496,13 +534,11 @@ struct ReportBuilder {
     // A number that no double holds is the one fault the library reports
     // as out of range rather than as a syntax error.
     if (e.id == 406 && skipDepth == 0 && !skipNext) {
-      problem = "not a report: " + path(true) + " is " + oneLine(lastToken) +
-                ", beyond the range of a double";
-      return false;
+      return fail(i18n::N_("not a report: {0} is {1}, beyond the range of a double"),
+                  {path(true), {oneLine(lastToken), false}});
     }
     if (!anyEvent && what.find("unexpected end of input") != what.npos) {
-      problem = "the input is empty; expected a report of capacity_analysis";
-      return false;
+      return fail(i18n::N_("the input is empty; expected a report of capacity_analysis"), {});
     }
     // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
     // becomes "not JSON at line 1, column 2: ...".
@@ -512,8 +548,13 @@ struct ReportBuilder {
     } else if (const size_t close = detail.find("] "); close != detail.npos) {
       detail.remove_prefix(close + 1);
     }
-    problem = "not JSON" + oneLine(detail);
-    return false;
+    // The place in the reader's words; what the JSON library says of the
+    // fault stays its own English.
+    if (const std::optional<JsonPlace> place = jsonPlace(detail)) {
+      return fail(i18n::N_("not JSON at line {0}, column {1}: {2}"),
+                  {{place->line, false}, {place->column, false}, {oneLine(place->rest), false}});
+    }
+    return fail(i18n::N_("not JSON{0}"), {{oneLine(detail), false}});
   }
 };
 
@@ -526,11 +567,14 @@ ReadResult readFrom(ByteSource& source) {
                                                 &builder, nlohmann::json::input_format_t::json,
                                                 false);
   if (source.readErrno != 0) {
-    result.problem = std::string("cannot read: ") + std::strerror(source.readErrno);
+    result.why = {i18n::N_("cannot read: {0}"), {{std::strerror(source.readErrno), false}}};
+    result.problem = problemText(result.why, i18n::Language::English);
     return result;
   }
   if (!parsed) {
-    result.problem = builder.problem.empty() ? "not JSON" : std::move(builder.problem);
+    result.why = builder.problem.message.empty() ? ReadProblem{i18n::N_("not JSON"), {}}
+                                                 : std::move(builder.problem);
+    result.problem = problemText(result.why, i18n::Language::English);
     return result;
   }
   result.ok = true;
@@ -538,6 +582,16 @@ ReadResult readFrom(ByteSource& source) {
 }
 
 }  // namespace
+
+std::string problemText(const ReadProblem& problem, i18n::Language lang) {
+  std::vector<std::string> texts;
+  for (const ProblemArg& a : problem.args) {
+    texts.push_back(a.ours ? std::string(i18n::tr(lang, a.text)) : a.text);
+  }
+  // A problem has at most three arguments.
+  const auto at = [&texts](size_t i) { return i < texts.size() ? std::string_view(texts[i]) : ""; };
+  return i18n::fill(i18n::tr(lang, problem.message), {at(0), at(1), at(2)});
+}
 
 ReadResult readReportFromFd(int fd, std::string_view alreadyRead) {
   auto source = std::make_unique<ByteSource>();

@@ -24,14 +24,37 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "i18n/language.h"
 #include "records/records.h"
 
 namespace capacity::view {
 
+// Why an input gave no report, to be worded in either language: a message
+// of the catalogue (its English text) and its arguments. An argument is
+// data shown as it is (a place such as ".roles[3]", a value as written, a
+// reason of the system), or, when `ours`, a text of the catalogue too ("an
+// object", "the top-level value").
+//   {"not a report: {0} is {1}, expected {2}",
+//    {{".weeks[0].requiredMinutes", false}, {"2.5", false}, {"an integer", true}}}
+//   English: not a report: .weeks[0].requiredMinutes is 2.5, expected an integer
+//   German:  kein Bericht: .weeks[0].requiredMinutes ist 2.5, erwartet wird eine ganze Zahl
+struct ProblemArg {
+  std::string text;
+  bool ours = false;
+};
+struct ReadProblem {
+  std::string_view message;  // empty: no problem
+  std::vector<ProblemArg> args;
+};
+std::string problemText(const ReadProblem& problem, i18n::Language lang);
+
 struct ReadResult {
   bool ok = false;
   records::AssessResponse report;  // complete when ok
-  std::string problem;  // when not ok: one line without a line feed
+  ReadProblem why;      // when not ok
+  std::string problem;  // when not ok: `why` in English, one line without a line feed
 };
 
 // Reads from a descriptor (standard input or an opened file), after the

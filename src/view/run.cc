@@ -42,8 +42,9 @@ int runCapacityView(int argc, char** argv) {
   for (size_t i = parsed.firstOperand; i < args.size(); ++i) operands.emplace_back(args[i]);
   const GatheredInputs gathered = gatherInputs(operands);
   if (!gathered.emptyFolder.empty()) {
-    writeError(std::string(kProgram) + ": " + sourceName(gathered.emptyFolder) +
-               ": holds no NAME.json file, neither a report nor a month\n");
+    writeError(std::string(kProgram) + ": " + sourceName(gathered.emptyFolder, lang) + ": " +
+               std::string(i18n::tr(lang, "holds no NAME.json file, neither a report nor a month")) +
+               "\n");
     return 2;
   }
   const bool overview = !options.outDir.empty() || !options.csvDir.empty() ||
@@ -59,16 +60,21 @@ int runCapacityView(int argc, char** argv) {
   load.run.reserveTarget = options.reserveTarget;
   load.zone = &zone;
   load.now = calendar::now(zone);
+  load.lang = lang;
   const bool whatIf = !options.whatIf.empty() || !options.changedMonth.empty() || options.closeGaps;
   if (overview && whatIf) {
-    writeError(std::string(kProgram) + ": -what-if changes one month; " +
-               "it cannot go with several inputs, a folder, -o, -csv or -xlsx\n");
+    writeError(std::string(kProgram) + ": " +
+               std::string(i18n::tr(lang, "-what-if changes one month; it cannot go with several "
+                                          "inputs, a folder, -o, -csv or -xlsx")) +
+               "\n");
     return 2;
   }
   if (options.choices && (overview || whatIf || options.text)) {
-    writeError(std::string(kProgram) + ": -what-if-choices lists one month's choices as JSON; " +
-               "it cannot go with several inputs, a folder, -o, -csv, -xlsx, -text or the other " +
-               "what-if options\n");
+    writeError(std::string(kProgram) + ": " +
+               std::string(i18n::tr(lang, "-what-if-choices lists one month's choices as JSON; it "
+                                          "cannot go with several inputs, a folder, -o, -csv, "
+                                          "-xlsx, -text or the other what-if options")) +
+               "\n");
     return 2;
   }
   if (options.choices) return runChoices(gathered.departments.front().paths.front(), load);

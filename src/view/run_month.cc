@@ -29,9 +29,9 @@ int runMonth(const Options& options, const std::string& path, LoadOptions load) 
   const Figures figures =
       computeFigures(in->report, in->isMonth ? &in->checked : nullptr, load.lang);
   PageLinks links;
-  links.source = printedName(path);
-  return options.text ? writeOutput("summary", writeSummary(figures))
-                      : writeOutput("page", writePage(figures, links));
+  links.source = printedName(path, load.lang);
+  return options.text ? writeOutput("summary", writeSummary(figures), load.lang)
+                      : writeOutput("page", writePage(figures, links), load.lang);
 }
 
 }  // namespace capacity::view

@@ -34,10 +34,11 @@ int runWhatIf(const Options& options, const std::string& path, LoadOptions load)
 int runChoices(const std::string& path, const LoadOptions& load);
 
 // The month of -what-if or -what-if-choices, read whole into `bytes` and
-// loaded from them. Nothing, after its message, when the file cannot be
-// read, the tool rejects it, or it is a report (`purpose` says what the
-// option does with a month).
+// loaded from them, its messages in load.lang. Nothing, after its message,
+// when the file cannot be read, the tool rejects it, or it is a report
+// (`refusal`, a text of the catalogue, says what the option does with a
+// month and that this is a report).
 std::unique_ptr<Loaded> readMonthWhole(const std::string& path, const LoadOptions& load,
-                                       std::string_view purpose, std::string& bytes);
+                                       std::string_view refusal, std::string& bytes);
 
 }  // namespace capacity::view

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "common/number_text.h"
+#include "i18n/catalogue.h"
 #include "records/json_keys.h"
 #include "records/json_scanner.h"
 
@@ -143,13 +144,28 @@ std::optional<int64_t> idOf(std::string_view text, const Element<N>& e, size_t r
 
 // A change to an element's members needs the element to be an object.
 template <size_t N>
-bool isObject(const Element<N>& e, std::string_view what, std::string& problem) {
+bool isObject(const Element<N>& e, std::string_view what, std::string& problem,
+              i18n::Language lang) {
   if (e.object) return true;
-  problem = std::string(what) + " is null, not an object; write it as an object first";
+  // TRANSLATORS: {0} names the element: "the user with user_id 7", "the
+  // template with zst_id 3", "a role count of role 2 in its zst_must_have".
+  problem = i18n::trf(lang, "{0} is null, not an object; write it as an object first", {what});
   return false;
 }
 
 std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+
+// A key the change writes into, given more than once in `where`, refuses the
+// change: which of the two the planner meant is theirs to say.
+bool onlyOnce(int given, std::string_view key, std::string_view where, std::string& problem,
+              i18n::Language lang) {
+  if (given <= 1) return true;
+  // TRANSLATORS: {0} is "the month", "the user with user_id 7", ...; {1} a
+  // key in quotes, "roles".
+  problem = i18n::trf(lang, "{0} gives {1} more than once; leave one out first",
+                      {where, quoted(key)});
+  return false;
+}
 
 // How the month writes its objects, for what the changes add: with a space
 // after the colon and the comma ({"user_id": 7, "roles": [1, 2]}) or
@@ -274,7 +290,8 @@ std::string roleCountText(int64_t role, int64_t count, const Style& style) {
 // A role count list's text with `role`'s count set (0 leaves the role's
 // entry out): the first entry of that role_id changed, or one added.
 bool setRoleCount(std::string_view list, int64_t role, int64_t count, const Style& style,
-                  std::string& out, std::string& problem, std::string_view key) {
+                  std::string& out, std::string& problem, std::string_view key,
+                  i18n::Language lang) {
   if (list.empty() || list == "null") {
     out = count > 0 ? "[" + roleCountText(role, count, style) + "]" : "[]";
     return true;
@@ -284,7 +301,8 @@ bool setRoleCount(std::string_view list, int64_t role, int64_t count, const Styl
   List<2> mapped;
   mapped.at.value = {0, list.size()};
   if (s.skipSpace() != '[' || !mapElements(s, 0, kRoleCountRows, mapped)) {
-    problem = "the template's " + std::string(key) + " is not a list";
+    // TRANSLATORS: {0} is the key of a template's role counts, "zst_must_have".
+    problem = i18n::trf(lang, "the template's {0} is not a list", {key});
     return false;
   }
   std::vector<ElementEdit> edits(mapped.elements.size());
@@ -294,18 +312,15 @@ bool setRoleCount(std::string_view list, int64_t role, int64_t count, const Styl
     const Element<2>& e = mapped.elements[i];
     if (idOf(list, e, kRoleId) != role) continue;
     found = true;
-    if (e.members.fields[kCount].given > 1) {
-      problem = "a role count of role " + std::to_string(role) + " in its " + std::string(key) +
-                " gives \"count\" more than once; leave one out first";
-      return false;
-    }
+    // TRANSLATORS: {0} is a role's id, {1} the key of the template's role
+    // counts, "zst_must_have".
+    const std::string which =
+        i18n::trf(lang, "a role count of role {0} in its {1}", {std::to_string(role), key});
+    if (!onlyOnce(e.members.fields[kCount].given, "count", which, problem, lang)) return false;
     if (count == 0) {
       edits[i].dropped = true;
     } else {
-      if (!isObject(e, "a role count of role " + std::to_string(role) + " in its " + std::string(key),
-                    problem)) {
-        return false;
-      }
+      if (!isObject(e, which, problem, lang)) return false;
       edits[i].values[kCount] = std::to_string(count);
     }
   }
@@ -368,12 +383,6 @@ bool mapMonth(std::string_view text, Month& m) {
   });
 }
 
-bool onlyOnce(int given, std::string_view key, std::string_view where, std::string& problem) {
-  if (given <= 1) return true;
-  problem = std::string(where) + " gives " + quoted(key) + " more than once; leave one out first";
-  return false;
-}
-
 // The first user (or template) of the list with the id, or none.
 template <size_t N>
 std::optional<size_t> findElement(const Month& m, const List<N>& list,
@@ -397,7 +406,7 @@ int64_t largestUserId(const Month& m) {
   return largest;
 }
 
-bool applyToUser(Month& m, const MonthChange& c, std::string& problem) {
+bool applyToUser(Month& m, const MonthChange& c, std::string& problem, i18n::Language lang) {
   const std::optional<size_t> at = findElement(m, m.users, m.userEdits, c.target);
   AddedUser* added = nullptr;
   if (!at) {
@@ -406,7 +415,7 @@ bool applyToUser(Month& m, const MonthChange& c, std::string& problem) {
     }
   }
   if (!at && added == nullptr) {
-    problem = "the month holds no user with user_id " + std::to_string(c.target);
+    problem = i18n::trf(lang, "the month holds no user with user_id {0}", {std::to_string(c.target)});
     return false;
   }
   if (added != nullptr) {
@@ -417,17 +426,17 @@ bool applyToUser(Month& m, const MonthChange& c, std::string& problem) {
   }
   ElementEdit& edit = m.userEdits[*at];
   const Element<3>& e = m.users.elements[*at];
-  const std::string who = "the user with user_id " + std::to_string(c.target);
-  if (c.kind != ChangeKind::DropUser && !isObject(e, who, problem)) return false;
+  const std::string who = i18n::trf(lang, "the user with user_id {0}", {std::to_string(c.target)});
+  if (c.kind != ChangeKind::DropUser && !isObject(e, who, problem, lang)) return false;
   switch (c.kind) {
     case ChangeKind::Hours:
-      if (!onlyOnce(e.members.fields[kHours].given, "required_hours_per_week", who, problem)) {
+      if (!onlyOnce(e.members.fields[kHours].given, "required_hours_per_week", who, problem, lang)) {
         return false;
       }
       edit.values[kHours] = numberText(c.hours);
       return true;
     case ChangeKind::Roles:
-      if (!onlyOnce(e.members.fields[kRoles].given, "roles", who, problem)) return false;
+      if (!onlyOnce(e.members.fields[kRoles].given, "roles", who, problem, lang)) return false;
       edit.values[kRoles] = roleListText(c.roles, styleOf(bytesOf(m.text, e.span)));
       return true;
     default:
@@ -436,27 +445,31 @@ bool applyToUser(Month& m, const MonthChange& c, std::string& problem) {
   }
 }
 
-bool applyToTemplate(Month& m, const MonthChange& c, std::string& problem) {
+bool applyToTemplate(Month& m, const MonthChange& c, std::string& problem, i18n::Language lang) {
   const std::optional<size_t> at =
       findElement(m, m.templates, m.templateEdits, c.target);
   if (!at) {
-    problem = "the month holds no template with zst_id " + std::to_string(c.target);
+    problem =
+        i18n::trf(lang, "the month holds no template with zst_id {0}", {std::to_string(c.target)});
     return false;
   }
   ElementEdit& edit = m.templateEdits[*at];
   const Element<4>& e = m.templates.elements[*at];
-  const std::string which = "the template with zst_id " + std::to_string(c.target);
-  if (c.kind != ChangeKind::DropTemplate && !isObject(e, which, problem)) return false;
+  const std::string which =
+      i18n::trf(lang, "the template with zst_id {0}", {std::to_string(c.target)});
+  if (c.kind != ChangeKind::DropTemplate && !isObject(e, which, problem, lang)) return false;
   switch (c.kind) {
     case ChangeKind::Days:
-      if (!onlyOnce(e.members.fields[kDayMask].given, "zst_day_mask", which, problem)) return false;
+      if (!onlyOnce(e.members.fields[kDayMask].given, "zst_day_mask", which, problem, lang)) {
+        return false;
+      }
       edit.values[kDayMask] = std::to_string(c.count);
       return true;
     case ChangeKind::Required:
     case ChangeKind::Optional: {
       const TemplateRow row = c.kind == ChangeKind::Required ? kMustHave : kNiceToHave;
       const std::string_view key = keyText(kTemplateRows[row]);
-      if (!onlyOnce(e.members.fields[row].given, key, which, problem)) return false;
+      if (!onlyOnce(e.members.fields[row].given, key, which, problem, lang)) return false;
       const auto current = edit.values.find(row);
       const std::string list = current != edit.values.end()
                                    ? current->second
@@ -465,7 +478,7 @@ bool applyToTemplate(Month& m, const MonthChange& c, std::string& problem) {
                                                      : "");
       std::string changed;
       if (!setRoleCount(list, c.role, c.count, styleOf(bytesOf(m.text, e.span)), changed, problem,
-                        key)) {
+                        key, lang)) {
         return false;
       }
       edit.values[row] = std::move(changed);
@@ -477,11 +490,11 @@ bool applyToTemplate(Month& m, const MonthChange& c, std::string& problem) {
   }
 }
 
-bool applyOne(Month& m, const MonthChange& c, std::string& problem) {
+bool applyOne(Month& m, const MonthChange& c, std::string& problem, i18n::Language lang) {
   switch (c.kind) {
     case ChangeKind::AddPeople: {
       if (m.users.at.given > 0 && !m.users.array && bytesOf(m.text, m.users.at.value) != "null") {
-        problem = "the month's users are not a list";
+        problem = i18n::tr(lang, "the month's users are not a list");
         return false;
       }
       int64_t id = largestUserId(m);
@@ -495,27 +508,37 @@ bool applyOne(Month& m, const MonthChange& c, std::string& problem) {
     }
     case ChangeKind::Hours:
     case ChangeKind::Roles:
-    case ChangeKind::DropUser: return applyToUser(m, c, problem);
-    default: return applyToTemplate(m, c, problem);
+    case ChangeKind::DropUser: return applyToUser(m, c, problem, lang);
+    default: return applyToTemplate(m, c, problem, lang);
   }
 }
 
 }  // namespace
 
-ChangedMonth applyChanges(std::string_view month, const std::vector<MonthChange>& changes) {
+std::string changeProblem(size_t number, std::string_view problem, i18n::Language lang) {
+  // TRANSLATORS: {0} is the change's place in the list of changes, from 1;
+  // {1} what is wrong with it.
+  return i18n::trf(lang, "change {0}: {1}", {std::to_string(number), problem});
+}
+
+ChangedMonth applyChanges(std::string_view month, const std::vector<MonthChange>& changes,
+                          i18n::Language lang) {
   ChangedMonth out;
   Month m;
   if (!mapMonth(month, m)) {
-    out.problem = "the month is not a JSON object";
+    out.problem = i18n::tr(lang, "the month is not a JSON object");
     return out;
   }
   if (!m.payloadMapped) {
-    out.problem = "the month has no \"payload\" object to change";
+    out.problem = i18n::tr(lang, "the month has no \"payload\" object to change");
     return out;
   }
-  if (!onlyOnce(m.top.fields[0].given, "payload", "the month", out.problem) ||
-      !onlyOnce(m.payload.fields[kUsers].given, "users", "the month", out.problem) ||
-      !onlyOnce(m.payload.fields[kTemplates].given, "shift_templates", "the month", out.problem)) {
+  // TRANSLATORS: the department month, as the subject of "{0} gives {1} more
+  // than once; leave one out first".
+  const std::string_view theMonth = i18n::tr(lang, "the month");
+  if (!onlyOnce(m.top.fields[0].given, "payload", theMonth, out.problem, lang) ||
+      !onlyOnce(m.payload.fields[kUsers].given, "users", theMonth, out.problem, lang) ||
+      !onlyOnce(m.payload.fields[kTemplates].given, "shift_templates", theMonth, out.problem, lang)) {
     return out;
   }
   m.users.at = m.payload.fields[kUsers];
@@ -524,8 +547,8 @@ ChangedMonth applyChanges(std::string_view month, const std::vector<MonthChange>
   m.templateEdits.resize(m.templates.elements.size());
   for (size_t i = 0; i < changes.size(); ++i) {
     std::string problem;
-    if (!applyOne(m, changes[i], problem)) {
-      out.problem = "change " + std::to_string(i + 1) + ": " + problem;
+    if (!applyOne(m, changes[i], problem, lang)) {
+      out.problem = changeProblem(i + 1, problem, lang);
       return out;
     }
   }

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "i18n/language.h"
+
 namespace capacity::view {
 
 enum class ChangeKind { AddPeople, Hours, Roles, DropUser, Required, Optional, Days, DropTemplate };
@@ -44,6 +46,12 @@ struct ChangedMonth {
 // a user or template the month does not hold, or a document that is not a
 // month's object, refuses them all. A user or template is the first of its
 // list with that id; added people take the ids after the largest one.
-ChangedMonth applyChanges(std::string_view month, const std::vector<MonthChange>& changes);
+// The problem is worded in `lang`, for a person to read.
+ChangedMonth applyChanges(std::string_view month, const std::vector<MonthChange>& changes,
+                          i18n::Language lang = i18n::Language::English);
+
+// A change's problem with its place in the list, from 1: "change 2: the
+// month holds no user with user_id 7".
+std::string changeProblem(size_t number, std::string_view problem, i18n::Language lang);
 
 }  // namespace capacity::view

@@ -58,42 +58,45 @@ bool readHours(std::string_view text, double& hours) {
 }
 
 // One change; its problem without the change's text.
-bool parseOne(std::string_view text, MonthChange& c, std::string& problem) {
+bool parseOne(std::string_view text, MonthChange& c, std::string& problem, i18n::Language lang) {
   const std::vector<std::string_view> parts = split(text, ':');
   const KindName* kind = nullptr;
   for (const KindName& k : kKinds) {
     if (k.name == parts[0]) kind = &k;
   }
   if (kind == nullptr) {
-    problem = "unknown kind of change";
+    problem = i18n::tr(lang, "unknown kind of change");
     return false;
   }
   c.kind = kind->kind;
   const size_t given = parts.size() - 1;
   const bool optionalHours = c.kind == ChangeKind::AddPeople && given == kind->arguments + 1;
   if (given != kind->arguments && !optionalHours) {
-    problem = "wants " + std::to_string(kind->arguments) + " values after the kind";
+    // TRANSLATORS: a What-if change such as "add:1:2" has too few or too
+    // many values after its kind; {0} is how many it takes.
+    problem = i18n::trnf(lang, "wants {0} value after the kind", "wants {0} values after the kind",
+                         kind->arguments, {std::to_string(kind->arguments)});
     return false;
   }
   if (!readInteger(parts[1], c.target)) {
-    problem = "the id is not a whole number";
+    problem = i18n::tr(lang, "the id is not a whole number");
     return false;
   }
   switch (c.kind) {
     case ChangeKind::AddPeople:
       c.hours = kFullTimeHours;
       if (!readInteger(parts[2], c.count) || c.count < 1 || c.count > 10000) {
-        problem = "the number of people is not a whole number from 1 to 10000";
+        problem = i18n::tr(lang, "the number of people is not a whole number from 1 to 10000");
         return false;
       }
       if (optionalHours && !readHours(parts[3], c.hours)) {
-        problem = "the weekly hours are not a number of 0 or more";
+        problem = i18n::tr(lang, "the weekly hours are not a number of 0 or more");
         return false;
       }
       return true;
     case ChangeKind::Hours:
       if (!readHours(parts[2], c.hours)) {
-        problem = "the weekly hours are not a number of 0 or more";
+        problem = i18n::tr(lang, "the weekly hours are not a number of 0 or more");
         return false;
       }
       return true;
@@ -102,7 +105,7 @@ bool parseOne(std::string_view text, MonthChange& c, std::string& problem) {
         if (parts[2].empty()) break;
         int64_t id = 0;
         if (!readInteger(role, id)) {
-          problem = "a role is not a whole number";
+          problem = i18n::tr(lang, "a role is not a whole number");
           return false;
         }
         c.roles.push_back(id);
@@ -111,13 +114,13 @@ bool parseOne(std::string_view text, MonthChange& c, std::string& problem) {
     case ChangeKind::Required:
     case ChangeKind::Optional:
       if (!readInteger(parts[2], c.role) || !readInteger(parts[3], c.count) || c.count < 0) {
-        problem = "the role and the count are not whole numbers, the count 0 or more";
+        problem = i18n::tr(lang, "the role and the count are not whole numbers, the count 0 or more");
         return false;
       }
       return true;
     case ChangeKind::Days:
       if (!readInteger(parts[2], c.count) || c.count < 0 || c.count > 127) {
-        problem = "the weekdays are not a mask from 0 to 127";
+        problem = i18n::tr(lang, "the weekdays are not a mask from 0 to 127");
         return false;
       }
       return true;
@@ -193,14 +196,14 @@ void addPeople(std::vector<ComparedFigure>& rows, std::string label,
 
 }  // namespace
 
-ParsedChanges parseChanges(std::string_view text) {
+ParsedChanges parseChanges(std::string_view text, i18n::Language lang) {
   ParsedChanges out;
   for (std::string_view part : split(text, ';')) {
     if (part.empty()) continue;
     MonthChange c;
     std::string problem;
-    if (!parseOne(part, c, problem)) {
-      out.problem = "change " + std::to_string(out.changes.size() + 1) + ": " + problem;
+    if (!parseOne(part, c, problem, lang)) {
+      out.problem = changeProblem(out.changes.size() + 1, problem, lang);
       return out;
     }
     out.changes.push_back(std::move(c));

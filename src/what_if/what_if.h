@@ -41,7 +41,9 @@ struct ParsedChanges {
 };
 
 // Reads "add:1:2;hours:201:30"; empty parts between the ';' are skipped.
-ParsedChanges parseChanges(std::string_view text);
+// The problem is worded in `lang`, for a person to read.
+ParsedChanges parseChanges(std::string_view text,
+                           i18n::Language lang = i18n::Language::English);
 
 // The change in words for the page's list: "2 people added with role 1, 38.5 hours a week".
 std::string describeChange(const MonthChange& change,

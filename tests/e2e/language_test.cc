@@ -513,6 +513,123 @@ TEST(Languages, CapacityViewListsItsOptionsInTheReadersLanguage) {
         << l.what << error.err;
   }
 }
+
+// capacity_view's messages on standard error in the reader's language, each
+// compared whole: What-if changes it cannot read or the month cannot take,
+// and inputs that give no report. The option names, the file names, the
+// places in a report and the system's reasons stay as they are, and so does
+// the exit status.
+TEST(Languages, CapacityViewsMessagesSpeakTheReadersLanguage) {
+  const std::string ward = kExamplesDir + "/ward-march-2024.json";
+  const std::string report = kExamplesDir + "/ward-march-2024.report.json";
+  const std::string missing = ::testing::TempDir() + "languages-no-such-month.json";
+  struct Case {
+    const char* what;
+    std::string input;
+    std::vector<std::string> args;
+    std::string english, german;
+  };
+  const Case cases[] = {
+      {"a What-if change of a kind there is not", "", {"-what-if", "hire:1", ward},
+       "capacity_view: -what-if: change 1: unknown kind of change\n",
+       "capacity_view: -what-if: \xC3\x84nderung 1: unbekannte Art von \xC3\x84nderung\n"},
+      {"a What-if change short of its one value: the singular", "", {"-what-if", "drop-user", ward},
+       "capacity_view: -what-if: change 1: wants 1 value after the kind\n",
+       "capacity_view: -what-if: \xC3\x84nderung 1: verlangt 1 Wert nach der Art\n"},
+      {"a What-if change short of its two values: the plural", "", {"-what-if", "hours:201", ward},
+       "capacity_view: -what-if: change 1: wants 2 values after the kind\n",
+       "capacity_view: -what-if: \xC3\x84nderung 1: verlangt 2 Werte nach der Art\n"},
+      {"a What-if change the month cannot take", "", {"-what-if", "add:1:2;drop-user:999", ward},
+       "capacity_view: " + ward +
+           ": the changes are refused, nothing is changed: change 2: the month holds no user with "
+           "user_id 999\n",
+       "capacity_view: " + ward +
+           ": die \xC3\x84nderungen werden abgelehnt, nichts wird ge\xC3\xA4ndert: \xC3\x84nderung 2: "
+           "der Monat enth\xC3\xA4lt keine Person mit user_id 999\n"},
+      {"What if on a report", "", {"-what-if", "add:1:1", report},
+       "capacity_view: " + report + ": -what-if changes a department month, and this is a report\n",
+       "capacity_view: " + report +
+           ": -what-if \xC3\xA4ndert einen Bereichsmonat, und dies ist ein Bericht\n"},
+      {"an empty input", "", {},
+       "capacity_view: standard input: the input is empty; expected a report of capacity_analysis\n",
+       "capacity_view: Standardeingabe: die Eingabe ist leer; erwartet wird ein Bericht von "
+       "capacity_analysis\n"},
+      {"a list where a report's object belongs", "[]", {},
+       "capacity_view: standard input: not a report: the top-level value is an array, expected an "
+       "object\n",
+       "capacity_view: Standardeingabe: kein Bericht: der oberste Wert ist ein Array, erwartet wird "
+       "ein Objekt\n"},
+      {"a report's value of the wrong kind", "{\"runId\":5}", {},
+       "capacity_view: standard input: not a report: .runId is a number, expected a string\n",
+       "capacity_view: Standardeingabe: kein Bericht: .runId ist eine Zahl, erwartet wird ein "
+       "Text\n"},
+      {"text that is not JSON: the place in the reader's words, the parser's own after it",
+       "{\"runId\" 1}", {},
+       "capacity_view: standard input: not JSON at line 1, column 10: syntax error while parsing "
+       "object separator - unexpected number literal; expected ':'\n",
+       "capacity_view: Standardeingabe: kein JSON in Zeile 1, Spalte 10: syntax error while "
+       "parsing object separator - unexpected number literal; expected ':'\n"},
+      {"a file that is not there", "", {missing},
+       "capacity_view: " + missing + ": cannot open: No such file or directory\n",
+       "capacity_view: " + missing + ": kann nicht ge\xC3\xB6" "ffnet werden: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    for (const Locale& l : kLocales) {
+      RunOptions o;
+      o.program = CAPACITY_VIEW_BINARY;
+      o.argv0 = "capacity_view";
+      o.input = c.input;
+      o.args = c.args;
+      o.env = l.env;
+      const RunResult r = runTool(o);
+      EXPECT_EQ(r.err, l.german ? c.german : c.english) << c.what << ", " << l.what;
+      EXPECT_EQ(r.out, "") << c.what << ", " << l.what;
+      EXPECT_EQ(r.status, 2) << c.what << ", " << l.what;
+    }
+  }
+}
+
+// An input that gives no report is named in the overview in the reader's
+// words, and in findings.csv in English, the same bytes in every language.
+TEST(Languages, AnInputThatGivesNoReportIsWordedForPeopleAndForPrograms) {
+  namespace fs = std::filesystem;
+  const std::string tree = ::testing::TempDir() + "languages-not-a-report";
+  fs::remove_all(tree);
+  fs::create_directories(tree);
+  fs::copy_file(kExamplesDir + "/ward-march-2024.report.json", tree + "/march.json");
+  std::ofstream(tree + "/list.json", std::ios::binary) << "[]";
+  const std::string english =
+      "capacity_view: " + tree + "/list.json: not a report: the top-level value is an array, "
+      "expected an object";
+  const std::string german = "capacity_view: " + tree +
+                             "/list.json: kein Bericht: der oberste Wert ist ein Array, erwartet "
+                             "wird ein Objekt";
+  std::string englishCsv;
+  for (const Locale& l : kLocales) {
+    RunOptions o;
+    o.program = CAPACITY_VIEW_BINARY;
+    o.argv0 = "capacity_view";
+    o.env = l.env;
+    const std::string folder = tree + "-csv-" + std::to_string(&l - kLocales);
+    o.args = {"-csv", folder, tree};
+    const RunResult csv = runTool(o);
+    EXPECT_EQ(csv.status, 2) << l.what;
+    EXPECT_EQ(csv.err, (l.german ? german : english) + "\n") << l.what;
+    const std::string findings = readFileIfExists(folder + "/findings.csv").value_or("");
+    if (englishCsv.empty()) englishCsv = findings;
+    EXPECT_EQ(findings, englishCsv) << l.what;
+    EXPECT_NE(findings.find("not a report: the top-level value is an array, expected an object"),
+              std::string::npos)
+        << l.what << findings;
+    o.args = {tree};
+    const RunResult page = runTool(o);
+    EXPECT_EQ(page.status, 2) << l.what;
+    EXPECT_NE(page.out.find(l.german ? "kein Bericht: der oberste Wert ist ein Array"
+                                     : "not a report: the top-level value is an array"),
+              std::string::npos)
+        << l.what;
+  }
+}
 #endif  // CAPACITY_VIEW_BINARY
 
 }  // namespace

@@ -232,7 +232,7 @@ TEST(WhatIfRefused, OneLineStatus2AndNothingWritten) {
       {{"-what-if", "hours:201:-5"},
        "capacity_view: -what-if: change 1: the weekly hours are not a number of 0 or more\n"},
       {{"-what-if", "days:1:128"}, "capacity_view: -what-if: change 1: the weekdays are not a mask from 0 to 127\n"},
-      {{"-what-if", "drop-user"}, "capacity_view: -what-if: change 1: wants 1 values after the kind\n"},
+      {{"-what-if", "drop-user"}, "capacity_view: -what-if: change 1: wants 1 value after the kind\n"},
   };
   for (const Refusal& c : cases) {
     fs::remove(changedPath);
