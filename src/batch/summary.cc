@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "i18n/catalogue.h"
+#include "i18n/forms.h"
 #include "io/fd_io.h"
 #include "records/json_writer.h"
 
@@ -33,16 +34,16 @@ std::string clockText(double seconds) {
 
 std::string progressLine(const Tally& tally, double seconds, i18n::Language lang) {
   std::string line(kProgram);
-  const std::string done = std::to_string(tally.done());
-  const std::string total = std::to_string(tally.total);
-  const std::string failed = std::to_string(tally.failed);
+  const std::string done = i18n::countInLine(lang, tally.done());
+  const std::string total = i18n::countInLine(lang, tally.total);
+  const std::string failed = i18n::countInLine(lang, tally.failed);
   // A rate needs a little time behind it before it means anything.
   if (seconds >= 0.5 && tally.done() > 0) {
     const double rate = static_cast<double>(tally.done()) / seconds;
     // TRANSLATORS: the progress of a batch; {3} is months per second, {4} a
     // time left such as 0:01 or 1:02:03.
     line += i18n::trf(lang, "{0} of {1} done, {2} failed, {3} months/s, {4} left",
-                      {done, total, failed, std::to_string(static_cast<uint64_t>(rate + 0.5)),
+                      {done, total, failed, i18n::countInLine(lang, static_cast<uint64_t>(rate + 0.5)),
                        clockText(static_cast<double>(tally.notRun()) / rate)});
   } else {
     line += i18n::trf(lang, "{0} of {1} done, {2} failed", {done, total, failed});
@@ -52,14 +53,14 @@ std::string progressLine(const Tally& tally, double seconds, i18n::Language lang
 
 std::string summaryLine(const Tally& tally, int signal, i18n::Language lang) {
   std::string line(kProgram);
-  const std::string assessed = std::to_string(tally.assessed);
-  const std::string skipped = std::to_string(tally.skipped);
-  const std::string failed = std::to_string(tally.failed);
+  const std::string assessed = i18n::countInLine(lang, tally.assessed);
+  const std::string skipped = i18n::countInLine(lang, tally.skipped);
+  const std::string failed = i18n::countInLine(lang, tally.failed);
   if (signal != 0) {
     line += i18n::trf(lang,
                       "interrupted: {0} assessed, {1} skipped, {2} failed, {3} not run; the same "
                       "command again continues where this run stopped",
-                      {assessed, skipped, failed, std::to_string(tally.notRun())});
+                      {assessed, skipped, failed, i18n::countInLine(lang, tally.notRun())});
   } else {
     line += i18n::trf(lang, "{0} assessed, {1} skipped (report up to date), {2} failed",
                       {assessed, skipped, failed});

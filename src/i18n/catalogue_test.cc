@@ -129,6 +129,8 @@ TEST(Forms, NumbersAndDatesInEachLanguage) {
       {"grouped, English", groupedDigits(L::English, 1234567), "1,234,567"},
       {"grouped, German", groupedDigits(L::German, 1234567), "1.234.567"},
       {"three digits have no group", groupedDigits(L::German, 999), "999"},
+      {"a count in an English line keeps bare digits", countInLine(L::English, 1234567), "1234567"},
+      {"a count in a German line is grouped", countInLine(L::German, 1234567), "1.234.567"},
       {"decimal, English", decimalText(L::English, "1371", "5"), "1,371.5"},
       {"decimal, German", decimalText(L::German, "1371", "5"), "1.371,5"},
       {"decimal, negative", decimalText(L::German, "-1371", "5"), "-1.371,5"},

@@ -35,6 +35,10 @@ std::string groupedDigits(Language lang, uint64_t value) {
   return out;
 }
 
+std::string countInLine(Language lang, uint64_t value) {
+  return lang == Language::English ? std::to_string(value) : groupedDigits(lang, value);
+}
+
 char decimalMark(Language lang) { return lang == Language::German ? ',' : '.'; }
 
 std::string decimalText(Language lang, std::string_view whole, std::string_view decimals) {

@@ -4,6 +4,7 @@
 //
 //                                  English              German
 //   groupedDigits(1371)            "1,371"              "1.371"
+//   countInLine(1371)              "1371"               "1.371"
 //   decimalText("1371", "5")       "1,371.5"            "1.371,5"
 //   percentText("72")              "72%"                "72 %"
 //   monthName(3)                   "March"              "März"
@@ -26,6 +27,10 @@ namespace capacity::i18n {
 
 // The digits of value in groups of three.
 std::string groupedDigits(Language lang, uint64_t value);
+// A count in a program's message line: German groups its thousands as a
+// German reader writes them; English keeps the bare digits its lines have
+// always had ("1200 of 2000 done"), which scripts may match.
+std::string countInLine(Language lang, uint64_t value);
 // A whole part (digits, optionally after a minus sign) grouped, and the
 // decimals after the language's decimal mark; no mark without decimals.
 std::string decimalText(Language lang, std::string_view whole, std::string_view decimals);
