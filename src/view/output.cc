@@ -29,11 +29,11 @@ constexpr CannotWrite kCannotWrite[] = {
     {"choices", i18n::N_("cannot write choices: {0}")},
 };
 
-// "capacity_view: FILE: cannot read: No such file or directory"
-void writeFileError(const std::string& path, std::string_view message, int err,
-                    i18n::Language lang) {
-  writeError(std::string(kProgram) + ": " + sourceName(path, lang) + ": " +
-             i18n::trf(lang, message, {std::strerror(err)}) + "\n");
+// "capacity_view: FILE: cannot read: No such file or directory"; `why` is
+// worded already.
+void writeFileError(const std::string& path, std::string_view why, i18n::Language lang) {
+  writeError(std::string(kProgram) + ": " + sourceName(path, lang) + ": " + std::string(why) +
+             "\n");
 }
 
 }  // namespace
@@ -56,13 +56,19 @@ bool writeFile(const std::string& path, const std::string& text, i18n::Language 
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   int err = fd < 0 ? errno : io::writeAll(fd, text);
   if (fd >= 0 && ::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) writeFileError(path, i18n::N_("cannot write: {0}"), err, lang);
+  // TRANSLATORS: a file named before the colon cannot be written; {0} is
+  // the system's reason.
+  if (err != 0) {
+    writeFileError(path, i18n::trcf(lang, "a file", "cannot write: {0}", {std::strerror(err)}),
+                   lang);
+  }
   return err == 0;
 }
 
 bool makeFolder(const std::string& folder, i18n::Language lang) {
   if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-    writeFileError(folder, i18n::N_("cannot make the folder: {0}"), errno, lang);
+    writeFileError(folder, i18n::trf(lang, "cannot make the folder: {0}", {std::strerror(errno)}),
+                   lang);
     return false;
   }
   return true;
@@ -89,7 +95,9 @@ bool readWhole(const std::string& path, std::string& bytes, i18n::Language lang)
     bytes.append(chunk, static_cast<size_t>(n));
   }
   if (fd > STDIN_FILENO) ::close(fd);
-  if (err != 0) writeFileError(path, i18n::N_("cannot read: {0}"), err, lang);
+  if (err != 0) {
+    writeFileError(path, i18n::trf(lang, "cannot read: {0}", {std::strerror(err)}), lang);
+  }
   return err == 0;
 }
 

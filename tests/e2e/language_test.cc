@@ -528,7 +528,9 @@ TEST(Languages, CapacityViewsMessagesSpeakTheReadersLanguage) {
     std::string input;
     std::vector<std::string> args;
     std::string english, german;
+    int status = 2;
   };
+  const std::string unwritable = ::testing::TempDir() + "languages-no-such-folder/changed.json";
   const Case cases[] = {
       {"a What-if change of a kind there is not", "", {"-what-if", "hire:1", ward},
        "capacity_view: -what-if: change 1: unknown kind of change\n",
@@ -572,6 +574,11 @@ TEST(Languages, CapacityViewsMessagesSpeakTheReadersLanguage) {
       {"a file that is not there", "", {missing},
        "capacity_view: " + missing + ": cannot open: No such file or directory\n",
        "capacity_view: " + missing + ": kann nicht ge\xC3\xB6" "ffnet werden: No such file or directory\n"},
+      {"the changed month cannot be written: status 1", "", {"-what-if", "add:1:1", "-changed-month",
+                                                             unwritable, ward},
+       "capacity_view: " + unwritable + ": cannot write: No such file or directory\n",
+       "capacity_view: " + unwritable + ": kann nicht geschrieben werden: No such file or directory\n",
+       1},
   };
   for (const Case& c : cases) {
     for (const Locale& l : kLocales) {
@@ -584,7 +591,7 @@ TEST(Languages, CapacityViewsMessagesSpeakTheReadersLanguage) {
       const RunResult r = runTool(o);
       EXPECT_EQ(r.err, l.german ? c.german : c.english) << c.what << ", " << l.what;
       EXPECT_EQ(r.out, "") << c.what << ", " << l.what;
-      EXPECT_EQ(r.status, 2) << c.what << ", " << l.what;
+      EXPECT_EQ(r.status, c.status) << c.what << ", " << l.what;
     }
   }
 }
