@@ -199,6 +199,42 @@ TEST(ReadReport, SaysWhatIsWrongAndWhere) {
   }
 }
 
+// Each kind of problem in German: the message and the kinds of value in
+// German words, the places, values and the JSON library's own words as they
+// are; `problem` stays the English.
+TEST(ReadReport, SaysWhatIsWrongInGermanToo) {
+  const BadCase cases[] = {
+      {"empty input", "", "die Eingabe ist leer; erwartet wird ein Bericht von capacity_analysis"},
+      {"not JSON", "<html>",
+       "kein JSON in Zeile 1, Spalte 1: syntax error while parsing value - invalid literal; last "
+       "read: '<'"},
+      {"an array at the top", "[1,2]",
+       "kein Bericht: der oberste Wert ist ein Array, erwartet wird ein Objekt"},
+      {"the capacity_analysis input instead of its report", R"({"payload":{"year":2024}})",
+       "kein Bericht: das oberste Objekt hat kein \"runId\""},
+      {"a missing key of the window", edited(R"(,"endISO":"2024-05-31T23:59:59+02:00")", ""),
+       "kein Bericht: .window hat kein \"endISO\""},
+      {"a quoted number", edited(R"("requiredMinutes":4560)", R"("requiredMinutes":"4560")"),
+       "kein Bericht: .roles[1].requiredMinutes ist ein Text, erwartet wird eine ganze Zahl"},
+      {"a fraction where minutes are expected", edited(R"("niceMinutes":1440)", R"("niceMinutes":14.5)"),
+       "kein Bericht: .weeks[0].niceMinutes ist 14.5, erwartet wird eine ganze Zahl"},
+      {"minutes beyond 64 bits", edited(R"("niceMinutes":1440)", R"("niceMinutes":9223372036854775808)"),
+       "kein Bericht: .weeks[0].niceMinutes ist 9223372036854775808, au\xC3\x9F" "erhalb des "
+       "Bereichs einer 64-Bit-Ganzzahl"},
+      {"a number beyond the double range", edited(R"("progressScore":0.85)", R"("progressScore":1e999)"),
+       "kein Bericht: .overall.progressScore ist 1e999, au\xC3\x9F" "erhalb des Bereichs einer "
+       "Gleitkommazahl (double)"},
+      {"a truth value for a number", edited(R"("fteNeededTotal":3)", R"("fteNeededTotal":true)"),
+       "kein Bericht: .roles[0].fteNeededTotal ist true, erwartet wird eine Zahl"},
+  };
+  for (const BadCase& c : cases) {
+    const ReadResult r = readReportFromText(c.input);
+    ASSERT_FALSE(r.ok) << c.what;
+    EXPECT_EQ(problemText(r.why, i18n::Language::German), c.problem) << c.what;
+    EXPECT_EQ(problemText(r.why, i18n::Language::English), r.problem) << c.what;
+  }
+}
+
 TEST(ReadReport, DeepNestingNeitherOverflowsTheStackNorPassesUnseen) {
   const std::string deep = std::string(200000, '[') + std::string(200000, ']');
   const ReadResult skipped = readReportFromText(edited(R"("runId":)", "\"deep\":" + deep + ",\"runId\":"));
