@@ -89,7 +89,13 @@ def main():
                                                  ", ".join(literal(f) for f in forms), len(forms)))
     lines.append("};")
     text = json.dumps(catalogue, ensure_ascii=False, sort_keys=True, separators=(",", ":"))
-    lines.append("inline constexpr std::string_view k%sJson = %s;" % (name, literal(text)))
+    # As bytes, not as one literal: a literal this long (tens of kilobytes)
+    # is more than C++ promises to take, and clang's -Wpedantic says so.
+    data = text.encode("utf-8")
+    rows = [",".join("'\\%03o'" % b for b in data[i:i + 24]) for i in range(0, len(data), 24)]
+    lines.append("inline constexpr char k%sJsonBytes[] = {\n    %s};" % (name, ",\n    ".join(rows)))
+    lines.append("inline constexpr std::string_view k%sJson(k%sJsonBytes, sizeof k%sJsonBytes);"
+                 % (name, name, name))
     result = "\n".join(lines) + "\n"
     try:
         with open(out_path, encoding="utf-8") as f:

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "batch/summary.h"
 #include "i18n/catalogue.h"
 #include "io/fd_io.h"
 
@@ -26,16 +27,10 @@ sigset_t stopSignals() {
   return set;
 }
 
-// How often the pool's own thread looks at the workers: the end of a batch
-// is noticed within this, and the progress line is redrawn at most this often
-// times kRedrawTicks.
-constexpr long kTickNanos = 20'000'000;
-constexpr int kRedrawTicks = 10;
-
 // What the workers share; the counters are read by the progress line while
 // they run.
-struct Shared {
-  Shared(const Batch& b, const std::vector<std::string>& m, const PoolSettings& p)
+struct PoolState {
+  PoolState(const Batch& b, const std::vector<std::string>& m, const PoolSettings& p)
       : batch(b), months(m), settings(p) {}
   const Batch& batch;
   const std::vector<std::string>& months;
@@ -58,13 +53,13 @@ struct Shared {
   }
 };
 
-void showProgress(Shared& s, double seconds) {
+void showProgress(PoolState& s, double seconds) {
   const std::string text = progressLine(s.tally(), seconds, s.batch.terminal);
   std::lock_guard<std::mutex> lock(s.output);
   drawLine(s.line, text);
 }
 
-void reportFailure(Shared& s, const std::string& month, const std::string& reason) {
+void reportFailure(PoolState& s, const std::string& month, const std::string& reason) {
   std::lock_guard<std::mutex> lock(s.output);
   if (s.settings.json) {
     (void)io::writeAll(STDOUT_FILENO, failureJson(shownPath(s.batch, month), reason));
@@ -74,7 +69,7 @@ void reportFailure(Shared& s, const std::string& month, const std::string& reaso
   (void)io::writeAll(STDERR_FILENO, reason);
 }
 
-void work(Shared& s, unsigned worker) {
+void work(PoolState& s, unsigned worker) {
   WorkerBuffers buffers;
   while (!s.stop.load(std::memory_order_relaxed)) {
     const size_t i = s.next.fetch_add(1);
@@ -126,7 +121,7 @@ PoolResult runPool(const Batch& batch, const std::vector<std::string>& months,
   const auto elapsed = [&start] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
-  Shared s(batch, months, settings);
+  PoolState s(batch, months, settings);
   PoolResult result;
 
   const unsigned threads =

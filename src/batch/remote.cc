@@ -19,6 +19,7 @@
 
 #include "batch/reason.h"
 #include "batch/remote_job.h"
+#include "batch/summary.h"
 #include "i18n/catalogue.h"
 #include "io/fd_io.h"
 #include "io/month_files.h"
@@ -29,9 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr long kTickNanos = 20'000'000;
-constexpr int kRedrawTicks = 10;
-
 std::string absolute(const std::string& path) {
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (resolved == nullptr) return path;
@@ -41,8 +39,8 @@ std::string absolute(const std::string& path) {
 }
 
 // What the reader of parallel's output and the waiting thread share.
-struct Shared {
-  Shared(const Batch& b, const std::string& w, bool j) : batch(b), work(w), json(j) {}
+struct SpreadState {
+  SpreadState(const Batch& b, const std::string& w, bool j) : batch(b), work(w), json(j) {}
   const Batch& batch;
   const std::string& work;
   bool json = false;
@@ -54,7 +52,7 @@ struct Shared {
 
 // Renames every report that came back with a chunk into OUTDIR, then
 // removes the chunk's folders here.
-void collectChunk(const Shared& s, const std::string& chunk) {
+void collectChunk(const SpreadState& s, const std::string& chunk) {
   const fs::path back = fs::path(s.work) / (chunk + ".out");
   std::error_code ec;
   for (fs::recursive_directory_iterator it(back, ec), end; !ec && it != end; it.increment(ec)) {
@@ -74,7 +72,7 @@ void collectChunk(const Shared& s, const std::string& chunk) {
 // parallel's standard output carries each chunk's JSON lines, tagged with
 // the chunk: a failed month becomes its reason line here; a chunk's summary
 // means its reports are back.
-void readOutput(int fd, Shared& s) {
+void readOutput(int fd, SpreadState& s) {
   std::string pending;
   char buf[65536];
   for (;;) {
@@ -141,7 +139,7 @@ pid_t startParallel(const std::vector<std::string>& argv, const std::string& fol
 
 // Lists each month that neither came back nor was explained by its host.
 void accountFor(const Batch& batch, const std::vector<std::string>& todo, size_t chunkSize,
-                const std::vector<ChunkRun>& chunks, Shared& s, PoolResult& result) {
+                const std::vector<ChunkRun>& chunks, SpreadState& s, PoolResult& result) {
   std::string head;
   for (size_t i = 0; i < todo.size(); ++i) {
     const std::string& month = todo[i];
@@ -190,7 +188,7 @@ RemoteJob describeJob(const Batch& batch, const Options& options, size_t months,
 // Waits for parallel, redrawing the progress line on a terminal; a stop
 // signal asks parallel to start no more chunks and to finish the running
 // ones. Returns parallel's wait status.
-int waitForParallel(pid_t pid, Shared& s, std::chrono::steady_clock::time_point start,
+int waitForParallel(pid_t pid, SpreadState& s, std::chrono::steady_clock::time_point start,
                     PoolResult& result) {
   sigset_t stop;
   sigemptyset(&stop);
@@ -254,7 +252,7 @@ PoolResult runOnHosts(const Batch& batch, const std::vector<std::string>& months
     // TRANSLATORS: {1} is the system's reason, in English.
     (void)io::writeAll(
         STDERR_FILENO,
-        "capacity_assess_many: " +
+        std::string(kProgram) +
             i18n::trf(batch.terminal, "cannot prepare the chunks in {0}: {1}", {work, trouble}) +
             "\n");
     std::error_code ec;
@@ -266,7 +264,7 @@ PoolResult runOnHosts(const Batch& batch, const std::vector<std::string>& months
   // Step 3: parallel, while this thread waits for it or a stop signal.
   const pid_t pid = startParallel(parallelCommand(job), work, out[1]);
   ::close(out[1]);
-  Shared s(batch, work, options.json);
+  SpreadState s(batch, work, options.json);
   std::thread reader(readOutput, out[0], std::ref(s));
   const int status = waitForParallel(pid, s, start, result);
   reader.join();
@@ -274,7 +272,7 @@ PoolResult runOnHosts(const Batch& batch, const std::vector<std::string>& months
   if (result.signal == 0) result.signal = pendingStopSignal();
   if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) == 127) {
     (void)io::writeAll(STDERR_FILENO,
-                       "capacity_assess_many: " +
+                       std::string(kProgram) +
                            std::string(i18n::tr(batch.terminal,
                                                 "GNU parallel did not run (apt-get install "
                                                 "parallel)")) +

@@ -27,8 +27,6 @@ namespace capacity::batch {
 
 namespace {
 
-constexpr std::string_view kProgram = "capacity_assess_many: ";
-
 void writeError(std::string_view text) { (void)io::writeAll(STDERR_FILENO, text); }
 
 // The message, the hint when there is one, then the usage listing.

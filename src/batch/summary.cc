@@ -14,8 +14,6 @@ namespace capacity::batch {
 
 namespace {
 
-constexpr std::string_view kProgram = "capacity_assess_many: ";
-
 std::string clockText(double seconds) {
   const uint64_t s = static_cast<uint64_t>(seconds + 0.5);
   char text[48];

@@ -16,6 +16,15 @@
 
 namespace capacity::batch {
 
+// What every line of capacity_assess_many's own starts with.
+inline constexpr std::string_view kProgram = "capacity_assess_many: ";
+
+// How often a batch's waiting thread looks at its workers: the end of a
+// batch is noticed within a tick, and the progress line is redrawn every
+// kRedrawTicks ticks.
+inline constexpr long kTickNanos = 20'000'000;
+inline constexpr int kRedrawTicks = 10;
+
 struct Tally {
   uint64_t total = 0;  // months found
   uint64_t assessed = 0;

@@ -13,8 +13,8 @@
 namespace capacity::calendar {
 namespace {
 
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
+constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
 
 class HolidayBerlin : public BerlinTest {};
 
@@ -126,8 +126,8 @@ TEST(Easter, AbsurdYearsGiveFixedResults) {
       {0, "0000-04-09T00:00:00Z"},
       {-1, "-0001-03-20T00:00:00Z"},
       {-2024, "-2024-03-21T00:00:00Z"},
-      {kMax, "-0001-04-04T13:26:24Z"},
-      {kMin, "0000-03-18T10:33:36Z"},
+      {kInt64Max, "-0001-04-04T13:26:24Z"},
+      {kInt64Min, "0000-03-18T10:33:36Z"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rfc3339(calculateEaster(c.year)), c.expected) << c.year;
@@ -139,7 +139,7 @@ TEST(LeapYear, DivisibleByFourExceptCenturiesNotDivisibleBy400) {
   const std::vector<std::pair<int64_t, bool>> cases = {
       {2024, true},  {2025, false}, {2000, true}, {2100, false}, {1900, false},
       {2400, true},  {4, true},     {1, false},   {0, true},     {-4, true},
-      {-100, false}, {-400, true},  {kMax, false}, {kMin, true},
+      {-100, false}, {-400, true},  {kInt64Max, false}, {kInt64Min, true},
   };
   for (const auto& [year, leap] : cases) {
     EXPECT_EQ(isLeapYear(year), leap) << year;
@@ -176,7 +176,7 @@ TEST_F(HolidayBerlin, EasterRelativeHolidaysOf2024) {
   // Offsets beyond any calendar wrap: days become seconds modulo 2^64, and
   // 86400 is even, so 2^63 - 1 days is one day back and -2^63 days none.
   const std::vector<std::pair<int64_t, const char*>> wrapping = {
-      {kMax, "2024-03-30"}, {kMin, "2024-03-31"}, {kMax - 1, "2024-03-29"}, {kMin + 1, "2024-04-01"}};
+      {kInt64Max, "2024-03-30"}, {kInt64Min, "2024-03-31"}, {kInt64Max - 1, "2024-03-29"}, {kInt64Min + 1, "2024-04-01"}};
   for (const auto& [offset, expected] : wrapping) {
     const HolidayTable table = buildHolidayTable({easter(1, offset)});
     EXPECT_EQ(matchingDays(2024, {1}, table), std::vector<std::string>{expected}) << offset;
@@ -262,7 +262,7 @@ TEST_F(HolidayBerlin, FixedDatesWithNormalisation) {
 
 TEST_F(HolidayBerlin, HugeMonthsAndDaysDoNotFail) {
   for (const auto& [m, d] : std::vector<std::pair<int64_t, int64_t>>{
-           {kMax, kMax}, {kMin, kMin}, {kMax, 1}, {1, kMin}, {kMin, kMax}}) {
+           {kInt64Max, kInt64Max}, {kInt64Min, kInt64Min}, {kInt64Max, 1}, {1, kInt64Min}, {kInt64Min, kInt64Max}}) {
     const HolidayTable table = buildHolidayTable({fixed(1, m, d)});
     EXPECT_FALSE(isHolidayDate(localDay(2024, 6, 1), {1}, table)) << m << " " << d;
   }

@@ -12,7 +12,7 @@
 namespace capacity::calendar {
 namespace {
 
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+constexpr int64_t kLargestYear = std::numeric_limits<int64_t>::max();
 constexpr int64_t kNanosPerHour = int64_t{3600} * 1000000000;
 
 class MonthBerlin : public BerlinTest {};
@@ -265,8 +265,8 @@ TEST(MonthLoops, WrappedYearsCannotLoopForEver) {
   // A year past the representable calendar wraps to some fixed instant; the
   // steps over it stay bounded and repeat exactly.
   for (int64_t month = 1; month <= 12; ++month) {
-    const MonthWindow a = monthWindow(kMax, month, utc(), fixedNow());
-    const MonthWindow b = monthWindow(kMax, month, utc(), fixedNow());
+    const MonthWindow a = monthWindow(kLargestYear, month, utc(), fixedNow());
+    const MonthWindow b = monthWindow(kLargestYear, month, utc(), fixedNow());
     EXPECT_EQ(a.start.sec, b.start.sec);
     EXPECT_EQ(a.end.sec, b.end.sec);
     EXPECT_LE(weekStarts(a).size(), 64u);

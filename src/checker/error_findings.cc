@@ -178,17 +178,13 @@ std::string_view expectedName(Expected expected, i18n::Language lang) {
   return i18n::tr(lang, "a value");
 }
 
-std::string place(const json::Position& p) {
-  return std::to_string(p.line) + ":" + std::to_string(p.column);
-}
-
 std::string openWords(const records::DecodeTrace& trace, i18n::Language lang) {
   const json::OpenContainer& open = trace.track.open.back();
   // TRANSLATORS: {0} is LINE:COLUMN.
   std::string out =
       open.bracket == '{'
-          ? i18n::trf(lang, "the object opened at {0} is not closed", {place(open.at)})
-          : i18n::trf(lang, "the array opened at {0} is not closed", {place(open.at)});
+          ? i18n::trf(lang, "the object opened at {0} is not closed", {placeText(open.at)})
+          : i18n::trf(lang, "the array opened at {0} is not closed", {placeText(open.at)});
   if (trace.track.open.size() > 1) {
     const size_t n = trace.track.open.size();
     out +=

@@ -123,10 +123,6 @@ std::string fieldName(RecordKind record, int field) {
   return std::string(k.text, k.length);
 }
 
-std::string place(const json::Position& p) {
-  return std::to_string(p.line) + ":" + std::to_string(p.column);
-}
-
 // A key near a known one (a typo, another spelling, a payload key outside
 // the payload) most likely meant that field: the figures lack its value, a
 // warning. A key near none ("name" on a holiday, "notes") is a label the
@@ -167,9 +163,9 @@ void repeatedKey(const records::DecodeNote& n, Warnings& w) {
   std::string message =
       n.key == n.earlierKey
           ? i18n::trf(lang, "{0} is given twice (first at {1}); ",
-                      {quoted(n.key), place(n.earlierAt)})
+                      {quoted(n.key), placeText(n.earlierAt)})
           : i18n::trf(lang, "{0} gives {1} again, after {2} at {3}; ",
-                      {quoted(n.key), name, quoted(n.earlierKey), place(n.earlierAt)});
+                      {quoted(n.key), name, quoted(n.earlierKey), placeText(n.earlierAt)});
   bool figures = true;
   switch (records::fieldShape(n.record, n.field)) {
     case FieldShape::Scalar:

@@ -24,6 +24,7 @@
 
 #include "checker/check.h"
 #include "records/fields.h"
+#include "records/json_input.h"
 
 namespace capacity::check {
 
@@ -54,6 +55,11 @@ std::string numberAt(const ReadAt& doc, uint64_t offset);
 // quotes, 2, true), cut after kLongestNumberShown bytes with "..."; empty
 // when it cannot be read.
 std::string valueAt(const ReadAt& doc, uint64_t offset);
+
+// A place as "LINE:COLUMN", the form the findings' words use.
+inline std::string placeText(const json::Position& p) {
+  return std::to_string(p.line) + ":" + std::to_string(p.column);
+}
 
 // Fills in each finding's line and column from its offset (columns count
 // bytes, from 1). The findings must be in offset order.

@@ -12,6 +12,7 @@
 
 #include "calendar/civil_time.h"
 #include "calendar/zone.h"
+#include "common/file_testing.h"
 
 namespace capacity::engine {
 namespace {
@@ -19,13 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kExamples = std::string(CAPACITY_SOURCE_DIR) + "/examples";
-
-std::string readFile(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // The report with its creation time cut out: the shipped reports were made
 // at another instant.
@@ -49,7 +43,7 @@ std::vector<Example> examples() {
     const std::string file = entry.path().filename().string();
     if (!file.ends_with(".report.json")) continue;
     const std::string name = file.substr(0, file.size() - std::string(".report.json").size());
-    all.push_back({name, readFile(kExamples + "/" + name + ".json"), readFile(entry.path())});
+    all.push_back({name, readSourceFile(kExamples + "/" + name + ".json"), readSourceFile(entry.path())});
   }
   std::sort(all.begin(), all.end(), [](const Example& a, const Example& b) { return a.name < b.name; });
   return all;

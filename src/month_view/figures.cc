@@ -16,7 +16,6 @@ namespace {
 
 // Shortfalls are never negative in a report of the tool; a hand-made one
 // that says otherwise counts as no shortfall.
-uint64_t shortfallOf(int64_t minutes) { return minutes > 0 ? static_cast<uint64_t>(minutes) : 0; }
 
 double barMinutes(int64_t minutes) { return minutes > 0 ? static_cast<double>(minutes) : 0; }
 
@@ -167,8 +166,8 @@ Figures computeFigures(const records::AssessResponse& report, const CheckedMonth
   }
 
   for (const records::RoleAssessment& role : report.Roles) {
-    const uint64_t required = shortfallOf(role.RequiredShortfallMinutes);
-    const uint64_t optional = shortfallOf(role.NiceShortfallMinutes);
+    const uint64_t required = atLeastZero(role.RequiredShortfallMinutes);
+    const uint64_t optional = atLeastZero(role.NiceShortfallMinutes);
     if (required > 0) ++f.rolesShortOfRequired;
     if (optional > 0) ++f.rolesShortOfOptional;
     f.requiredShortfallMinutes += required;

@@ -26,6 +26,12 @@
 
 namespace capacity::view {
 
+// A report's minutes as an unsigned count, a negative figure (a shortfall
+// that is a surplus) as 0. Sums of these wrap as unsigned numbers do.
+inline uint64_t atLeastZero(int64_t minutes) {
+  return minutes > 0 ? static_cast<uint64_t>(minutes) : 0;
+}
+
 // The page shows the roles with the largest shortfalls; more would make a
 // page nobody reads (and one of megabytes on a large month).
 inline constexpr size_t kShownRoles = 500;

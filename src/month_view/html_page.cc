@@ -162,7 +162,6 @@ void appendSwatch(std::string& out, const char* cssClass, std::string_view name)
 double positive(int64_t minutes) { return minutes > 0 ? static_cast<double>(minutes) : 0; }
 
 // Two of these add up without wrapping: each is below 2^63.
-uint64_t nonNegative(int64_t minutes) { return minutes > 0 ? static_cast<uint64_t>(minutes) : 0; }
 
 // --- Tables ----------------------------------------------------------------
 
@@ -423,9 +422,9 @@ void appendRoleRow(std::string& out, const Figures& f, const RoleColumns& c,
 
   // The role's demand, the covered part in blue and the shortfall in
   // vermillion at its end.
-  const uint64_t demandMinutes = nonNegative(r.RequiredMinutes) + nonNegative(r.NiceMinutes);
+  const uint64_t demandMinutes = atLeastZero(r.RequiredMinutes) + atLeastZero(r.NiceMinutes);
   const uint64_t shortMinutes =
-      nonNegative(r.RequiredShortfallMinutes) + nonNegative(r.NiceShortfallMinutes);
+      atLeastZero(r.RequiredShortfallMinutes) + atLeastZero(r.NiceShortfallMinutes);
   const auto demand = static_cast<double>(demandMinutes);
   const double shortfall = std::min(static_cast<double>(shortMinutes), demand);
   const std::string coveredWidth = barPercent(demand - shortfall, f.roleScaleMinutes);

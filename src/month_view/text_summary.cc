@@ -52,7 +52,7 @@ std::string tableRow(const std::vector<Column>& columns, const std::vector<size_
   return line;
 }
 
-void appendTable(std::string& out, const std::vector<Column>& columns,
+void appendTableLines(std::string& out, const std::vector<Column>& columns,
                  const std::vector<size_t>& widths) {
   if (std::any_of(columns.begin(), columns.end(), [](const Column& c) { return !c.top.empty(); })) {
     appendLine(out, tableRow(columns, widths, &Column::top, 0));
@@ -72,7 +72,7 @@ std::string bar(double fraction) {
 // --- Sections --------------------------------------------------------------
 
 // A label and its value, the values of a block in one column: "Month    March 2024".
-void appendLabelled(std::string& out,
+void appendLabelledLines(std::string& out,
                     const std::vector<std::pair<std::string_view, std::string>>& rows) {
   size_t width = 0;
   for (const auto& [label, value] : rows) width = std::max(width, displayWidth(label));
@@ -82,20 +82,20 @@ void appendLabelled(std::string& out,
   }
 }
 
-void appendHead(std::string& out, const Figures& f) {
+void appendHeadLines(std::string& out, const Figures& f) {
   const records::AssessResponse& r = *f.report;
   const i18n::Language lang = f.lang;
   appendWrapped(out, f.verdict + ".", "", "");
   out += '\n';
   // TRANSLATORS: the labels of the summary's head: month, window, run id, creation time.
-  appendLabelled(out, {{i18n::tr(lang, "Month"), f.monthTitle},
+  appendLabelledLines(out, {{i18n::tr(lang, "Month"), f.monthTitle},
                        {i18n::tr(lang, "Window"),
                         i18n::trf(lang, "{0} to {1}", {r.Window.StartISO, r.Window.EndISO})},
                        {i18n::tr(lang, "Run id"), r.RunId},
                        {i18n::tr(lang, "Created"), r.CreatedAtISO}});
 }
 
-void appendFindings(std::string& out, const CheckedMonth& checked, i18n::Language lang) {
+void appendFindingsLines(std::string& out, const CheckedMonth& checked, i18n::Language lang) {
   const size_t all = checked.check->findings.size();
   appendHeading(out, all == 0 ? std::string(i18n::tr(lang, "Findings: none"))
                               : i18n::trnf(lang, "Findings: {0} finding", "Findings: {0} findings",
@@ -125,7 +125,7 @@ void appendFindings(std::string& out, const CheckedMonth& checked, i18n::Languag
   }
 }
 
-void appendOverall(std::string& out, const Figures& f) {
+void appendOverallLines(std::string& out, const Figures& f) {
   const i18n::Language lang = f.lang;
   appendHeading(out, i18n::tr(lang, "Overall"));
   const auto lines = overallMeasures(f.report->Overall, lang);
@@ -148,7 +148,7 @@ void appendOverall(std::string& out, const Figures& f) {
   appendWrapped(out, reserveNote(*f.report, lang), "  ", "  ");
 }
 
-void appendWeeks(std::string& out, const Figures& f) {
+void appendWeeksLines(std::string& out, const Figures& f) {
   const i18n::Language lang = f.lang;
   appendHeading(out, i18n::tr(lang, "Weeks, in hours"));
   if (f.weeks.empty()) {
@@ -179,7 +179,7 @@ void appendWeeks(std::string& out, const Figures& f) {
   }
   std::vector<size_t> widths;
   if (tableFits(columns, widths)) {
-    appendTable(out, columns, widths);
+    appendTableLines(out, columns, widths);
   } else {
     for (size_t i = 0; i < f.weeks.size(); ++i) {
       // TRANSLATORS: one week when the table is too wide; {0} is the week's Monday.
@@ -203,7 +203,7 @@ std::string fteText(const records::RoleAssessment& line, i18n::Language lang) {
          "/" + wholeText(line.FTENeededTotal, lang);
 }
 
-void appendRoleBlocks(std::string& out, const Figures& f) {
+void appendRoleBlocksLines(std::string& out, const Figures& f) {
   const i18n::Language lang = f.lang;
   for (const RoleFigures& role : f.shownRoles) {
     const records::RoleAssessment& r = *role.line;
@@ -225,7 +225,7 @@ void appendRoleBlocks(std::string& out, const Figures& f) {
   }
 }
 
-void appendRoles(std::string& out, const Figures& f) {
+void appendRolesLines(std::string& out, const Figures& f) {
   const i18n::Language lang = f.lang;
   appendHeading(out, i18n::tr(lang, "Roles, largest shortfall first"));
   if (f.shownRoles.empty()) {
@@ -263,9 +263,9 @@ void appendRoles(std::string& out, const Figures& f) {
   }
   std::vector<size_t> widths;
   if (tableFits(columns, widths)) {
-    appendTable(out, columns, widths);
+    appendTableLines(out, columns, widths);
   } else {
-    appendRoleBlocks(out, f);
+    appendRoleBlocksLines(out, f);
   }
   if (f.hiddenRoles > 0) appendWrapped(out, hiddenRolesNote(f), "", "");
   out += '\n';
@@ -280,7 +280,7 @@ void appendRoles(std::string& out, const Figures& f) {
   }
 }
 
-void appendIssues(std::string& out, const Figures& f) {
+void appendIssuesLines(std::string& out, const Figures& f) {
   const i18n::Language lang = f.lang;
   appendHeading(out, issuesTitle(f));
   if (f.issues.empty()) {
@@ -305,7 +305,7 @@ void appendIssues(std::string& out, const Figures& f) {
   if (f.hiddenIssueTexts > 0) appendWrapped(out, hiddenIssuesNote(f), "", "");
 }
 
-void appendAssumptions(std::string& out, const Figures& f) {
+void appendAssumptionsLines(std::string& out, const Figures& f) {
   // The report's own texts, as the tool wrote them, each with its meaning
   // beside it in another language.
   appendHeading(out, i18n::tr(f.lang, "Assumptions"));
@@ -323,13 +323,13 @@ void appendAssumptions(std::string& out, const Figures& f) {
 
 std::string writeSummary(const Figures& figures) {
   std::string out;
-  appendHead(out, figures);
-  if (figures.checked != nullptr) appendFindings(out, *figures.checked, figures.lang);
-  appendOverall(out, figures);
-  appendWeeks(out, figures);
-  appendRoles(out, figures);
-  appendIssues(out, figures);
-  appendAssumptions(out, figures);
+  appendHeadLines(out, figures);
+  if (figures.checked != nullptr) appendFindingsLines(out, *figures.checked, figures.lang);
+  appendOverallLines(out, figures);
+  appendWeeksLines(out, figures);
+  appendRolesLines(out, figures);
+  appendIssuesLines(out, figures);
+  appendAssumptionsLines(out, figures);
   return out;
 }
 

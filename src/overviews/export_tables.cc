@@ -79,7 +79,6 @@ Value monthOfKey(const std::string& key) {
   return v;
 }
 
-uint64_t positive(int64_t minutes) { return minutes > 0 ? static_cast<uint64_t>(minutes) : 0; }
 
 // The input as given; standard input by name, as in messages.
 Value fileValue(const std::string& path) { return text(path == "-" ? "standard input" : path); }
@@ -149,8 +148,8 @@ TableRows departmentTables(const std::string& department, const Overview& o,
     const Value start = month(m.figures.monthStart);
     const size_t weeks = report.Weeks.size();
     for (const records::RoleAssessment& role : report.Roles) {
-      const uint64_t required = positive(role.RequiredShortfallMinutes);
-      const uint64_t optional = positive(role.NiceShortfallMinutes);
+      const uint64_t required = atLeastZero(role.RequiredShortfallMinutes);
+      const uint64_t optional = atLeastZero(role.NiceShortfallMinutes);
       rows[kRolesTable].push_back(
           {text(department), idValue(in), start, fileValue(in.path), integer(role.RoleId),
            minutes(role.RequiredMinutes), minutes(role.NiceMinutes), minutes(role.CapacityMinutes),

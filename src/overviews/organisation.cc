@@ -14,7 +14,6 @@ namespace capacity::view {
 
 namespace {
 
-uint64_t positive(int64_t minutes) { return minutes > 0 ? static_cast<uint64_t>(minutes) : 0; }
 
 constexpr i18n::Language kEnglish = i18n::Language::English;
 
@@ -98,8 +97,8 @@ MonthPeople peopleOfMonth(const records::AssessResponse& report) {
   MonthPeople people;
   const size_t weeks = report.Weeks.size();
   for (const records::RoleAssessment& role : report.Roles) {
-    people.required += peopleNeeded(positive(role.RequiredShortfallMinutes), weeks).value_or(0);
-    people.optional += peopleNeeded(positive(role.NiceShortfallMinutes), weeks).value_or(0);
+    people.required += peopleNeeded(atLeastZero(role.RequiredShortfallMinutes), weeks).value_or(0);
+    people.optional += peopleNeeded(atLeastZero(role.NiceShortfallMinutes), weeks).value_or(0);
   }
   return people;
 }

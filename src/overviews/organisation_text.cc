@@ -41,13 +41,13 @@ std::string shownName(const Department& d, size_t width) {
   return fitWidth(escapeUntrusted(d.name), width);
 }
 
-void appendFindings(std::string& out, const Organisation& o) {
+void appendFindingsLines(std::string& out, const Organisation& o) {
   if (o.findings.empty()) return;
   appendHeading(out, i18n::tr(o.lang, "Findings about the inputs"));
   for (const OrgFinding& f : o.findings) appendWrapped(out, f.words + ".", "", "  ");
 }
 
-void appendGrid(std::string& out, const Organisation& o) {
+void appendGridLines(std::string& out, const Organisation& o) {
   const i18n::Language lang = o.lang;
   appendHeading(out, i18n::tr(lang, "People needed per department and month"));
   appendWrapped(out, organisationGridNote(lang), "", "");
@@ -108,7 +108,7 @@ HeadColumn column(std::string_view top, std::string_view bottom, size_t figures)
   return {top, bottom, std::max({figures, displayWidth(top) + 1, displayWidth(bottom) + 1})};
 }
 
-void appendDepartments(std::string& out, const Organisation& o) {
+void appendDepartmentsLines(std::string& out, const Organisation& o) {
   const i18n::Language lang = o.lang;
   appendHeading(out, i18n::tr(lang, "Departments"));
   // TRANSLATORS: the heads of the departments' table in the organisation's
@@ -175,9 +175,9 @@ std::string writeOrganisationText(const Organisation& o) {
   // of months; the next lines are indented to the width of the label.
   const std::string label = std::string(i18n::tr(lang, "Departments")) + "  ";
   appendWrapped(out, span, label, std::string(displayWidth(label), ' '));
-  appendFindings(out, o);
-  appendGrid(out, o);
-  appendDepartments(out, o);
+  appendFindingsLines(out, o);
+  appendGridLines(out, o);
+  appendDepartmentsLines(out, o);
   return out;
 }
 

@@ -13,7 +13,6 @@ namespace capacity::view {
 
 namespace {
 
-uint64_t positive(int64_t minutes) { return minutes > 0 ? static_cast<uint64_t>(minutes) : 0; }
 
 size_t warningsOf(const Loaded& in, const Figures& f) {
   return in.isMonth ? in.check.findings.size() : static_cast<size_t>(f.issueShifts);
@@ -49,8 +48,8 @@ void fillGrid(Overview& o) {
         rows.back().shortfallMinutes.resize(months);
       }
       RoleRow& row = rows[at->second];
-      const uint64_t required = positive(line.RequiredShortfallMinutes);
-      const uint64_t optional = positive(line.NiceShortfallMinutes);
+      const uint64_t required = atLeastZero(line.RequiredShortfallMinutes);
+      const uint64_t optional = atLeastZero(line.NiceShortfallMinutes);
       row.requiredShortfallMinutes += required;
       row.optionalShortfallMinutes += optional;
       const std::optional<uint64_t> people = peopleNeeded(required + optional, weeks);

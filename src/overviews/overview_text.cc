@@ -16,7 +16,7 @@ namespace capacity::view {
 
 namespace {
 
-constexpr size_t kCellColumns = 6;  // " Mar24", "    12"
+constexpr size_t kGridCellColumns = 6;  // " Mar24", "    12"
 
 std::string trimmed(std::string line) {
   while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -25,7 +25,7 @@ std::string trimmed(std::string line) {
 
 // "Mar24": three letters and two digits of the year, to fit twelve columns.
 std::string cellTitle(const OverviewMonth& m, i18n::Language lang) {
-  if (!m.figures.monthStart) return m.shortTitle.substr(0, kCellColumns - 1);
+  if (!m.figures.monthStart) return m.shortTitle.substr(0, kGridCellColumns - 1);
   const int64_t year = m.figures.monthStart->year;
   const int64_t twoDigits = ((year % 100) + 100) % 100;
   return std::string(i18n::monthShort(lang, m.figures.monthStart->month)) +
@@ -37,7 +37,7 @@ size_t columnWidth(size_t figures, std::string_view label) {
   return std::max(figures, displayWidth(label));
 }
 
-void appendMonths(std::string& out, const Overview& o) {
+void appendMonthsLines(std::string& out, const Overview& o) {
   const i18n::Language lang = o.lang;
   appendHeading(out, i18n::tr(lang, "Months"));
   const std::string_view monthLabel = i18n::tr(lang, "Month");
@@ -70,7 +70,7 @@ void appendMonths(std::string& out, const Overview& o) {
   }
 }
 
-void appendGrid(std::string& out, const Overview& o) {
+void appendGridLines(std::string& out, const Overview& o) {
   const i18n::Language lang = o.lang;
   appendHeading(out, i18n::tr(lang, "People needed per role and month"));
   appendWrapped(out, gridNote(lang), "", "");
@@ -86,20 +86,20 @@ void appendGrid(std::string& out, const Overview& o) {
   const std::string_view roleLabel = i18n::tr(lang, "Role");
   size_t roleWidth = displayWidth(roleLabel);
   for (const RoleRow& row : o.roles) roleWidth = std::max(roleWidth, std::to_string(row.roleId).size());
-  const size_t perBlock = std::max<size_t>(1, (kTerminalColumns - roleWidth) / kCellColumns);
+  const size_t perBlock = std::max<size_t>(1, (kTerminalColumns - roleWidth) / kGridCellColumns);
   for (size_t first = 0; first < o.months.size(); first += perBlock) {
     const size_t last = std::min(o.months.size(), first + perBlock);
     out += '\n';
     std::string head = padLeft(roleLabel, roleWidth);
-    for (size_t m = first; m < last; ++m) head += padLeft(cellTitle(o.months[m], lang), kCellColumns);
+    for (size_t m = first; m < last; ++m) head += padLeft(cellTitle(o.months[m], lang), kGridCellColumns);
     appendLine(out, head);
     for (const RoleRow& row : o.roles) {
       std::string line = padLeft(std::to_string(row.roleId), roleWidth);
       for (size_t m = first; m < last; ++m) {
         const std::string cell = row.people[m] ? groupedCount(*row.people[m], lang) : "-";
         // TRANSLATORS: a grid cell's number too wide for its five columns.
-        line += padLeft(cell.size() < kCellColumns ? cell : std::string(i18n::tr(lang, "many")),
-                        kCellColumns);
+        line += padLeft(cell.size() < kGridCellColumns ? cell : std::string(i18n::tr(lang, "many")),
+                        kGridCellColumns);
       }
       appendLine(out, line);
     }
@@ -124,7 +124,7 @@ struct TotalsColumn {
   size_t width;
 };
 
-void appendTotals(std::string& out, const Overview& o) {
+void appendTotalsLines(std::string& out, const Overview& o) {
   if (o.roles.empty()) return;
   const i18n::Language lang = o.lang;
   appendHeading(out, i18n::tr(lang, "Totals per role, over all months"));
@@ -163,7 +163,7 @@ void appendTotals(std::string& out, const Overview& o) {
 
 // "Months   " and its blank twin: a label with the text after it, in as
 // many columns as the wider of the label and least.
-void appendLabelled(std::string& out, std::string_view label, size_t least, const std::string& text) {
+void appendLabelledLines(std::string& out, std::string_view label, size_t least, const std::string& text) {
   const size_t width = std::max(least, displayWidth(label) + 2);
   appendWrapped(out, text, padRight(label, width), std::string(width, ' '));
 }
@@ -175,7 +175,7 @@ std::string writeOverviewText(const Overview& o) {
   if (!o.months.empty()) {
     out += '\n';
     const std::string count = groupedCount(o.months.size(), lang);
-    appendLabelled(out, i18n::tr(lang, "Months"), 9,
+    appendLabelledLines(out, i18n::tr(lang, "Months"), 9,
                    o.months.size() > 1
                        ? i18n::trnf(lang, "{0} to {1}, {2} month", "{0} to {1}, {2} months",
                                     o.months.size(),
@@ -183,14 +183,14 @@ std::string writeOverviewText(const Overview& o) {
                        : i18n::trf(lang, "{0}, 1 month", {o.months.front().title}));
   }
   const std::string department = departmentText(o);
-  if (!department.empty()) appendLabelled(out, i18n::tr(lang, "Department"), 12, department);
+  if (!department.empty()) appendLabelledLines(out, i18n::tr(lang, "Department"), 12, department);
   if (!o.departmentFindings.empty()) {
     appendHeading(out, i18n::tr(lang, "About these inputs"));
     for (const std::string& words : o.departmentFindings) appendWrapped(out, words + ".", "", "  ");
   }
-  appendMonths(out, o);
-  appendGrid(out, o);
-  appendTotals(out, o);
+  appendMonthsLines(out, o);
+  appendGridLines(out, o);
+  appendTotalsLines(out, o);
   return out;
 }
 

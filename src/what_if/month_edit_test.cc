@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_testing.h"
 #include "records/json_reader.h"
 
 #include "what_if/month_edit_testing.h"
@@ -134,13 +135,6 @@ TEST(ApplyChanges, WritesTheChangesWhereTheyFallAndNothingElse) {
   }
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 records::Payload decoded(const std::string& month, bool& ok) {
   records::InputEnvelope envelope;
   ok = records::decodeEnvelopeFromBytes(month, envelope) != records::DecodeOutcome::Failed;
@@ -168,7 +162,7 @@ TEST(ApplyChanges, TheReaderReadsTheOriginalWithExactlyTheChange) {
   size_t checked = 0;
   for (const std::filesystem::path& file : files) {
     SCOPED_TRACE(file.string());
-    const std::string month = readFile(file);
+    const std::string month = readSourceFile(file);
     bool ok = false;
     const records::Payload before = decoded(month, ok);
     if (!ok) continue;

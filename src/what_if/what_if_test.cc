@@ -4,20 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/file_testing.h"
+
 namespace capacity::view {
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Setting {
   const calendar::Zone& zone;
@@ -66,7 +59,7 @@ int64_t fewestByHand(const Setting& run, const std::string& month, int64_t role,
 TEST(CloseGaps, FindsWhatAddingPeopleToTheDocumentOneByOneFinds) {
   const calendar::Zone zone = calendar::loadBerlin();
   const Setting run{zone, calendar::now(zone), {}};
-  const std::string ward = readFile(CAPACITY_SOURCE_DIR "/examples/ward-march-2024.json");
+  const std::string ward = readSourceFile(CAPACITY_SOURCE_DIR "/examples/ward-march-2024.json");
   ASSERT_FALSE(ward.empty());
   const char* const bases[] = {
       "",                                                  // the ward as it is

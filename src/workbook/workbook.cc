@@ -32,6 +32,14 @@ constexpr size_t kShapes = static_cast<size_t>(Shape::Flag) + 1;
 constexpr std::array<const char*, kShapes> kNumberFormats = {
     "", "", "#,##0.0", "0%", "0.00", "0", "", "yyyy-mm", "yyyy-mm-dd", ""};
 
+size_t textWidth(std::string_view text) { return std::min(displayWidth(text), kWidestColumn); }
+
+std::string lxwError(lxw_error err) { return lxw_strerror(err); }
+
+}  // namespace
+
+// What a Book holds: outside the anonymous namespace because Book, named in
+// the header, is not inside it.
 struct Part {
   lxw_worksheet* sheet = nullptr;
   size_t rows = 0;
@@ -51,12 +59,6 @@ struct Formats {
   std::array<std::array<std::array<lxw_format*, 2>, 2>, kShapes> of{};
   lxw_format* header = nullptr;
 };
-
-size_t textWidth(std::string_view text) { return std::min(displayWidth(text), kWidestColumn); }
-
-std::string lxwError(lxw_error err) { return lxw_strerror(err); }
-
-}  // namespace
 
 struct Book {
   lxw_workbook* workbook = nullptr;

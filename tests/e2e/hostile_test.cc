@@ -36,7 +36,15 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr long kPeakRssBoundKb = 64 * 1024;
 
 // Inputs this large are generated piece by piece while they are written.
+// The optimised programs read a quarter of a gigabyte in seconds and show
+// the bound; under the sanitizers, some ten times slower, a smaller input
+// takes the reader through the same paths (many buffer refills, a value
+// longer than any buffer) in a tenth of the time.
+#ifdef CAPACITY_SANITIZED_PROGRAMS
+constexpr size_t kHugeBytes = 32u << 20;
+#else
 constexpr size_t kHugeBytes = 256u << 20;
+#endif
 
 std::string repeat(const std::string& s, size_t n) {
   std::string out;
@@ -75,13 +83,6 @@ std::function<std::string_view()> chain(std::vector<std::function<std::string_vi
 }
 
 std::function<std::string_view()> text(const std::string& s) { return repeated(s, s.size()); }
-
-RunResult runDocument(const std::string& doc, std::vector<std::string> args = {}) {
-  RunOptions options;
-  options.input = doc;
-  options.args = std::move(args);
-  return runTool(options);
-}
 
 // The report read back by the independent reader; fails the test when the
 // output is not one JSON document.

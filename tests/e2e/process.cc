@@ -188,6 +188,13 @@ RunResult runTool(const RunOptions& options) {
   return result;
 }
 
+RunResult runDocument(const std::string& doc, std::vector<std::string> args) {
+  RunOptions options;
+  options.input = doc;
+  options.args = std::move(args);
+  return runTool(options);
+}
+
 std::string maskCreatedAt(const std::string& report) {
   static const std::regex created("\"createdAtISO\":\"[^\"]*\"");
   return std::regex_replace(report, created, "\"createdAtISO\":\"<masked>\"");

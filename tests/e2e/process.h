@@ -56,6 +56,9 @@ struct RunOptions {
 // fails a test instead of blocking the suite.
 RunResult runTool(const RunOptions& options);
 
+// The tool on `doc` as its whole standard input, with `args`.
+RunResult runDocument(const std::string& doc, std::vector<std::string> args = {});
+
 // The report with its createdAtISO value replaced by "<masked>".
 std::string maskCreatedAt(const std::string& report);
 

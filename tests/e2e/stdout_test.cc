@@ -30,12 +30,6 @@ std::string documentWithLargeReport() {
   return "{\"payload\":{\"year\":2024,\"month\":3,\"shift_templates\":[" + templates + "]}}";
 }
 
-RunResult runDocument(const std::string& doc) {
-  RunOptions options;
-  options.input = doc;
-  return runTool(options);
-}
-
 // Every way a write can fail, for a report that fits one write (the empty
 // document's) and for one of nearly a megabyte that takes many. A failed
 // write is status 1 with the reason; a reader that has gone ends the process
