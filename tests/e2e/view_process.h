@@ -19,4 +19,11 @@ inline RunOptions viewRun(std::vector<std::string> args, std::string input = {})
   return options;
 }
 
+// An English summary from "Overall" on: the figures, without the verdict,
+// the findings and the creation time.
+inline std::string figuresPart(const std::string& summary) {
+  const size_t at = summary.find("\nOverall\n");
+  return at == std::string::npos ? "no Overall section in:\n" + summary : summary.substr(at);
+}
+
 }  // namespace capacity::e2e

@@ -37,13 +37,6 @@ std::string maskCreatedLine(const std::string& summary) {
                             std::regex_constants::format_first_only);
 }
 
-// The summary from "Overall" on: the figures, without the verdict, the
-// findings and the creation time.
-std::string figuresPart(const std::string& summary) {
-  const size_t at = summary.find("\nOverall\n");
-  return at == std::string::npos ? "no Overall section in:\n" + summary : summary.substr(at);
-}
-
 std::vector<std::string> testMonths() {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(kMonthsDir)) {

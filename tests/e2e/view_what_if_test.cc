@@ -22,12 +22,6 @@ namespace fs = std::filesystem;
 
 const std::string kWard = kExamplesDir + "/ward-march-2024.json";
 
-// The summary from "Overall" on.
-std::string figuresPart(const std::string& summary) {
-  const size_t at = summary.find("\nOverall\n");
-  return at == std::string::npos ? "no Overall section in:\n" + summary : summary.substr(at);
-}
-
 // The what-if block: everything before the changed month's verdict, which
 // follows the block's closing empty line.
 std::string whatIfPart(const std::string& summary) {
