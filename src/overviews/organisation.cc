@@ -41,10 +41,11 @@ void keepOnePerMonth(const std::string& name, i18n::Language lang, DepartmentRea
       read.shown.push_back(in.get());
       continue;
     }
-    const std::string first = sourceName(at->second->path);
+    const Loaded* first = at->second;
     const auto words = [&](i18n::Language l) {
       return i18n::trf(l, "{0} of {1} is given twice, by {2} and {3}: the figures take the first",
-                       {monthTitleOf(in->report, l), name, first, sourceName(in->path)});
+                       {monthTitleOf(in->report, l), name, sourceName(first->path, l),
+                        sourceName(in->path, l)});
     };
     read.findings.push_back(
         {name, monthKey(*start), in->path, "month-given-twice", words(lang), words(kEnglish)});
@@ -68,7 +69,7 @@ std::string idsAndInputs(const std::map<int64_t, std::vector<const Loaded*>>& by
                             {groupedCount(inputs.size() - 3, lang)});
         break;
       }
-      files += sourceName(inputs[i]->path);
+      files += sourceName(inputs[i]->path, lang);
     }
     // TRANSLATORS: a department_id and the inputs that name it.
     out += i18n::trf(lang, "{0} in {1}", {std::to_string(id), files});

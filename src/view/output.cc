@@ -56,13 +56,15 @@ bool writeFile(const std::string& path, const std::string& text, i18n::Language 
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   int err = fd < 0 ? errno : io::writeAll(fd, text);
   if (fd >= 0 && ::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) writeCannotWrite(path, std::strerror(err), lang);
+  return err == 0;
+}
+
+void writeCannotWrite(const std::string& path, std::string_view reason, i18n::Language lang) {
   // TRANSLATORS: a file named before the colon cannot be written; {0} is
   // the system's reason.
-  if (err != 0) {
-    writeFileError(path, i18n::trcf(lang, "a file", "cannot write: {0}", {std::strerror(err)}),
-                   lang);
-  }
-  return err == 0;
+  writeFileError(path, i18n::trcf(lang, "a file", "cannot write: {0}", {std::string(reason)}),
+                 lang);
 }
 
 bool makeFolder(const std::string& folder, i18n::Language lang) {

@@ -28,6 +28,12 @@ bool writeFile(const std::string& path, const std::string& text,
 
 bool makeFolder(const std::string& folder, i18n::Language lang = i18n::languageOfEnvironment());
 
+// "capacity_view: FILE: cannot write: REASON" on standard error, for a file
+// written by other means than writeFile (CSV files, the workbook); `reason`
+// is the system's or the library's own words.
+void writeCannotWrite(const std::string& path, std::string_view reason,
+                      i18n::Language lang = i18n::languageOfEnvironment());
+
 // The folder with a slash at its end.
 std::string folderBase(const std::string& folder);
 

@@ -33,11 +33,12 @@ namespace {
 
 // A year overview as indexPage in -o's folder, and each month's page beside
 // it, linked both ways and to the months before and after.
-bool writeOverviewPages(const std::string& base, const std::string& indexPage, const Overview& o) {
-  if (!writeFile(base + indexPage, writeOverviewPage(o, true))) return false;
+bool writeOverviewPages(const std::string& base, const std::string& indexPage, const Overview& o,
+                        i18n::Language lang) {
+  if (!writeFile(base + indexPage, writeOverviewPage(o, true), lang)) return false;
   for (size_t i = 0; i < o.months.size(); ++i) {
     PageLinks links;
-    links.source = printedName(o.months[i].input->path);
+    links.source = printedName(o.months[i].input->path, lang);
     links.overview = indexPage;
     if (i > 0) {
       links.previous = o.months[i - 1].pageFile;
@@ -47,7 +48,9 @@ bool writeOverviewPages(const std::string& base, const std::string& indexPage, c
       links.next = o.months[i + 1].pageFile;
       links.nextTitle = o.months[i + 1].title;
     }
-    if (!writeFile(base + o.months[i].pageFile, writePage(o.months[i].figures, links))) return false;
+    if (!writeFile(base + o.months[i].pageFile, writePage(o.months[i].figures, links), lang)) {
+      return false;
+    }
   }
   return true;
 }
@@ -56,18 +59,17 @@ bool writeOverviewPages(const std::string& base, const std::string& indexPage, c
 // at a time.
 struct CsvOutput {
   std::string base;
+  i18n::Language lang = i18n::Language::English;  // of the messages
   std::array<int, 3> fds{-1, -1, -1};
 };
 
 bool csvFailed(const CsvOutput& csv, size_t file, int err) {
-  writeError(std::string(kProgram) + ": " +
-             sourceName(csv.base + std::string(exportTables()[file].file)) + ": cannot write: " +
-             std::strerror(err) + "\n");
+  writeCannotWrite(csv.base + std::string(exportTables()[file].file), std::strerror(err), csv.lang);
   return false;
 }
 
 bool openCsv(const std::string& folder, CsvOutput& csv) {
-  if (!makeFolder(folder)) return false;
+  if (!makeFolder(folder, csv.lang)) return false;
   csv.base = folderBase(folder);
   for (size_t f = 0; f < kTables; ++f) {
     const std::string path = csv.base + std::string(exportTables()[f].file);
@@ -97,9 +99,8 @@ bool closeCsv(CsvOutput& csv) {
 
 // -xlsx: the workbook, written whole or not at all (a workbook given up on
 // removes its file).
-bool workbookFailed(const std::string& path, const std::string& why) {
-  writeError(std::string(kProgram) + ": " + sourceName(path) + ": cannot write: " +
-             escapeUntrusted(why) + "\n");
+bool workbookFailed(const std::string& path, const std::string& why, i18n::Language lang) {
+  writeCannotWrite(path, escapeUntrusted(why), lang);
   return false;
 }
 
@@ -134,7 +135,7 @@ struct OverviewRun {
 std::string departmentPage(size_t index) { return "department-" + std::to_string(index + 1); }
 
 bool writeHeld(OverviewRun& run, const HeldDepartment& h) {
-  return !run.pages || writeOverviewPages(run.base, h.page, h.overview);
+  return !run.pages || writeOverviewPages(run.base, h.page, h.overview, run.lang);
 }
 
 // Reads one department, writes its rows and, once the organisation is
@@ -166,7 +167,7 @@ bool addDepartment(OverviewRun& run, const DepartmentInputs& inputs, size_t inde
     const TableRows rows = departmentTables(inputs.name, o, h.read);
     if (run.csvOn && !writeCsvRows(run.csv, rows)) return false;
     if (run.xlsxOn && !appendTables(run.xlsx, rows)) {
-      return workbookFailed(run.options.xlsxFile, workbook::error(*run.xlsx.book));
+      return workbookFailed(run.options.xlsxFile, workbook::error(*run.xlsx.book), run.lang);
     }
   }
   if (!o.months.empty()) ++run.withMonths;
@@ -203,9 +204,9 @@ int finishYear(OverviewRun& run) {
   }
   o.departmentFindings = std::move(notes);
   if (run.xlsxOn) summariseYear(run.xlsx, o);
-  if (run.pages) return writeOverviewPages(run.base, "index.html", o) ? 0 : 1;
-  if (run.options.text) return writeOutput("summary", writeOverviewText(o));
-  if (!run.csvOn && !run.xlsxOn) return writeOutput("page", writeOverviewPage(o, false));
+  if (run.pages) return writeOverviewPages(run.base, "index.html", o, run.lang) ? 0 : 1;
+  if (run.options.text) return writeOutput("summary", writeOverviewText(o), run.lang);
+  if (!run.csvOn && !run.xlsxOn) return writeOutput("page", writeOverviewPage(o, false), run.lang);
   return 0;
 }
 
@@ -213,9 +214,11 @@ int finishOrganisation(OverviewRun& run) {
   const Organisation org =
       computeOrganisation(std::move(run.departments), std::move(run.findings), run.lang);
   if (run.xlsxOn) summariseOrganisation(run.xlsx, org);
-  if (run.pages) return writeFile(run.base + "index.html", writeOrganisationPage(org, true)) ? 0 : 1;
-  if (run.options.text) return writeOutput("summary", writeOrganisationText(org));
-  if (!run.csvOn && !run.xlsxOn) return writeOutput("page", writeOrganisationPage(org, false));
+  if (run.pages) {
+    return writeFile(run.base + "index.html", writeOrganisationPage(org, true), run.lang) ? 0 : 1;
+  }
+  if (run.options.text) return writeOutput("summary", writeOrganisationText(org), run.lang);
+  if (!run.csvOn && !run.xlsxOn) return writeOutput("page", writeOrganisationPage(org, false), run.lang);
   return 0;
 }
 
@@ -226,10 +229,11 @@ int runOverview(const Options& options, const GatheredInputs& gathered, const Lo
   run.lang = i18n::languageOfEnvironment();
   run.pages = !options.outDir.empty();
   if (run.pages) {
-    if (!makeFolder(options.outDir)) return 1;
+    if (!makeFolder(options.outDir, run.lang)) return 1;
     run.base = folderBase(options.outDir);
   }
   run.csvOn = !options.csvDir.empty();
+  run.csv.lang = run.lang;
   if (run.csvOn && !openCsv(options.csvDir, run.csv)) {
     closeCsv(run.csv);
     return 1;
@@ -242,7 +246,7 @@ int runOverview(const Options& options, const GatheredInputs& gathered, const Lo
   load.englishRecords = run.csvOn || run.xlsxOn;
   std::string why;
   if (run.xlsxOn && !openWorkbook(options.xlsxFile, run.lang, run.xlsx, why)) {
-    workbookFailed(options.xlsxFile, why);
+    workbookFailed(options.xlsxFile, why, run.lang);
     closeCsv(run.csv);
     return 1;
   }
@@ -263,7 +267,7 @@ int runOverview(const Options& options, const GatheredInputs& gathered, const Lo
   if (run.xlsxOn && status == 0) {
     why = closeWorkbook(run.xlsx);
     if (!why.empty()) {
-      workbookFailed(options.xlsxFile, why);
+      workbookFailed(options.xlsxFile, why, run.lang);
       status = 1;
     }
   }

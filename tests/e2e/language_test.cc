@@ -637,6 +637,74 @@ TEST(Languages, AnInputThatGivesNoReportIsWordedForPeopleAndForPrograms) {
         << l.what;
   }
 }
+// The files an overview writes besides its pages, CSV files and a workbook,
+// are told when they cannot be written in the reader's words; the system's
+// reason stays as it is, and so does the exit status.
+TEST(Languages, AnOverviewsFilesThatCannotBeWrittenAreToldInTheReadersLanguage) {
+  namespace fs = std::filesystem;
+  const std::string root = ::testing::TempDir() + "languages-overview-files";
+  fs::remove_all(root);
+  // A folder where the first CSV file belongs: it cannot be opened for writing.
+  fs::create_directories(root + "/csv/roles.csv");
+  const std::string march = kExamplesDir + "/ward-march-2024.report.json";
+  const std::string february = kExamplesDir + "/february-2021.report.json";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string english, german;
+  };
+  const Case cases[] = {
+      {"a CSV file that is a folder", {"-csv", root + "/csv", march, february},
+       "capacity_view: " + root + "/csv/roles.csv: cannot write: Is a directory\n",
+       "capacity_view: " + root + "/csv/roles.csv: kann nicht geschrieben werden: Is a directory\n"},
+      {"a workbook in a folder that is not there",
+       {"-xlsx", root + "/no-such-folder/year.xlsx", march, february},
+       "capacity_view: " + root + "/no-such-folder/year.xlsx: cannot write: No such file or directory\n",
+       "capacity_view: " + root +
+           "/no-such-folder/year.xlsx: kann nicht geschrieben werden: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    for (const Locale& l : kLocales) {
+      RunOptions o;
+      o.program = CAPACITY_VIEW_BINARY;
+      o.argv0 = "capacity_view";
+      o.args = c.args;
+      o.env = l.env;
+      const RunResult r = runTool(o);
+      EXPECT_EQ(r.err, l.german ? c.german : c.english) << c.what << ", " << l.what;
+      EXPECT_EQ(r.out, "") << c.what << ", " << l.what;
+      EXPECT_EQ(r.status, 1) << c.what << ", " << l.what;
+    }
+  }
+}
+
+// A month read from standard input in an overview written with -o: its page
+// names standard input at the foot of its printed sheets in the reader's
+// words, as a month's page alone does.
+TEST(Languages, AnOverviewsMonthPageNamesStandardInputInTheReadersLanguage) {
+  namespace fs = std::filesystem;
+  for (const Locale& l : kLocales) {
+    const std::string folder =
+        ::testing::TempDir() + "languages-overview-stdin-" + std::to_string(&l - kLocales);
+    fs::remove_all(folder);
+    RunOptions o;
+    o.program = CAPACITY_VIEW_BINARY;
+    o.argv0 = "capacity_view";
+    o.input = readFile(kExamplesDir + "/ward-march-2024.report.json");
+    o.args = {"-o", folder, "-", kExamplesDir + "/february-2021.report.json"};
+    o.env = l.env;
+    const RunResult r = runTool(o);
+    EXPECT_EQ(r.status, 0) << l.what << r.err;
+    EXPECT_EQ(r.err, "") << l.what;
+    // The departments come in the order given: standard input's is the first.
+    const std::string page = readFileIfExists(folder + "/department-1-2024-03.html").value_or("");
+    const std::string footer = l.german ? "\"Standardeingabe \xC2\xB7 " : "\"standard input \xC2\xB7 ";
+    EXPECT_NE(page.find(footer), std::string::npos) << l.what;
+    if (l.german) {
+      EXPECT_EQ(page.find("standard input"), std::string::npos) << l.what;
+    }
+  }
+}
 #endif  // CAPACITY_VIEW_BINARY
 
 }  // namespace
