@@ -36,7 +36,7 @@ struct Grouping {
 
   void add(const std::string& department, std::string path) {
     auto [at, added] = indexOf.try_emplace(department, gathered.departments.size());
-    if (added) gathered.departments.push_back({department, {}});
+    if (added) gathered.departments.push_back({department, {}, path == "-"});
     gathered.departments[at->second].paths.push_back(std::move(path));
   }
 };

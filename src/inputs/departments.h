@@ -24,6 +24,9 @@ namespace capacity::view {
 struct DepartmentInputs {
   std::string name;
   std::vector<std::string> paths;  // as given, or the folder given joined with the relative path
+  // Standard input's department: `name` is its English name for the files
+  // programs read, and people read it in their own words.
+  bool standardInput = false;
 };
 
 struct GatheredInputs {

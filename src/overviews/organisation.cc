@@ -27,7 +27,8 @@ bool monthBefore(const calendar::CivilDate& a, const calendar::CivilDate& b) {
 
 // Two inputs for one calendar month: the first given is shown, the other
 // named beside it.
-void keepOnePerMonth(const std::string& name, i18n::Language lang, DepartmentRead& read) {
+void keepOnePerMonth(const std::string& name, const std::string& shown, i18n::Language lang,
+                     DepartmentRead& read) {
   std::map<std::pair<int64_t, int>, const Loaded*> firstOf;
   for (const auto& in : read.loaded) {
     if (!in->ok) continue;
@@ -42,13 +43,13 @@ void keepOnePerMonth(const std::string& name, i18n::Language lang, DepartmentRea
       continue;
     }
     const Loaded* first = at->second;
-    const auto words = [&](i18n::Language l) {
+    const auto words = [&](i18n::Language l, const std::string& department) {
       return i18n::trf(l, "{0} of {1} is given twice, by {2} and {3}: the figures take the first",
-                       {monthTitleOf(in->report, l), name, sourceName(first->path, l),
+                       {monthTitleOf(in->report, l), department, sourceName(first->path, l),
                         sourceName(in->path, l)});
     };
-    read.findings.push_back(
-        {name, monthKey(*start), in->path, "month-given-twice", words(lang), words(kEnglish)});
+    read.findings.push_back({name, monthKey(*start), in->path, "month-given-twice",
+                             words(lang, shown), words(kEnglish, name)});
   }
 }
 
@@ -79,17 +80,19 @@ std::string idsAndInputs(const std::map<int64_t, std::vector<const Loaded*>>& by
 
 // A folder whose months name different department_ids holds more than one
 // department, or a month filed in the wrong folder.
-void checkDepartmentIds(const std::string& name, i18n::Language lang, DepartmentRead& read) {
+void checkDepartmentIds(const std::string& name, const std::string& shown, i18n::Language lang,
+                        DepartmentRead& read) {
   std::map<int64_t, std::vector<const Loaded*>> byId;
   for (const auto& in : read.loaded) {
     if (in->ok && in->departmentId) byId[*in->departmentId].push_back(in.get());
   }
   if (byId.size() < 2) return;
-  const auto words = [&](i18n::Language l) {
+  const auto words = [&](i18n::Language l, const std::string& department) {
     return i18n::trf(l, "The months of {0} name different department_ids: {1}",
-                     {name, idsAndInputs(byId, l)});
+                     {department, idsAndInputs(byId, l)});
   };
-  read.findings.push_back({name, "", "", "department-ids-differ", words(lang), words(kEnglish)});
+  read.findings.push_back({name, "", "", "department-ids-differ", words(lang, shown),
+                           words(kEnglish, name)});
 }
 
 }  // namespace
@@ -104,8 +107,8 @@ MonthPeople peopleOfMonth(const records::AssessResponse& report) {
   return people;
 }
 
-DepartmentRead readDepartment(const std::string& name, const std::vector<std::string>& paths,
-                              const LoadOptions& load) {
+DepartmentRead readDepartment(const std::string& name, const std::string& shown,
+                              const std::vector<std::string>& paths, const LoadOptions& load) {
   DepartmentRead read;
   for (const std::string& path : paths) {
     read.loaded.push_back(loadInput(path, load));
@@ -117,8 +120,8 @@ DepartmentRead readDepartment(const std::string& name, const std::vector<std::st
                                recordErrorLine(in)});
     }
   }
-  keepOnePerMonth(name, load.lang, read);
-  checkDepartmentIds(name, load.lang, read);
+  keepOnePerMonth(name, shown, load.lang, read);
+  checkDepartmentIds(name, shown, load.lang, read);
   return read;
 }
 

@@ -107,9 +107,10 @@ struct DepartmentRead {
   std::vector<const Loaded*> shown;             // those the overview shows
   std::vector<OrgFinding> findings;
 };
-// Its findings are worded in load.lang and in English.
-DepartmentRead readDepartment(const std::string& name, const std::vector<std::string>& paths,
-                              const LoadOptions& load);
+// Its findings are worded in load.lang, naming the department `shown`, and
+// in English, naming it `name`.
+DepartmentRead readDepartment(const std::string& name, const std::string& shown,
+                              const std::vector<std::string>& paths, const LoadOptions& load);
 
 // The department's summary from its overview (computed over `shown`).
 Department summarise(const std::string& name, const DepartmentRead& read, const Overview& o);

@@ -143,7 +143,10 @@ bool writeHeld(OverviewRun& run, const HeldDepartment& h) {
 bool addDepartment(OverviewRun& run, const DepartmentInputs& inputs, size_t index,
                    const LoadOptions& load) {
   HeldDepartment h;
-  h.read = readDepartment(inputs.name, inputs.paths, load);
+  // Pages and summaries name the department in the reader's words; the CSV
+  // files and the findings' English records keep its own name.
+  const std::string shown = inputs.standardInput ? sourceName("-", run.lang) : inputs.name;
+  h.read = readDepartment(inputs.name, shown, inputs.paths, load);
   for (const auto& in : h.read.loaded) {
     if (in->ok) continue;
     writeError(in->errorLines);
@@ -152,13 +155,13 @@ bool addDepartment(OverviewRun& run, const DepartmentInputs& inputs, size_t inde
   h.page = departmentPage(index) + ".html";
   h.overview = computeOverview(h.read.shown, run.pages, departmentPage(index) + "-", run.lang);
   Overview& o = h.overview;
-  o.department = inputs.name;
+  o.department = shown;
   o.upPage = "index.html";
   // Inputs that gave no report are listed under "Not read" already.
   for (const OrgFinding& f : h.read.findings) {
     if (f.code != kNotRead) o.departmentFindings.push_back(f.words);
   }
-  Department summary = summarise(inputs.name, h.read, o);
+  Department summary = summarise(shown, h.read, o);
   o.departmentIds = summary.departmentIds;
   if (run.pages) summary.pageFile = h.page;
   run.departments.push_back(std::move(summary));

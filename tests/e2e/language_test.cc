@@ -678,31 +678,57 @@ TEST(Languages, AnOverviewsFilesThatCannotBeWrittenAreToldInTheReadersLanguage) 
   }
 }
 
-// A month read from standard input in an overview written with -o: its page
-// names standard input at the foot of its printed sheets in the reader's
-// words, as a month's page alone does.
-TEST(Languages, AnOverviewsMonthPageNamesStandardInputInTheReadersLanguage) {
+// Standard input in an overview: its department is named in the reader's
+// words on every page and in the summary, and so is the input at the foot of
+// its month page's printed sheets, as on a month's page alone; the CSV files
+// keep its English name, the same bytes in every language.
+TEST(Languages, AnOverviewNamesStandardInputInTheReadersLanguage) {
   namespace fs = std::filesystem;
+  const std::string february = kExamplesDir + "/february-2021.report.json";
+  std::string englishCsv;
   for (const Locale& l : kLocales) {
     const std::string folder =
         ::testing::TempDir() + "languages-overview-stdin-" + std::to_string(&l - kLocales);
     fs::remove_all(folder);
+    fs::remove_all(folder + "-csv");
     RunOptions o;
     o.program = CAPACITY_VIEW_BINARY;
     o.argv0 = "capacity_view";
     o.input = readFile(kExamplesDir + "/ward-march-2024.report.json");
-    o.args = {"-o", folder, "-", kExamplesDir + "/february-2021.report.json"};
     o.env = l.env;
-    const RunResult r = runTool(o);
-    EXPECT_EQ(r.status, 0) << l.what << r.err;
-    EXPECT_EQ(r.err, "") << l.what;
+    o.args = {"-o", folder, "-", february};
+    const RunResult pages = runTool(o);
+    EXPECT_EQ(pages.status, 0) << l.what << pages.err;
+    EXPECT_EQ(pages.err, "") << l.what;
+    const std::string name = l.german ? "Standardeingabe" : "standard input";
+    const std::string other = l.german ? "standard input" : "Standardeingabe";
     // The departments come in the order given: standard input's is the first.
-    const std::string page = readFileIfExists(folder + "/department-1-2024-03.html").value_or("");
-    const std::string footer = l.german ? "\"Standardeingabe \xC2\xB7 " : "\"standard input \xC2\xB7 ";
-    EXPECT_NE(page.find(footer), std::string::npos) << l.what;
-    if (l.german) {
-      EXPECT_EQ(page.find("standard input"), std::string::npos) << l.what;
+    const std::string month = readFileIfExists(folder + "/department-1-2024-03.html").value_or("");
+    EXPECT_NE(month.find("\"" + name + " \xC2\xB7 "), std::string::npos) << l.what;
+    for (const char* page : {"/index.html", "/department-1.html", "/department-1-2024-03.html"}) {
+      const std::string html = readFileIfExists(folder + page).value_or("");
+      EXPECT_EQ(html.find(other), std::string::npos) << page << ", " << l.what;
     }
+    EXPECT_NE(readFileIfExists(folder + "/index.html").value_or("").find(">" + name + "</a>"),
+              std::string::npos)
+        << l.what;
+    EXPECT_NE(readFileIfExists(folder + "/department-1.html").value_or("").find(name),
+              std::string::npos)
+        << l.what;
+    o.args = {"-text", "-", february};
+    const RunResult text = runTool(o);
+    EXPECT_EQ(text.status, 0) << l.what;
+    EXPECT_NE(text.out.find("\n" + name + " "), std::string::npos) << l.what << text.out;
+    EXPECT_EQ(text.out.find(other), std::string::npos) << l.what;
+    o.args = {"-csv", folder + "-csv", "-", february};
+    EXPECT_EQ(runTool(o).status, 0) << l.what;
+    std::string csv;
+    for (const char* file : {"/roles.csv", "/department_months.csv", "/findings.csv"}) {
+      csv += readFileIfExists(folder + "-csv" + file).value_or("");
+    }
+    if (englishCsv.empty()) englishCsv = csv;
+    EXPECT_EQ(csv, englishCsv) << l.what;
+    EXPECT_NE(csv.find("standard input"), std::string::npos) << l.what;
   }
 }
 #endif  // CAPACITY_VIEW_BINARY
