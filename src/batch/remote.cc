@@ -153,12 +153,22 @@ void accountFor(const Batch& batch, const std::vector<std::string>& todo, size_t
     if (ran == nullptr && result.signal != 0) continue;  // not run
     ++result.tally.failed;
     if (s.explained.count(shownPath(batch, month)) != 0) continue;
-    // TRANSLATORS: {0} is a host's ssh login, {1} how GNU parallel says its chunk ended.
-    const std::string why =
-        ran == nullptr
-            ? std::string(i18n::tr(batch.lang, "not run: parallel did not start its chunk"))
-            : i18n::trf(batch.lang, "no report came back from {0} ({1})",
-                        {ran->host, ran->outcome});
+    std::string why;
+    if (ran == nullptr) {
+      why = i18n::tr(batch.lang, "not run: parallel did not start its chunk");
+    } else {
+      std::string ended;
+      if (ran->signal != "0") {
+        // TRANSLATORS: how a chunk's job ended: the number of the signal that ended it.
+        ended = i18n::trf(batch.lang, "signal {0}", {ran->signal});
+      } else {
+        // TRANSLATORS: how a chunk's job ended: its exit status, a number.
+        ended = i18n::trf(batch.lang, "exit status {0}", {ran->exitStatus});
+      }
+      // TRANSLATORS: {0} is a host's ssh login, {1} how its chunk ended
+      // ("exit status 255").
+      why = i18n::trf(batch.lang, "no report came back from {0} ({1})", {ran->host, ended});
+    }
     const std::string line = failureLine(shownMonth(batch, month), why, batch.lang);
     (void)io::writeAll(s.json ? STDOUT_FILENO : STDERR_FILENO,
                        s.json ? failureJson(shownPath(batch, month), line) : line);

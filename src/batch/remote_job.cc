@@ -150,7 +150,8 @@ std::vector<ChunkRun> readJobLog(const std::string& path) {
     ChunkRun& c = chunks[seq - 1];
     c.ran = true;
     c.host = f[1];
-    c.outcome = f[7] != "0" ? "signal " + f[7] : "exit status " + f[6];
+    c.signal = f[7];
+    c.exitStatus = f[6];
   }
   return chunks;
 }

@@ -61,7 +61,10 @@ std::string shellWord(std::string_view text);
 struct ChunkRun {
   bool ran = false;
   std::string host;
-  std::string outcome;  // "exit status 255", "signal 15"
+  // How it ended, as parallel's log writes the numbers: the signal that
+  // ended it ("15"), or "0" and its exit status ("255").
+  std::string signal;
+  std::string exitStatus;
 };
 
 // parallel's job log, by chunk (the job's sequence number less one).

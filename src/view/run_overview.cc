@@ -221,7 +221,9 @@ int finishOrganisation(OverviewRun& run) {
     return writeFile(run.base + "index.html", writeOrganisationPage(org, true), run.lang) ? 0 : 1;
   }
   if (run.options.text) return writeOutput("summary", writeOrganisationText(org), run.lang);
-  if (!run.csvOn && !run.xlsxOn) return writeOutput("page", writeOrganisationPage(org, false), run.lang);
+  if (!run.csvOn && !run.xlsxOn) {
+    return writeOutput("page", writeOrganisationPage(org, false), run.lang);
+  }
   return 0;
 }
 

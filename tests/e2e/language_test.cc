@@ -656,10 +656,12 @@ TEST(Languages, AnOverviewsFilesThatCannotBeWrittenAreToldInTheReadersLanguage) 
   const Case cases[] = {
       {"a CSV file that is a folder", {"-csv", root + "/csv", march, february},
        "capacity_view: " + root + "/csv/roles.csv: cannot write: Is a directory\n",
-       "capacity_view: " + root + "/csv/roles.csv: kann nicht geschrieben werden: Is a directory\n"},
+       "capacity_view: " + root +
+           "/csv/roles.csv: kann nicht geschrieben werden: Is a directory\n"},
       {"a workbook in a folder that is not there",
        {"-xlsx", root + "/no-such-folder/year.xlsx", march, february},
-       "capacity_view: " + root + "/no-such-folder/year.xlsx: cannot write: No such file or directory\n",
+       "capacity_view: " + root +
+           "/no-such-folder/year.xlsx: cannot write: No such file or directory\n",
        "capacity_view: " + root +
            "/no-such-folder/year.xlsx: kann nicht geschrieben werden: No such file or directory\n"},
   };
