@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "process.h"
+#ifdef CAPACITY_VIEW_BINARY
+#include "view_process.h"
+#endif
 
 namespace capacity::e2e {
 namespace {
@@ -137,9 +140,7 @@ TEST(Languages, TheWardReportsSummaryAndItsCsvFiles) {
   const std::string csvRoot = ::testing::TempDir() + "languages-csv";
   std::string englishCsv;
   for (const Locale& l : kLocales) {
-    RunOptions o;
-    o.program = CAPACITY_VIEW_BINARY;
-    o.argv0 = "capacity_view";
+    RunOptions o = viewRun({});
     o.input = report;
     o.args = {"-text"};
     o.env = l.env;
@@ -257,9 +258,7 @@ TEST(Languages, AMonthsPageSpeaksTheReadersLanguage) {
   };
   for (const Case& c : cases) {
     for (const Locale& l : kLocales) {
-      RunOptions o;
-      o.program = CAPACITY_VIEW_BINARY;
-      o.argv0 = "capacity_view";
+      RunOptions o = viewRun({});
       o.input = c.month;
       o.args = c.args;
       o.env = l.env;
@@ -312,9 +311,7 @@ TEST(Languages, TheOrganisationSpeaksTheReadersLanguageAndItsCsvFilesStayTheSame
   const std::string root = ::testing::TempDir() + "languages-organisation";
   std::string englishCsv;
   for (const Locale& l : kLocales) {
-    RunOptions o;
-    o.program = CAPACITY_VIEW_BINARY;
-    o.argv0 = "capacity_view";
+    RunOptions o = viewRun({});
     o.env = l.env;
     o.args = {"-text", tree};
     const RunResult text = runTool(o);
@@ -395,9 +392,7 @@ TEST(Languages, TheOrganisationsFindingsAreWordedForPeopleAndForPrograms) {
   };
   std::string englishCsv;
   for (const Locale& l : kLocales) {
-    RunOptions o;
-    o.program = CAPACITY_VIEW_BINARY;
-    o.argv0 = "capacity_view";
+    RunOptions o = viewRun({});
     o.env = l.env;
     const std::string folder = tree + "-csv-" + std::to_string(&l - kLocales);
     o.args = {"-csv", folder, tree};
@@ -452,9 +447,7 @@ TEST(Languages, TheOrganisationsSummaryFitsEightyColumnsInEitherLanguage) {
   fs::copy_file(source + "/ward/2024-01.json", tree + "/" + longName + "/2024-01.json");
   fs::copy_file(source + "/bakery/2021-02.json", tree + "/bakery/2021-02.json");
   for (const Locale& l : kLocales) {
-    RunOptions o;
-    o.program = CAPACITY_VIEW_BINARY;
-    o.argv0 = "capacity_view";
+    RunOptions o = viewRun({});
     o.env = l.env;
     o.args = {"-text", tree};
     const RunResult text = runTool(o);
@@ -476,9 +469,7 @@ TEST(Languages, TheOrganisationsSummaryFitsEightyColumnsInEitherLanguage) {
 // option names and the exit status stay.
 TEST(Languages, CapacityViewListsItsOptionsInTheReadersLanguage) {
   for (const Locale& l : kLocales) {
-    RunOptions o;
-    o.program = CAPACITY_VIEW_BINARY;
-    o.argv0 = "capacity_view";
+    RunOptions o = viewRun({});
     o.env = l.env;
     o.args = {"-h"};
     const RunResult help = runTool(o);
@@ -582,9 +573,7 @@ TEST(Languages, CapacityViewsMessagesSpeakTheReadersLanguage) {
   };
   for (const Case& c : cases) {
     for (const Locale& l : kLocales) {
-      RunOptions o;
-      o.program = CAPACITY_VIEW_BINARY;
-      o.argv0 = "capacity_view";
+      RunOptions o = viewRun({});
       o.input = c.input;
       o.args = c.args;
       o.env = l.env;
@@ -613,9 +602,7 @@ TEST(Languages, AnInputThatGivesNoReportIsWordedForPeopleAndForPrograms) {
                              "wird ein Objekt";
   std::string englishCsv;
   for (const Locale& l : kLocales) {
-    RunOptions o;
-    o.program = CAPACITY_VIEW_BINARY;
-    o.argv0 = "capacity_view";
+    RunOptions o = viewRun({});
     o.env = l.env;
     const std::string folder = tree + "-csv-" + std::to_string(&l - kLocales);
     o.args = {"-csv", folder, tree};
@@ -667,9 +654,7 @@ TEST(Languages, AnOverviewsFilesThatCannotBeWrittenAreToldInTheReadersLanguage) 
   };
   for (const Case& c : cases) {
     for (const Locale& l : kLocales) {
-      RunOptions o;
-      o.program = CAPACITY_VIEW_BINARY;
-      o.argv0 = "capacity_view";
+      RunOptions o = viewRun({});
       o.args = c.args;
       o.env = l.env;
       const RunResult r = runTool(o);
@@ -693,9 +678,7 @@ TEST(Languages, AnOverviewNamesStandardInputInTheReadersLanguage) {
         ::testing::TempDir() + "languages-overview-stdin-" + std::to_string(&l - kLocales);
     fs::remove_all(folder);
     fs::remove_all(folder + "-csv");
-    RunOptions o;
-    o.program = CAPACITY_VIEW_BINARY;
-    o.argv0 = "capacity_view";
+    RunOptions o = viewRun({});
     o.input = readFile(kExamplesDir + "/ward-march-2024.report.json");
     o.env = l.env;
     o.args = {"-o", folder, "-", february};
