@@ -7,13 +7,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <initializer_list>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "common/file_testing.h"
 #include "records/json_writer.h"
 #include "records/report_fields.h"
 
@@ -253,11 +252,6 @@ TEST(ReadReport, ProblemsStayOneShortLine) {
   EXPECT_EQ(r.problem.find('\n'), std::string::npos);
 }
 
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The writer and the reader share their keys (records/report_fields.h): a
 // report of the tool read back and written again is the same bytes, data
 // issues stored once each included.
@@ -268,7 +262,7 @@ TEST(ReadReport, AReportReadBackIsWrittenAgainByteForByte) {
   }
   ASSERT_FALSE(reports.empty()) << "the shipped examples hold reports";
   std::vector<std::pair<std::string, std::string>> texts = {{"the two-role report", kReport}};
-  for (const auto& path : reports) texts.emplace_back(path.filename().string(), fileText(path));
+  for (const auto& path : reports) texts.emplace_back(path.filename().string(), readSourceFile(path));
   for (const auto& [what, text] : texts) {
     const ReadResult r = readReportFromText(text);
     ASSERT_TRUE(r.ok) << what << ": " << r.problem;
@@ -302,7 +296,7 @@ nlohmann::json schemaPart(const nlohmann::json& schema, std::initializer_list<co
 // rows' keys, requires each, and allows no other.
 TEST(ReportKeys, TheSchemaRequiresEachKeyOfTheTablesInTheirOrder) {
   const nlohmann::json schema =
-      nlohmann::json::parse(fileText(CAPACITY_SOURCE_DIR "/docs/schema/report.schema.json"),
+      nlohmann::json::parse(readSourceFile(CAPACITY_SOURCE_DIR "/docs/schema/report.schema.json"),
                             nullptr, false);
   ASSERT_FALSE(schema.is_discarded());
   const struct {

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "common/file_testing.h"
 
 namespace capacity::workbook {
 namespace {
@@ -89,10 +89,8 @@ TEST(WorkbookFile, AClosedWorkbookIsAZipFileAndAnAbandonedOneIsRemoved) {
     EXPECT_TRUE(appendRow(*book, sheet, {number(Shape::Count, 1), number(Shape::Hours, 254.25, true)}));
     EXPECT_EQ(close(std::move(book)), "");
   }
-  std::ifstream in(folder + "/written.xlsx", std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  EXPECT_EQ(bytes.str().substr(0, 4), "PK\x03\x04") << "not a zip archive";
+  EXPECT_EQ(readSourceFile(folder + "/written.xlsx").substr(0, 4), "PK\x03\x04")
+      << "not a zip archive";
   {
     BookPtr book = open(folder + "/abandoned.xlsx", error);
     ASSERT_NE(book, nullptr) << error;
